@@ -1,0 +1,25 @@
+// Number to text and text to number as the old BASIC did them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace till {
+
+// STR$ of a single: a leading blank (or "-"), at most 7 significant digits, no zero
+// before the point, no trailing zeros, "E+07"-style exponents where the old form used
+// them (" 12.5", "-.75", " .3333333", " 1E+07", " 1.234568E+07").
+std::string str_single(float value);
+// STR$ of a double: 16 significant digits, "D" exponents (" 1D+16").
+std::string str_double(double value);
+
+// The form a print statement writes: STR$ followed by one blank.
+inline std::string print_form_single(float v) { return str_single(v) + " "; }
+inline std::string print_form_double(double v) { return str_double(v) + " "; }
+
+// VAL: the leading number of the text (leading blanks skipped; sign, digits, point,
+// exponent with E or D); 0 when there is none. A number beyond the range of a double
+// raises BasicError 6.
+double val(std::string_view text);
+
+}  // namespace till

@@ -1,0 +1,44 @@
+// Run-time failures as the old programs numbered them. Every failing platform
+// operation throws a BasicError; each program's error trap decides what follows.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace till {
+
+namespace err {
+constexpr int kInvalidArgument = 5;
+constexpr int kOverflow = 6;
+constexpr int kDivisionByZero = 11;
+constexpr int kDeviceTimeout = 24;
+constexpr int kDeviceFault = 25;
+constexpr int kOutOfPaper = 27;
+constexpr int kFileNotFound = 53;
+constexpr int kDeviceIO = 57;
+constexpr int kInputPastEnd = 62;
+constexpr int kBadRecordNumber = 63;
+constexpr int kBadFileName = 64;
+constexpr int kDeviceUnavailable = 68;
+constexpr int kAccessDenied = 70;
+constexpr int kDriveNotReady = 71;
+constexpr int kPathFileAccess = 75;
+}  // namespace err
+
+// A numbered run-time error. `detail` is for logs and messages on the terminal,
+// never shown on the program's own screens (those show only the number).
+class BasicError : public std::runtime_error {
+ public:
+  explicit BasicError(int code, const std::string& detail = {})
+      : std::runtime_error(detail.empty() ? "error " + std::to_string(code) : detail),
+        code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// errno of a failed system call turned into the error number the programs expect.
+int error_code_from_errno(int errnum);
+
+}  // namespace till

@@ -1,0 +1,103 @@
+// The record-file seam: files of fixed-length records shared by every station, read and
+// written with pread/pwrite, records locked with open-file-description locks so that
+// each open file keeps its own locks. Also the few whole-file operations the programs
+// need (text files read at once, small text files written, files removed).
+//
+// Errors (BasicError): a record or range locked by another open file 70; a missing file
+// 53; a record number below 1 (or absurdly large) 63; a bad name 64; other I/O 57 or 75.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace till {
+
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+
+  virtual int record_length() const = 0;
+
+  // Reads record n (from 1) into out (record_length() bytes). A record past the end of
+  // the file, or its missing part, reads as zero bytes.
+  virtual void read(int64_t n, std::span<uint8_t> out) = 0;
+
+  // Writes record n; writing past the end extends the file.
+  virtual void write(int64_t n, std::span<const uint8_t> data) = 0;
+
+  // Exclusive lock of records n .. n+count-1, without waiting. Held by another open
+  // file (this process or another): BasicError 70. Locking a range this file already
+  // holds succeeds.
+  virtual void lock(int64_t n, int64_t count = 1) = 0;
+
+  // Shared lock of a range, for reading several records at once while no writer is in
+  // the middle of one of them. Conflicts only with exclusive locks: 70.
+  virtual void lock_shared(int64_t n, int64_t count = 1) = 0;
+
+  // Releases the locks this file holds on the range (none held: no error).
+  virtual void unlock(int64_t n, int64_t count = 1) = 0;
+
+  // The number of whole records in the file now.
+  virtual int64_t record_count() = 0;
+};
+
+// Holds an exclusive lock for its lifetime.
+class RecordLock {
+ public:
+  RecordLock(RecordFile& file, int64_t n, int64_t count = 1) : file_(&file), n_(n), count_(count) {
+    file.lock(n, count);
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+  RecordLock(RecordLock&& o) noexcept : file_(o.file_), n_(o.n_), count_(o.count_) {
+    o.file_ = nullptr;
+  }
+  ~RecordLock() { release(); }
+  void release() noexcept {
+    if (file_) {
+      try {
+        file_->unlock(n_, count_);
+      } catch (...) {
+      }
+      file_ = nullptr;
+    }
+  }
+
+ private:
+  RecordFile* file_;
+  int64_t n_, count_;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens a record file for shared read/write, creating it when missing (as the old
+  // random-access opens did). The descriptor is close-on-exec.
+  virtual std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) = 0;
+
+  // True when the file exists.
+  virtual bool exists(const std::string& path) = 0;
+
+  // The whole content of a file opened for sequential input; missing: 53.
+  virtual std::string read_file(const std::string& path) = 0;
+
+  // Creates or replaces a file with `content`; `mode` gives its permission bits at
+  // creation (0600 for a file that holds a secret).
+  virtual void write_file(const std::string& path, const std::string& content,
+                          unsigned mode = 0644) = 0;
+
+  // Removes a file; missing: 53.
+  virtual void remove_file(const std::string& path) = 0;
+};
+
+// The real file system.
+std::unique_ptr<FileSystem> make_posix_file_system();
+
+// Path of `name` inside directory `dir`. The name must be a plain file name: a "/", a
+// "..", a control character or an empty name is a bad file name (BasicError 64).
+std::string path_in(const std::string& dir, const std::string& name);
+
+}  // namespace till

@@ -1,0 +1,2 @@
+// The customer report program.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// The station program.
+int main() { return 0; }

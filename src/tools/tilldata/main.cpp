@@ -1,0 +1,2 @@
+// The data-set tool.
+int main() { return 0; }
