@@ -1,0 +1,154 @@
+// The one error handler of each program: what a numbered run-time error leads to (skip
+// the step, try it again, go on at a known point of the flow, or leave), the retry line on
+// row 25 for printers and records in use, and the error screen.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "foundation/input.h"
+#include "foundation/program.h"
+#include "foundation/screen.h"
+#include "foundation/shared_state.h"
+#include "platform/error.h"
+
+namespace till {
+
+// The label shown with a file error for a recorded file number; empty when the program
+// has none for it (the previous label then stays).
+std::string_view file_label(ProgramKind kind, int file_number);
+
+// Steps that the tables treat apart from an ordinary step of the same error.
+enum class StepKind {
+  ordinary,
+  line_entry_conversion,  // station: the typed text turned into a number
+  receivable_fill,        // station: filling the A/R record of a sale
+  inventory_hash,         // station: placing a part number in the inventory hash
+  card_reply_read,        // station: reading the card authorization reply file
+  hold_file_delete,       // station: deleting the hold file of a posted order
+  inventory_write_back,   // station: writing an inventory record back
+  serial_lines_print,     // station: the serial-number and superseded-part lines
+  config_tail_read,       // report program: program data from record 8 on, customer file name
+};
+
+// The row of a program's table that applies to one error.
+enum class TrapCase {
+  skip_step,
+  inventory_repair,        // station: repair message, then restart the station
+  continue_payment_entry,  // station: back to the payment-type entry
+  device_retry_line,       // printer not ready
+  file_retry_line,         // file or record in use, path error
+  bad_file_name,           // report program
+  drive_malfunction,       // report program
+  error_screen,
+};
+
+// The tables, one per program, each case in its order (the first match applies).
+TrapCase station_case(int code, StepKind step);
+TrapCase roster_case(int code, StepKind step);
+inline TrapCase trap_case(ProgramKind kind, int code, StepKind step) {
+  return kind == ProgramKind::Station ? station_case(code, step) : roster_case(code, step);
+}
+
+// Named points of a flow that the trap can send it back to.
+enum class ContinuePoint { payment_type_entry };
+
+// Thrown by ErrorTrap::attempt when the flow goes on at a named point; the routine that
+// owns the point catches it.
+struct ContinueAt {
+  ContinuePoint point;
+};
+
+// The ways out that the trap asks the program for. The program's leave routine sets what
+// its own exit sets and throws ChainTo; main closes the files and starts the next program.
+enum class LeaveWay {
+  main_menu,           // station: leave_to_main_menu; report program: to MAINHUB
+  after_error_screen,  // station: leave_to_main_menu; report program: printer reset, MAINHUB
+  restart_station,     // station: restart_station
+  report_exit,         // report program: its normal exit (PATRONS)
+};
+
+struct Decision {
+  enum class Kind { retry, skip, continue_at, leave };
+  Kind kind = Kind::leave;
+  ContinuePoint point = ContinuePoint::payment_type_entry;
+  LeaveWay way = LeaveWay::after_error_screen;
+};
+
+class ErrorTrap {
+ public:
+  // Must not return: it throws ChainTo. Without one the trap throws ChainTo{"MAINHUB"}.
+  using LeaveRoutine = std::function<void(LeaveWay)>;
+
+  ErrorTrap(ProgramKind kind, Screen& screen, Input& input, SharedState& state);
+
+  void set_leave_routine(LeaveRoutine leave) { leave_ = std::move(leave); }
+
+  // Before each file operation that can fail: which file, and the tag for the retry line.
+  void record_file_step(int file, std::string tag);
+  int failing_file() const { return failing_file_; }
+  const std::string& location_tag() const { return location_tag_; }
+  // The label of the last file error (kept when a file number has none).
+  const std::string& file_label_shown() const { return label_; }
+
+  // Runs one step under the trap. On a BasicError the program's table decides: a retry
+  // runs the step again (after the retry line), a skip returns false, a named point
+  // throws ContinueAt, leaving calls the leave routine. True when the step ran through.
+  //
+  // A record or file in use (70) is first tried again by itself for about half a second,
+  // and while its retry line shows it is tried again every half second, so a station goes
+  // on without a key once the other station lets go; only then does the line behave as
+  // the operator knows it (any key retries, Ctrl+Z or Esc leaves).
+  bool attempt(int location, StepKind kind, const std::function<void()>& step);
+  bool attempt(int location, const std::function<void()>& step) {
+    return attempt(location, StepKind::ordinary, step);
+  }
+
+  // Shows what the table says for one error and waits where it says; returns what
+  // becomes of the failing step. Used by attempt(); code 70 here waits for a key only.
+  Decision handle_error(int code, int location, StepKind kind = StepKind::ordinary);
+
+  // An error outside any step (main's last resort): the error screen, a key, and out.
+  [[noreturn]] void fail(int code, int location);
+
+  // The pieces, drawn exactly as the operator knows them.
+  void show_error_screen(int code, int location);
+  // The row-25 lines; each returns the key that ended it (the line is cleared again and
+  // the cursor put back before it returns).
+  Key device_retry_line(int code);
+  Key file_retry_line(int code);
+  void draw_file_retry_line(int code);
+  void clear_retry_line();
+
+  [[noreturn]] void leave(LeaveWay way);
+
+  ProgramKind kind() const { return kind_; }
+
+  // How long a record in use is tried again before the line shows, and how often.
+  static constexpr int kQuietRetryMs = 500;
+  static constexpr int kQuietRetryStepMs = 25;
+  static constexpr int kLineRetryMs = 500;
+
+ private:
+  // 0 when the step ran through, otherwise its error code.
+  static int try_step(const std::function<void()>& step);
+  int retry_quietly(const std::function<void()>& step);
+  int in_use_line(const std::function<void()>& step);
+  bool is_leave_key(const Key& k) const;
+
+  ProgramKind kind_;
+  Screen& screen_;
+  Input& input_;
+  SharedState& state_;
+  LeaveRoutine leave_;
+  int failing_file_ = 0;
+  std::string location_tag_;
+  std::string label_;
+  int saved_row_ = 1, saved_col_ = 1;
+};
+
+// The version text both programs show on the error screen.
+inline constexpr std::string_view kVersionText = "6.0";
+
+}  // namespace till
