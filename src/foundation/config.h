@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -153,6 +154,27 @@ std::string cut_at_double_blank(std::string_view field);
 // The company name before the first full stop of `field` (the station passes all 30
 // characters, the report program the first 29). No full stop: BasicError 5.
 std::string company_name_from_field(std::string_view field, ProgramKind kind);
+
+// Where each named field of the file is stored, for tools that read or change one
+// field alone (the start-up derivations above are applied by the loader, not here).
+enum class StoredAs {
+  text,        // blank-padded text
+  digit_text,  // a number as characters
+  switch_y,    // "Y" is on
+  switch_m,    // "M" is on
+  int16,       // 2-byte little-endian integer
+  single,      // 4-byte MBF single
+};
+struct ProgramDataField {
+  const char* name;
+  int record;
+  int offset;
+  int width;
+  StoredAs stored_as;
+};
+std::span<const ProgramDataField> program_data_fields();
+// nullptr when there is no field of that name.
+const ProgramDataField* find_program_data_field(std::string_view name);
 
 struct ProgramDataLoad {
   ProgramConfig config;

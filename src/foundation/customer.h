@@ -81,15 +81,20 @@ struct CustomerRecord {
 };
 
 // Where a field lies, and how it is encoded, by field number 0-29.
+enum class CustomerFieldKind {
+  text,
+  single,   // an MBF single in the first 4 bytes of the field
+  integer,  // a 2-byte integer
+};
 struct CustomerFieldInfo {
   int number;
   const char* name;
   int offset;
   int width;
-  bool numeric;  // an MBF single in the first 4 bytes
+  CustomerFieldKind kind;
 };
 // The 30 numbered fields, then the unnumbered last_sale_date, invoice_code and
-// last_invoice_number (numbers 30-32 in this table; last_invoice_number is an integer).
+// last_invoice_number (numbers 30-32 in this table).
 const std::array<CustomerFieldInfo, 33>& customer_fields();
 
 CustomerRecord decode_customer(ConstBytes rec);
