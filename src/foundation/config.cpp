@@ -188,41 +188,54 @@ void read_footer(RecordFile& file, int n, std::string& a, std::string& b) {
   b = get_text(rec, 50, 48);
 }
 
-void read_station(ProgramConfig& c, RecordFile& file, Screen& screen, Input& input) {
+// Runs a record's step through the program's runner, or directly.
+struct Steps {
+  const ConfigStepRunner& runner;
+  void operator()(int record, const std::function<void()>& step) const {
+    if (runner) {
+      runner(record, step);
+    } else {
+      step();
+    }
+  }
+};
+
+void read_station(ProgramConfig& c, RecordFile& file, Screen& screen, Input& input,
+                  const Steps& run) {
   const ProgramKind kind = ProgramKind::Station;
-  read_dates(c, file);
-  read_company(c, file, kind);
-  read_table_sizes(c, file);
-  read_alternate_name(c, file, kind);
-  read_record(file, 5);  // the stored pitch strings are replaced by fixed ones
-  read_options(c, file);
-  read_label_defaults(c, file);
-  read_drawer_suffix(c, file);
-  read_order_numbers(c, file, screen, input);
-  read_journal_switch(c, file);
-  read_messages(c, file);
-  read_tone(c, file);
-  read_colours(c, file);
-  read_ports(c, file, kind);
-  read_privacy(c, file);
-  read_heading_line(c, file);
-  read_footer(file, 75, c.footer_1a, c.footer_1b);
-  read_footer(file, 76, c.footer_2a, c.footer_2b);
-  read_footer(file, 77, c.footer_3a, c.footer_3b);
-  read_footer(file, 78, c.footer_4a, c.footer_4b);
+  run(1, [&] { read_dates(c, file); });
+  run(2, [&] { read_company(c, file, kind); });
+  run(3, [&] { read_table_sizes(c, file); });
+  run(4, [&] { read_alternate_name(c, file, kind); });
+  run(5, [&] { read_record(file, 5); });  // the stored pitch strings are replaced by fixed ones
+  run(8, [&] { read_options(c, file); });
+  run(14, [&] { read_label_defaults(c, file); });
+  run(15, [&] { read_drawer_suffix(c, file); });
+  run(16, [&] { read_order_numbers(c, file, screen, input); });
+  run(22, [&] { read_journal_switch(c, file); });
+  run(34, [&] { read_messages(c, file); });
+  run(28, [&] { read_tone(c, file); });
+  run(29, [&] { read_colours(c, file); });
+  run(30, [&] { read_ports(c, file, kind); });
+  run(31, [&] { read_privacy(c, file); });
+  run(38, [&] { read_heading_line(c, file); });
+  run(75, [&] { read_footer(file, 75, c.footer_1a, c.footer_1b); });
+  run(76, [&] { read_footer(file, 76, c.footer_2a, c.footer_2b); });
+  run(77, [&] { read_footer(file, 77, c.footer_3a, c.footer_3b); });
+  run(78, [&] { read_footer(file, 78, c.footer_4a, c.footer_4b); });
   set_station_print_strings(c);
 }
 
-void read_roster(ProgramConfig& c, RecordFile& file) {
+void read_roster(ProgramConfig& c, RecordFile& file, const Steps& run) {
   const ProgramKind kind = ProgramKind::Roster;
-  read_dates(c, file);
-  read_company(c, file, kind);
-  read_alternate_name(c, file, kind);
-  read_record(file, 5);  // the report program sets its own pitch strings
-  read_label_defaults(c, file);
-  read_tone(c, file);
-  read_colours(c, file);
-  read_ports(c, file, kind);
+  run(1, [&] { read_dates(c, file); });
+  run(2, [&] { read_company(c, file, kind); });
+  run(4, [&] { read_alternate_name(c, file, kind); });
+  run(5, [&] { read_record(file, 5); });  // the report program sets its own pitch strings
+  run(14, [&] { read_label_defaults(c, file); });
+  run(28, [&] { read_tone(c, file); });
+  run(29, [&] { read_colours(c, file); });
+  run(30, [&] { read_ports(c, file, kind); });
 }
 
 constexpr ProgramDataField kFields[] = {
@@ -367,25 +380,27 @@ const ProgramDataField* find_program_data_field(std::string_view name) {
 }
 
 ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& screen,
-                                  Input& input) {
+                                  Input& input, const ConfigStepRunner& run_step) {
   ProgramConfig c;
+  const Steps run{run_step};
   if (kind == ProgramKind::Station) {
-    read_station(c, file, screen, input);
+    read_station(c, file, screen, input, run);
   } else {
-    read_roster(c, file);
+    read_roster(c, file, run);
   }
   return c;
 }
 
 ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
-                                    Screen& screen, Input& input) {
+                                    Screen& screen, Input& input,
+                                    const ConfigStepRunner& run_step) {
   const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
   // Opening creates a missing file; an empty configuration would only end later in an
   // error screen that names no file, so stop here with a message that says what to do.
   if (!fs.exists(path)) throw MissingProgramData(data_dir, path);
   ProgramDataLoad load;
   load.file = fs.open_records(path, kProgramDataRecordLength);
-  load.config = read_program_config(kind, *load.file, screen, input);
+  load.config = read_program_config(kind, *load.file, screen, input, run_step);
   if (kind == ProgramKind::Roster) load.file.reset();
   return load;
 }

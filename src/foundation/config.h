@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -176,6 +177,12 @@ std::span<const ProgramDataField> program_data_fields();
 // nullptr when there is no field of that name.
 const ProgramDataField* find_program_data_field(std::string_view name);
 
+// Runs the step of one record (read, derive, write back). The programs pass their error
+// trap here, so that a failing record is retried or skipped as their table says; the
+// record number tells which part of the file the step belongs to. Empty: each step runs
+// as it is and an error goes to the caller.
+using ConfigStepRunner = std::function<void(int record, const std::function<void()>& step)>;
+
 struct ProgramDataLoad {
   ProgramConfig config;
   // The station keeps the file open (its file 1) for the writes of records 12 and 16;
@@ -192,11 +199,12 @@ struct ProgramDataLoad {
 // A missing file: MissingProgramData (nothing is created). A company name without a
 // full stop: BasicError 5. File errors: BasicError from the record file.
 ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
-                                    Screen& screen, Input& input);
+                                    Screen& screen, Input& input,
+                                    const ConfigStepRunner& run_step = {});
 
 // The same over an already open file (tests, tools). Returns the configuration.
 ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& screen,
-                                  Input& input);
+                                  Input& input, const ConfigStepRunner& run_step = {});
 
 // Station: "Y" at byte 68 of record 12 (no lock; every writer writes the same).
 void write_card_activity(RecordFile& file);
