@@ -1,0 +1,133 @@
+#include "records/layout.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "basic/money.h"
+#include "basic/numtext.h"
+#include "platform/error.h"
+
+namespace till {
+
+namespace {
+
+void blank_after(Bytes rec, const FieldSpec& f, size_t used) {
+  for (size_t i = used; i < f.width; ++i) rec[f.offset + i] = ' ';
+}
+
+}  // namespace
+
+std::string field_text(ConstBytes rec, const FieldSpec& f) {
+  return get_text(rec, f.offset, f.width);
+}
+
+void set_field_text(Bytes rec, const FieldSpec& f, std::string_view text) {
+  put_text(rec, f.offset, f.width, text);
+}
+
+int16_t field_int16(ConstBytes rec, const FieldSpec& f) { return get_int16(rec, f.offset); }
+
+void set_field_int16(Bytes rec, const FieldSpec& f, int16_t value) {
+  put_int16(rec, f.offset, value);
+  blank_after(rec, f, 2);
+}
+
+float field_single(ConstBytes rec, const FieldSpec& f) { return get_single(rec, f.offset); }
+
+void set_field_single(Bytes rec, const FieldSpec& f, float value) {
+  put_single(rec, f.offset, value);
+  blank_after(rec, f, 4);
+}
+
+double field_double(ConstBytes rec, const FieldSpec& f) { return get_double(rec, f.offset); }
+
+void set_field_double(Bytes rec, const FieldSpec& f, double value) {
+  put_double(rec, f.offset, value);
+}
+
+std::string format_field(ConstBytes rec, const FieldSpec& f) {
+  char hex[8];
+  switch (f.enc) {
+    case Enc::text: {
+      std::string out = "\"";
+      for (unsigned char c : field_text(rec, f)) {
+        if (c >= 0x20 && c <= 0x7E && c != '\\') {
+          out += static_cast<char>(c);
+        } else {
+          std::snprintf(hex, sizeof hex, "\\x%02X", c);
+          out += hex;
+        }
+      }
+      return out + "\"";
+    }
+    case Enc::int16:
+      return std::to_string(field_int16(rec, f));
+    case Enc::single:
+      return ltrim(str_single(field_single(rec, f)));
+    case Enc::dbl:
+      return ltrim(str_double(field_double(rec, f)));
+    case Enc::raw:
+    case Enc::unused: {
+      std::string out;
+      for (size_t i = 0; i < f.width; ++i) {
+        std::snprintf(hex, sizeof hex, "%s%02X", i ? " " : "", rec[f.offset + i]);
+        out += hex;
+      }
+      return out;
+    }
+  }
+  return {};
+}
+
+int64_t read_next_record(ConstBytes header, const FieldSpec& counter) {
+  int64_t n = 0;
+  if (counter.enc == Enc::single) {
+    n = static_cast<int64_t>(round_half_even(field_single(header, counter)));
+  } else {
+    n = field_int16(header, counter);
+  }
+  return n < 2 ? 2 : n;
+}
+
+void store_next_record(Bytes header, const FieldSpec& counter, int64_t n) {
+  if (counter.enc == Enc::single) {
+    set_field_single(header, counter, static_cast<float>(n));
+    return;
+  }
+  if (n > 32767) throw BasicError(kFileFull, "the file's record counter is full");
+  set_field_int16(header, counter, static_cast<int16_t>(n));
+}
+
+StepLock::StepLock(RecordFile& file, FileSteps& steps, int file_number, std::string_view tag,
+                   int64_t n) {
+  steps.run(file_number, tag, [&] { lock_ = std::make_unique<RecordLock>(file, n); });
+}
+
+int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan,
+                      const std::function<void(Bytes record, int64_t n)>& fill,
+                      const std::function<void(Bytes header)>& update_header) {
+  const int fno = plan.file_number;
+  std::vector<uint8_t> header(static_cast<size_t>(file.record_length()));
+  std::vector<uint8_t> record(header.size());
+
+  StepLock header_lock(file, steps, fno, plan.header_tag, 1);
+  steps.run(fno, plan.header_tag, [&] { file.read(1, header); });
+  const int64_t n = read_next_record(header, plan.counter);
+  if (plan.counter.enc == Enc::int16 && n + 1 > 32767) {
+    throw BasicError(kFileFull, "the file's record counter is full");
+  }
+  {
+    StepLock record_lock(file, steps, fno, plan.header_tag, n);
+    steps.run(fno, plan.header_tag, [&] { file.read(n, record); });
+    fill(record, n);
+    steps.run(fno, plan.header_tag, [&] { file.write(n, record); });
+  }
+  steps.run(fno, plan.store_tag, [&] { file.read(1, header); });
+  store_next_record(header, plan.counter, n + 1);
+  if (update_header) update_header(header);
+  steps.run(fno, plan.store_tag, [&] { file.write(1, header); });
+  return n;
+}
+
+}  // namespace till
