@@ -134,9 +134,8 @@ CardOutcome run_card_exchange(CardExchangeSite& site, const CardRequest& request
   {
     RequestRemover remover(site.fs, request_path);
     site.trap.attempt(kWriteRequestLocation, [&] {
-      // Created afresh, so that the owner-only mode applies even when an interrupted
-      // run left one behind.
-      if (site.fs.exists(request_path)) site.fs.remove_file(request_path);
+      // A response left by an earlier exchange (a decline stays on file) must not be
+      // taken for the answer to this request when the client writes none.
       if (site.fs.exists(response_path)) site.fs.remove_file(response_path);
       site.fs.write_file(request_path, line, 0600);
     });
