@@ -8,7 +8,8 @@
 namespace till::station {
 
 // Caller "SOLD": load the station order file, print the invoice and post it; ends by
-// finish_invoice (throws ChainTo). Stand-in: the main screen and the menu.
+// finish_invoice (throws ChainTo). Stand-in: returns, and the start-up goes on to
+// the main screen and the menu.
 void run_sold_order(StationContext& ctx);
 
 // The invoice credit (menu "N", or "TURNPIKE" from WICKET), entered with the main screen

@@ -12,8 +12,10 @@ namespace till::station {
 void draw_menu_boxes(StationContext& ctx);
 // Log-in (or the log-in-off employee code); returns when an operator is logged in.
 void operator_login(StationContext& ctx);
-// One answer to the prompt. Returns when the menu is to be shown again.
-void customer_prompt(StationContext& ctx);
+// One answer to the prompt; returns when the station stays: the menu is shown again, or
+// the operator logged out and log-in asks again.
+enum class PromptOutcome { show_menu, log_in_again };
+PromptOutcome customer_prompt(StationContext& ctx);
 // The name look-up came back with a customer.
 [[noreturn]] void lookup_return(StationContext& ctx);
 

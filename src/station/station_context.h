@@ -55,6 +55,8 @@ class StationFiles {
   bool is_open(int n) const;
   // Opens `path` as file n with the record length (closing n first).
   void open(int n, FileSystem& fs, const std::string& path, int record_length);
+  // Takes an already open file as number n (the program data file from its loader).
+  void adopt(int n, std::unique_ptr<RecordFile> file);
   void close(int n);
   // Closes every file, the customer file and the printer included (queued printer bytes
   // are sent first; a printer that fails then is left as it is).

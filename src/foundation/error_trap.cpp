@@ -1,0 +1,321 @@
+// The error trap of both programs. The tables say what each error leads to; the rest
+// draws the row-25 lines and the error screen and carries the decision out.
+#include "foundation/error_trap.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "foundation/chain.h"
+
+namespace till {
+
+namespace {
+
+const std::array<std::string_view, 16> kStationLabels = {
+    "",          "(PROGRAM DATA)", "(CUSTOMER)", "(INVENTORY)",   "(SALES)",    "(A/R)",
+    "(CHECKS)",  "(HISTORY)",      "(JOURNAL)",  "(SALES-ORDER)", "(INVOIRPT)", "(SERIAL)",
+    "(PRINTER)", "(GL-FILE)",      "(EMPLOYEE)", "(SUPERSEDE)"};
+const std::array<std::string_view, 5> kRosterLabels = {
+    "(PROGRAM-DATA)", "(CUSTOMER)", "(SORT.TMP)", "(Alpha-CUST)", "(Zip-CUST)"};
+
+// One case of a table: the error codes it takes (0 fills the unused places) and, when it
+// only applies to one kind of step, that step.
+struct TrapRow {
+  std::array<int, 5> codes;
+  bool any_step;
+  StepKind step;
+  TrapCase action;
+};
+
+constexpr TrapRow kStationTable[] = {
+    {{err::kOverflow}, false, StepKind::line_entry_conversion, TrapCase::skip_step},
+    {{err::kOverflow}, false, StepKind::receivable_fill, TrapCase::skip_step},
+    {{err::kDivisionByZero}, false, StepKind::inventory_hash, TrapCase::inventory_repair},
+    {{err::kFileNotFound}, false, StepKind::card_reply_read, TrapCase::continue_payment_entry},
+    {{err::kFileNotFound}, false, StepKind::hold_file_delete, TrapCase::skip_step},
+    {{err::kBadRecordNumber}, false, StepKind::inventory_write_back, TrapCase::skip_step},
+    {{err::kInvalidArgument}, false, StepKind::serial_lines_print, TrapCase::skip_step},
+    {{err::kDriveNotReady, err::kDeviceUnavailable, err::kOutOfPaper, err::kDeviceFault,
+      err::kDeviceTimeout},
+     true, StepKind::ordinary, TrapCase::device_retry_line},
+    {{err::kAccessDenied, err::kPathFileAccess}, true, StepKind::ordinary,
+     TrapCase::file_retry_line},
+};
+
+constexpr TrapRow kRosterTable[] = {
+    {{err::kInvalidArgument}, false, StepKind::config_tail_read, TrapCase::skip_step},
+    {{err::kOverflow, err::kDeviceTimeout}, true, StepKind::ordinary, TrapCase::skip_step},
+    {{err::kBadFileName}, true, StepKind::ordinary, TrapCase::bad_file_name},
+    {{err::kDeviceIO}, true, StepKind::ordinary, TrapCase::drive_malfunction},
+    {{err::kBadRecordNumber}, true, StepKind::ordinary, TrapCase::skip_step},
+    {{err::kDriveNotReady, err::kDeviceUnavailable, err::kOutOfPaper, err::kDeviceFault}, true,
+     StepKind::ordinary, TrapCase::device_retry_line},
+    {{err::kAccessDenied, err::kPathFileAccess}, true, StepKind::ordinary,
+     TrapCase::file_retry_line},
+};
+
+template <size_t N>
+TrapCase look_up(const TrapRow (&table)[N], int code, StepKind step) {
+  for (const TrapRow& row : table) {
+    if (!row.any_step && row.step != step) continue;
+    for (int c : row.codes)
+      if (c != 0 && c == code) return row.action;
+  }
+  return TrapCase::error_screen;
+}
+
+constexpr int kCtrlZ = 26;
+constexpr int kEsc = 27;
+
+std::string blanks(int n) { return std::string(size_t(n), ' '); }
+
+}  // namespace
+
+std::string_view file_label(ProgramKind kind, int file_number) {
+  if (kind == ProgramKind::Station)
+    return file_number >= 0 && file_number < int(kStationLabels.size()) ? kStationLabels[file_number]
+                                                                         : "";
+  return file_number >= 0 && file_number < int(kRosterLabels.size()) ? kRosterLabels[file_number]
+                                                                     : "";
+}
+
+TrapCase station_case(int code, StepKind step) { return look_up(kStationTable, code, step); }
+TrapCase roster_case(int code, StepKind step) { return look_up(kRosterTable, code, step); }
+
+ErrorTrap::ErrorTrap(ProgramKind kind, Screen& screen, Input& input, SharedState& state)
+    : kind_(kind), screen_(screen), input_(input), state_(state) {}
+
+void ErrorTrap::record_file_step(int file, std::string tag) {
+  failing_file_ = file;
+  location_tag_ = std::move(tag);
+}
+
+int ErrorTrap::try_step(const std::function<void()>& step) {
+  try {
+    step();
+    return 0;
+  } catch (const BasicError& e) {
+    return e.code();
+  }
+}
+
+bool ErrorTrap::is_leave_key(const Key& k) const {
+  return !k.extended && k.code == (kind_ == ProgramKind::Station ? kCtrlZ : kEsc);
+}
+
+bool ErrorTrap::attempt(int location, StepKind kind, const std::function<void()>& step) {
+  int code = try_step(step);
+  while (code != 0) {
+    if (code == err::kAccessDenied && trap_case(kind_, code, kind) == TrapCase::file_retry_line) {
+      // Another station holds the record, usually for a moment: try again quietly first,
+      // then show the line and keep trying while it stands.
+      code = retry_quietly(step);
+      if (code == err::kAccessDenied) code = in_use_line(step);
+      continue;
+    }
+    Decision d = handle_error(code, location, kind);
+    switch (d.kind) {
+      case Decision::Kind::retry: code = try_step(step); break;
+      case Decision::Kind::skip: return false;
+      case Decision::Kind::continue_at: throw ContinueAt{d.point};
+      case Decision::Kind::leave: leave(d.way);
+    }
+  }
+  return true;
+}
+
+int ErrorTrap::retry_quietly(const std::function<void()>& step) {
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::milliseconds(kQuietRetryMs);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kQuietRetryStepMs));
+    int code = try_step(step);
+    if (code != err::kAccessDenied || clock::now() >= deadline) return code;
+  }
+}
+
+int ErrorTrap::in_use_line(const std::function<void()>& step) {
+  draw_file_retry_line(err::kAccessDenied);
+  for (;;) {
+    std::optional<Key> key = screen_.wait_key_for(kLineRetryMs);
+    if (key) {
+      clear_retry_line();
+      if (is_leave_key(*key))
+        leave(kind_ == ProgramKind::Station ? LeaveWay::main_menu : LeaveWay::report_exit);
+      int code = try_step(step);
+      if (code != err::kAccessDenied) return code;
+      draw_file_retry_line(err::kAccessDenied);
+    } else {
+      int code = try_step(step);
+      if (code != err::kAccessDenied) {
+        clear_retry_line();
+        return code;
+      }
+    }
+  }
+}
+
+Decision ErrorTrap::handle_error(int code, int location, StepKind kind) {
+  const bool station = kind_ == ProgramKind::Station;
+  Decision retry{Decision::Kind::retry};
+  switch (trap_case(kind_, code, kind)) {
+    case TrapCase::skip_step: return Decision{Decision::Kind::skip};
+
+    case TrapCase::inventory_repair:
+      screen_.move_cursor(8, 1);
+      screen_.screen_function(3);
+      screen_.error_tone();
+      screen_.at(8, 8, 7, "\x02");
+      screen_.screen_function(6);
+      screen_.print(" Your Inventory File Needs Repair. Please Contact Your Supervisor ");
+      screen_.screen_function(7);
+      input_.read_key();
+      return Decision{Decision::Kind::leave, {}, LeaveWay::restart_station};
+
+    case TrapCase::continue_payment_entry:
+      return Decision{Decision::Kind::continue_at, ContinuePoint::payment_type_entry};
+
+    case TrapCase::device_retry_line: {
+      Key k = device_retry_line(code);
+      if (!is_leave_key(k)) return retry;
+      state_.caller_id = station ? "NONE" : "DUM";
+      return Decision{Decision::Kind::leave, {}, LeaveWay::main_menu};
+    }
+
+    case TrapCase::file_retry_line: {
+      Key k = file_retry_line(code);
+      if (!is_leave_key(k)) return retry;
+      return Decision{Decision::Kind::leave, {},
+                      station ? LeaveWay::main_menu : LeaveWay::report_exit};
+    }
+
+    case TrapCase::bad_file_name:
+      screen_.error_tone();
+      screen_.at(12, 24, "Bad File Name - Press Any Key ");
+      screen_.wait_key();
+      state_.caller_id = "DUM";
+      return Decision{Decision::Kind::leave, {}, LeaveWay::main_menu};
+
+    case TrapCase::drive_malfunction:
+      screen_.move_cursor(18, 1);
+      screen_.screen_function(3);
+      screen_.error_tone();
+      screen_.at(20, 10, 7, "\x02");
+      screen_.screen_function(6);
+      screen_.print(" I Have Detected a Drive Malfunction, Please Check Hardware ");
+      screen_.screen_function(7);
+      screen_.wait_key();
+      return Decision{Decision::Kind::leave, {}, LeaveWay::report_exit};
+
+    case TrapCase::error_screen:
+      show_error_screen(code, location);
+      screen_.wait_key();
+      return Decision{Decision::Kind::leave, {}, LeaveWay::after_error_screen};
+  }
+  return Decision{};
+}
+
+void ErrorTrap::fail(int code, int location) {
+  show_error_screen(code, location);
+  screen_.wait_key();
+  leave(LeaveWay::after_error_screen);
+}
+
+void ErrorTrap::show_error_screen(int code, int location) {
+  const bool station = kind_ == ProgramKind::Station;
+  screen_.screen_function(1);
+  screen_.move_cursor(2, 30);
+  screen_.print_number(code);
+  screen_.print("< ERROR >");
+  screen_.print_number(location);
+  screen_.at(4, 11, " Please Write Down These Numbers and Contact Your Supervisor ");
+  screen_.at(8, 30, station ? "(PROGRAM - TILLMAIN)" : "(PROGRAM - ROSTER)");
+  if (station)
+    screen_.at(10, 33, "Version 6.0 ");
+  else
+    screen_.at(10, 34, "Version " + std::string(kVersionText));
+}
+
+Key ErrorTrap::device_retry_line(int code) {
+  const bool station = kind_ == ProgramKind::Station;
+  saved_row_ = screen_.row();
+  saved_col_ = screen_.col();
+  screen_.error_tone();
+  if (station) {
+    screen_.at(25, 2, 7, blanks(78));
+    screen_.at(25, 11, 6, "Device Error ");
+    screen_.screen_function(7);
+    screen_.print(std::to_string(code));
+    screen_.screen_function(10);
+    screen_.print("  Printer is Not Ready  ");
+    screen_.screen_function(6);
+    screen_.print("Press any key to Retry ");
+  } else {
+    screen_.at(25, 2, blanks(77));
+    screen_.at(25, 5, 6, "Device Error ");
+    screen_.screen_function(7);
+    screen_.print(std::to_string(code));
+    screen_.screen_function(10);
+    screen_.print("  Printer is Not Ready  ");
+    screen_.screen_function(6);
+    screen_.print("Press any key to Retry or ");
+    screen_.screen_function(7);
+    screen_.print("Esc");
+    screen_.screen_function(6);
+    screen_.print("ape ");
+    screen_.screen_function(7);
+  }
+  Key k = screen_.wait_key();
+  if (station) screen_.screen_function(7);
+  screen_.at(25, 2, blanks(77));
+  screen_.move_cursor(saved_row_, saved_col_);
+  return k;
+}
+
+void ErrorTrap::draw_file_retry_line(int code) {
+  std::string_view label = file_label(kind_, failing_file_);
+  if (!label.empty()) label_ = std::string(label);
+  saved_row_ = screen_.row();
+  saved_col_ = screen_.col();
+  if (kind_ == ProgramKind::Station) {
+    screen_.at(25, 2, 5, blanks(78));
+    screen_.at(25, 12, 4, location_tag_ + " " + label_);
+    screen_.screen_function(10);
+    screen_.print(code == err::kAccessDenied ? "  File is in Use  " : "  File Path Error ");
+    screen_.screen_function(4);
+    screen_.print("Press any key to Retry ");
+    screen_.screen_function(5);
+  } else {
+    screen_.at(25, 2, 7, blanks(77));
+    screen_.at(25, 7, 6, location_tag_ + " " + label_);
+    screen_.screen_function(10);
+    screen_.print("  File is in Use  ");
+    screen_.screen_function(6);
+    screen_.print("Press any key to Retry or ");
+    screen_.screen_function(7);
+    screen_.print("Esc");
+    screen_.screen_function(6);
+    screen_.print("ape ");
+    screen_.screen_function(7);
+  }
+}
+
+void ErrorTrap::clear_retry_line() {
+  screen_.at(25, 2, blanks(kind_ == ProgramKind::Station ? 78 : 77));
+  screen_.move_cursor(saved_row_, saved_col_);
+}
+
+Key ErrorTrap::file_retry_line(int code) {
+  draw_file_retry_line(code);
+  Key k = screen_.wait_key();
+  clear_retry_line();
+  return k;
+}
+
+void ErrorTrap::leave(LeaveWay way) {
+  if (leave_) leave_(way);
+  throw ChainTo{"MAINHUB"};
+}
+
+}  // namespace till

@@ -1,0 +1,27 @@
+// The month calendar inside a raised panel of the main screen: the current month first,
+// then any month typed as MM-YYYY; Esc starts the station again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "station/station_context.h"
+
+namespace till::station {
+
+[[noreturn]] void run_calendar(StationContext& ctx);
+
+// The pieces, for the screen and for tests.
+// Weekday of the first of month m in year y: 1 = Sunday ... 7 = Saturday.
+int first_weekday(int month, int year);
+// Days in the month; February has 29 only in the years the station always listed.
+int days_in_month(int month, int year);
+// "1st", "2nd", "11th", "23rd" ...
+std::string day_with_suffix(int day);
+// Row and column of day n in the five week columns.
+struct DayCell {
+  int row, col;
+};
+DayCell day_cell(int day);
+
+}  // namespace till::station

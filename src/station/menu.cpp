@@ -1,0 +1,268 @@
+// The menu boxes, the operator's log-in, the customer prompt and its dispatch, and the
+// four ways of handing control away.
+#include "station/menu.h"
+
+#include <cmath>
+
+#include "basic/mbf.h"
+#include "foundation/chain.h"
+#include "platform/device.h"
+#include "station/calendar.h"
+#include "station/employee_file.h"
+#include "station/hooks.h"
+
+namespace till::station {
+
+namespace {
+
+// Error locations of log-in and dispatch (see station_context.h).
+constexpr int kLocEmployeeOpen = 200;
+constexpr int kLocEmployeeSearch = 201;
+constexpr int kLocPrinterReset = 210;
+
+struct MenuBox {
+  int row, col;
+  const char* label;
+  char hot;
+  int hot_col;
+};
+
+// The hot letter is printed over the label's own letter (a small "l" for the calendar,
+// a capital "N" over the small one of Invoice-Credit).
+constexpr MenuBox kMenuBoxes[] = {
+    {17, 4, "    Backorders    ", 'B', 8},   {19, 4, "     History      ", 'H', 9},
+    {21, 4, "     Calendar     ", 'l', 11},  {17, 27, "  Invoice-Credit  ", 'N', 30},
+    {19, 27, "  Inventory Maint.", 'I', 29}, {21, 27, "  Customer Maint. ", 'C', 29},
+    {17, 50, " Retrieve Orders  ", 'R', 51}, {19, 50, " Open Order Report ", 'O', 51},
+    {21, 50, " Invoice Message  ", 'M', 59},
+};
+
+std::string blanks(int n) { return std::string(size_t(n), ' '); }
+
+[[noreturn]] void chain_to(const char* program) { throw ChainTo{program}; }
+
+// A message on the log-in line, then a key.
+void login_message(StationContext& ctx, const char* text) {
+  Screen& s = ctx.screen;
+  s.at(11, 3, blanks(30));
+  s.at(11, 3, 10, text);
+  s.screen_function(5);
+  ctx.input.read_key();
+}
+
+enum class LoginResult { logged_in, ask_again };
+
+LoginResult try_login(StationContext& ctx) {
+  Screen& s = ctx.screen;
+  Input& in = ctx.input;
+  SharedState& st = ctx.state;
+  s.at(11, 3, 5, blanks(30));
+  s.at(11, 3, 4, "Enter Your Initials ");
+  s.screen_function(5);
+
+  std::string answer;
+  const bool remembered = !st.operator_initials.empty();
+  if (remembered) {
+    answer = st.operator_initials;
+  } else {
+    in.line(CharClass::any_printable, 3, true);
+    if (in.last_key == keycode::kExtended) restart_station(ctx);
+    if (in.last_key == keycode::kEsc) leave_to_main_menu(ctx);
+    answer = in.entry_text;
+    if (answer.size() < 3) {
+      login_message(ctx, " Must Be 3 Digits ");
+      return LoginResult::ask_again;
+    }
+  }
+
+  ctx.step(file_no::employee, "{E}");
+  ctx.trap.attempt(kLocEmployeeOpen, [&] {
+    ctx.files.open(file_no::employee, ctx.fs, ctx.data_path(kEmployeeFileName),
+                   kEmployeeRecordLength);
+  });
+  std::optional<EmployeeRecord> found;
+  ctx.trap.attempt(kLocEmployeeSearch,
+                   [&] { found = find_employee(ctx.files[file_no::employee], answer); });
+  if (!found) {
+    // Initials carried over from an earlier start that are no longer on file would be
+    // tried again for ever; forget them so the operator can log in anew.
+    if (remembered) st.operator_initials.clear();
+    login_message(ctx, " Invalid Initials ");
+    return LoginResult::ask_again;
+  }
+  st.employee_code = found->employee_code;
+  st.salesperson_code = answer;
+  st.operator_initials = found->initials;
+  s.at(24, 25, 4, "You Are Logged in as ");
+  s.screen_function(9);
+  s.print(found->employee_name);
+  return LoginResult::logged_in;
+}
+
+void close_and_start(StationContext& ctx, const char* caller, const char* program) {
+  ctx.files.close_all();
+  ctx.state.caller_id = caller;
+  chain_to(program);
+}
+
+}  // namespace
+
+void draw_menu_boxes(StationContext& ctx) {
+  Screen& s = ctx.screen;
+  const int shadow_bg = ctx.config.background_colour;
+  for (const MenuBox& b : kMenuBoxes) {
+    s.at(b.row, b.col, 13, b.label);
+    s.set_colour(11, 5);
+    s.at(b.row, b.hot_col, std::string(1, b.hot));
+    s.set_colour(0, shadow_bg);
+    s.at(b.row, b.col + 18, std::string(1, char(220)));
+    s.at(b.row + 1, b.col + 1, std::string(18, char(223)));
+  }
+  s.screen_function(13);
+}
+
+void main_menu(StationContext& ctx) {
+  Screen& s = ctx.screen;
+  for (;;) {
+    ctx.state.caller_id = "NONE";
+    ctx.state.hold_file_name.clear();
+    s.at(9, 2, 9, blanks(29));
+    s.screen_function(13);
+    draw_menu_boxes(ctx);
+    operator_login(ctx);
+    while (customer_prompt(ctx) == PromptOutcome::log_in_again) operator_login(ctx);
+  }
+}
+
+void operator_login(StationContext& ctx) {
+  if (!ctx.config.require_login) {
+    // Other programs read the code as the MBF single 10 when nobody logs in.
+    const auto ten = to_mbf_single(10.0f);
+    ctx.state.employee_code.assign(ten.begin(), ten.end());
+    return;
+  }
+  while (try_login(ctx) == LoginResult::ask_again) {
+  }
+}
+
+PromptOutcome customer_prompt(StationContext& ctx) {
+  Screen& s = ctx.screen;
+  Input& in = ctx.input;
+  SharedState& st = ctx.state;
+  s.at(11, 3, 9, blanks(49));
+  s.at(11, 3, 8, "Cust-");
+  s.screen_function(9);
+  s.print("Number");
+  s.screen_function(8);
+  s.print(",");
+  s.screen_function(9);
+  s.print(" A");
+  s.screen_function(8);
+  s.print("lpha, or ");
+  s.screen_function(9);
+  s.print(Screen::enter_glyph() + " ");
+
+  in.field_max_length = 5;
+  in.force_capitals = true;
+  in.letter_commands = true;
+  in.read_line(CharClass::any_printable);
+  in.force_capitals = false;
+  in.letter_commands = false;
+
+  if (in.last_key == keycode::kExtended || in.last_key == keycode::kEsc) {
+    if (!ctx.config.require_login) leave_to_main_menu(ctx);
+    st.operator_initials.clear();
+    return PromptOutcome::log_in_again;
+  }
+
+  s.at(11, 2, blanks(49));
+  st.customer_record = static_cast<int>(std::nearbyint(in.entry_value - 999));
+  if (st.customer_record > 1) go_to_order_entry(ctx);
+
+  const std::string& answer = in.entry_text;
+  if (answer == "N" || answer == "n") {
+    st.caller_id = "TURNPIKE";
+    run_invoice_credit(ctx);
+  } else if (answer == "L" || answer == "l") {
+    run_calendar(ctx);
+  } else if (answer == "M") {
+    st.station_id = "1";
+    close_and_start(ctx, "NOTICES", "WICKET");
+  } else if (answer.empty()) {
+    st.caller_id = "CASH";
+    go_to_order_entry(ctx);
+  } else if (in.last_key == 'A') {
+    close_and_start(ctx, "ATILLMAIN", "TURNSTIL");
+  } else if (answer == "O") {
+    close_and_start(ctx, "HOLD", "TURNSTIL");
+  } else if (answer == "R") {
+    st.caller_id = "RETRIEVE";
+    go_to_order_entry(ctx);
+  } else if (answer == "C") {
+    close_and_start(ctx, "COUNTER", "PATRONS");
+  } else if (answer == "I") {
+    close_and_start(ctx, "COUNTER", "STOCKRM");
+  } else if (answer == "B") {
+    close_and_start(ctx, "COUNTER", "PENDING");
+  } else if (answer == "H") {
+    close_and_start(ctx, "TILLMAIN", "ARCHIVE");
+  }
+  return PromptOutcome::show_menu;
+}
+
+void lookup_return(StationContext& ctx) {
+  Screen& s = ctx.screen;
+  s.screen_function(9);
+  for (int row = 2; row <= 4; ++row) {
+    s.at(row, 8, blanks(32));
+    s.at(row, 42, blanks(38));
+  }
+  s.at(10, 2, blanks(30));
+  s.at(11, 2, blanks(49));
+  ctx.state.caller_id = "4100A";
+  go_to_order_entry(ctx);
+}
+
+void go_to_order_entry(StationContext& ctx) {
+  ctx.files.close_all();
+  Screen& s = ctx.screen;
+  s.screen_function(7);
+  for (int row = 13; row <= 22; ++row) {
+    s.move_cursor(row, 1);
+    s.screen_function(2);
+  }
+  chain_to(ctx.state.return_program == "WICKET" ? "WICKET" : "COUNTER");
+}
+
+void restart_station(StationContext& ctx) {
+  ctx.files.close_all();
+  ctx.state.operator_initials.clear();
+  if (ctx.state.return_program == "WICKET") chain_to("WICKET");
+  ctx.state.return_program.clear();
+  chain_to("TILLMAIN");
+}
+
+void leave_to_main_menu(StationContext& ctx) {
+  ctx.files.close_all();
+  ctx.state.operator_initials.clear();
+  chain_to("MAINHUB");
+}
+
+void finish_invoice(StationContext& ctx) {
+  ctx.step(file_no::printer, "{IIa}");
+  ctx.trap.attempt(kLocPrinterReset, [] {
+    auto lpt1 = open_device("LPT1:");
+    lpt1->write("\x1b"
+                "E");
+    lpt1->flush();
+  });
+  ctx.state.caller_id = "NONE";
+  restart_station(ctx);
+}
+
+void leave_for_trap(StationContext& ctx, LeaveWay way) {
+  if (way == LeaveWay::restart_station) restart_station(ctx);
+  leave_to_main_menu(ctx);
+}
+
+}  // namespace till::station

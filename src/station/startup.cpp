@@ -1,0 +1,142 @@
+// Start-up of the station, in the order the station has always done it, so that a
+// failing step shows the same tag and file as before.
+#include "station/startup.h"
+
+#include <array>
+
+#include "basic/fields.h"
+#include "platform/device.h"
+#include "station/hooks.h"
+#include "station/main_screen.h"
+#include "station/menu.h"
+
+namespace till::station {
+
+namespace {
+
+// Error locations of the start-up (see station_context.h).
+constexpr int kLocProgramData = 100;  // + record number
+constexpr int kLocOpen = 140;         // + file number
+constexpr int kLocHeader = 160;       // + file number
+constexpr int kLocPrinter = 172;
+
+// Opens one file of the table under the trap.
+void open_file(StationContext& ctx, int n, std::string_view name, int record_length,
+               const char* tag) {
+  ctx.step(n, tag);
+  ctx.trap.attempt(kLocOpen + n,
+                   [&] { ctx.files.open(n, ctx.fs, ctx.data_path(name), record_length); });
+}
+
+// Record 1 locked, read and released again: the header the table says is read at once.
+template <size_t N>
+std::array<uint8_t, N> read_locked_header(StationContext& ctx, int n) {
+  std::array<uint8_t, N> rec{};
+  RecordFile& f = ctx.files[n];
+  ctx.trap.attempt(kLocHeader + n, [&] { f.lock(1); });
+  ctx.trap.attempt(kLocHeader + n, [&] { f.read(1, rec); });
+  f.unlock(1);
+  return rec;
+}
+
+void open_printer(StationContext& ctx) {
+  std::string device = ctx.config.invoice_printer;
+  // A serial invoice printer runs at 9600 baud, 8N1, with a line feed after each return.
+  if (device.compare(0, 3, "COM") == 0) device += "9600,N,8,1,LF";
+  ctx.step(file_no::printer, "{IIa}");
+  ctx.trap.attempt(kLocPrinter, [&] { ctx.files.printer = open_device(device); });
+}
+
+void load_configuration(StationContext& ctx) {
+  ProgramDataLoad load = load_program_config(
+      ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
+      [&](int record, const std::function<void()>& step) {
+        ctx.step(file_no::program_data, "{A}");
+        ctx.trap.attempt(kLocProgramData + record, step);
+      });
+  ctx.config = std::move(load.config);
+  ctx.screen.set_colour_settings(ctx.config.colour_settings());
+  // File 1 stays open for the later single-record writes (card activity, order number).
+  ctx.files.adopt(file_no::program_data, std::move(load.file));
+  ctx.state.order_number = ctx.config.next_order_number;
+  set_station_print_strings(ctx.config);
+}
+
+}  // namespace
+
+void open_station_files(StationContext& ctx) {
+  open_file(ctx, file_no::customer, "I-CUST.DAT", kCustomerRecordLength, "{BB}");
+  ctx.trap.attempt(kLocHeader + file_no::customer,
+                   [&] { ctx.startup.customer_header = ctx.files.customers->peek_header(); });
+
+  open_file(ctx, file_no::inventory, "#INV.DAT", 384, "{CC}");
+
+  open_file(ctx, file_no::sales, "SALES.DAT", 128, "{DD}");
+  {
+    // The invoice counter starts at 1: a new or damaged daily file is put right here,
+    // under the lock, before any station takes a number from it.
+    RecordFile& f = ctx.files[file_no::sales];
+    std::array<uint8_t, 128> rec{};
+    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.lock(1); });
+    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.read(1, rec); });
+    int next = get_int16(rec, 8);
+    if (next < 1) {
+      next = 1;
+      put_int16(rec, 8, 1);
+    }
+    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.write(1, rec); });
+    f.unlock(1);
+    ctx.startup.next_invoice_number = next;
+  }
+
+  open_file(ctx, file_no::aging, "I-AGING.DAT", 128, "{EE}");
+  open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, "{EE}");
+
+  open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}");
+  ctx.startup.history_next_record = get_single(read_locked_header<128>(ctx, file_no::history), 0);
+
+  open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, "{D}");
+  ctx.startup.journal_next_record = get_single(read_locked_header<128>(ctx, file_no::journal), 0);
+
+  open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, "{IIa}");
+  ctx.startup.invoice_report_next_record =
+      get_int16(read_locked_header<128>(ctx, file_no::invoice_report), 0);
+
+  open_printer(ctx);
+
+  open_file(ctx, file_no::gl, "GL.DAT", 512, "{D1}");
+  ctx.startup.gl_account_count =
+      std::max<int>(2, get_int16(read_locked_header<512>(ctx, file_no::gl), 0));
+
+  open_file(ctx, file_no::supersede, "#USE.DAT", 30, "{IId}");
+}
+
+void run_station(StationContext& ctx) {
+  Screen& s = ctx.screen;
+  ctx.trap.set_leave_routine([&ctx](LeaveWay way) { leave_for_trap(ctx, way); });
+  s.move_cursor(1, 1);
+  s.show_cursor(true);
+  s.set_cursor_shape(7);
+  // The printer devices never break lines: the device seam sends bytes as they are.
+  ctx.names = load_name_tables();
+  load_configuration(ctx);
+  open_station_files(ctx);
+  s.screen_function(7);
+  start_up_branch(ctx);
+}
+
+void start_up_branch(StationContext& ctx) {
+  SharedState& st = ctx.state;
+  if (st.caller_id == "SOLD") run_sold_order(ctx);
+  if (st.caller_id == "ATILLMAIN") {
+    st.caller_id = "NONE";
+    if (st.customer_record > 0) lookup_return(ctx);
+  }
+  draw_main_screen(ctx);
+  if (st.caller_id == "TURNPIKE" && st.return_program == "WICKET") run_invoice_credit(ctx);
+  if (ctx.startup.invoice_report_next_record > kInvoiceReportAlmostFull)
+    show_file_full_warning(ctx);
+  main_menu(ctx);
+}
+
+}  // namespace till::station

@@ -1,0 +1,20 @@
+// The station's start-up: the program data file, the data files by their numbers, and
+// the branch on the caller identifier that decides where this start goes.
+#pragma once
+
+#include "station/station_context.h"
+
+namespace till::station {
+
+// The whole start-up and the branch; never returns (every way out throws ChainTo).
+// A missing program data file throws MissingProgramData before anything is drawn.
+[[noreturn]] void run_station(StationContext& ctx);
+
+// The station's data files, opened in their order with their numbers, record lengths
+// and tags; reads the header records the table names into ctx.startup.
+void open_station_files(StationContext& ctx);
+
+// The branch after the files are open.
+[[noreturn]] void start_up_branch(StationContext& ctx);
+
+}  // namespace till::station
