@@ -7,8 +7,8 @@
 #include "basic/mbf.h"
 #include "foundation/chain.h"
 #include "platform/device.h"
+#include "records/station_files.h"
 #include "station/calendar.h"
-#include "station/employee_file.h"
 #include "station/hooks.h"
 
 namespace till::station {
@@ -19,6 +19,18 @@ namespace {
 constexpr int kLocEmployeeOpen = 200;
 constexpr int kLocEmployeeSearch = 201;
 constexpr int kLocPrinterReset = 210;
+constexpr int kEmployeeRecordLength = 128;
+
+// Records 2 up to (the count in record 1) - 1, in order and without locks: the first
+// whose initials are the answer.
+std::optional<EmployeeRecord> find_employee(RecordFile& file, const std::string& initials) {
+  const auto header = read_record<EmployeeHeader>(file, 1);
+  for (int r = 2; r <= header.employee_end() - 1; ++r) {
+    auto e = read_record<EmployeeRecord>(file, r);
+    if (e.initials() == initials) return e;
+  }
+  return std::nullopt;
+}
 
 struct MenuBox {
   int row, col;
@@ -90,12 +102,12 @@ LoginResult try_login(StationContext& ctx) {
     login_message(ctx, " Invalid Initials ");
     return LoginResult::ask_again;
   }
-  st.employee_code = found->employee_code;
+  st.employee_code = found->employee_code();
   st.salesperson_code = answer;
-  st.operator_initials = found->initials;
+  st.operator_initials = found->initials();
   s.at(24, 25, 4, "You Are Logged in as ");
   s.screen_function(9);
-  s.print(found->employee_name);
+  s.print(found->employee_name());
   return LoginResult::logged_in;
 }
 

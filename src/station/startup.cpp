@@ -4,8 +4,9 @@
 
 #include <array>
 
-#include "basic/fields.h"
 #include "platform/device.h"
+#include "records/accounting.h"
+#include "records/sales.h"
 #include "station/hooks.h"
 #include "station/main_screen.h"
 #include "station/menu.h"
@@ -29,14 +30,14 @@ void open_file(StationContext& ctx, int n, std::string_view name, int record_len
 }
 
 // Record 1 locked, read and released again: the header the table says is read at once.
-template <size_t N>
-std::array<uint8_t, N> read_locked_header(StationContext& ctx, int n) {
-  std::array<uint8_t, N> rec{};
+template <class Header>
+Header read_locked_header(StationContext& ctx, int n) {
+  Header h;
   RecordFile& f = ctx.files[n];
   ctx.trap.attempt(kLocHeader + n, [&] { f.lock(1); });
-  ctx.trap.attempt(kLocHeader + n, [&] { f.read(1, rec); });
+  ctx.trap.attempt(kLocHeader + n, [&] { f.read(1, h.bytes()); });
   f.unlock(1);
-  return rec;
+  return h;
 }
 
 void open_printer(StationContext& ctx) {
@@ -76,37 +77,38 @@ void open_station_files(StationContext& ctx) {
     // The invoice counter starts at 1: a new or damaged daily file is put right here,
     // under the lock, before any station takes a number from it.
     RecordFile& f = ctx.files[file_no::sales];
-    std::array<uint8_t, 128> rec{};
+    SalesHeader h;
     ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.lock(1); });
-    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.read(1, rec); });
-    int next = get_int16(rec, 8);
-    if (next < 1) {
-      next = 1;
-      put_int16(rec, 8, 1);
-    }
-    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.write(1, rec); });
+    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.read(1, h.bytes()); });
+    if (h.next_invoice_number() < 1) h.set_next_invoice_number(1);
+    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.write(1, h.bytes()); });
     f.unlock(1);
-    ctx.startup.next_invoice_number = next;
+    ctx.startup.next_invoice_number = h.next_invoice_number();
   }
 
   open_file(ctx, file_no::aging, "I-AGING.DAT", 128, "{EE}");
   open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, "{EE}");
 
   open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}");
-  ctx.startup.history_next_record = get_single(read_locked_header<128>(ctx, file_no::history), 0);
+  ctx.startup.history_next_record = read_next_record(
+      read_locked_header<HistoryHeader>(ctx, file_no::history).bytes(),
+      HistoryHeader::F::next_record);
 
   open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, "{D}");
-  ctx.startup.journal_next_record = get_single(read_locked_header<128>(ctx, file_no::journal), 0);
+  ctx.startup.journal_next_record = read_next_record(
+      read_locked_header<JournalHeader>(ctx, file_no::journal).bytes(),
+      JournalHeader::F::next_record);
 
   open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, "{IIa}");
-  ctx.startup.invoice_report_next_record =
-      get_int16(read_locked_header<128>(ctx, file_no::invoice_report), 0);
+  ctx.startup.invoice_report_next_record = read_next_record(
+      read_locked_header<InvoiceReportHeader>(ctx, file_no::invoice_report).bytes(),
+      InvoiceReportHeader::F::next_record);
 
   open_printer(ctx);
 
   open_file(ctx, file_no::gl, "GL.DAT", 512, "{D1}");
   ctx.startup.gl_account_count =
-      std::max<int>(2, get_int16(read_locked_header<512>(ctx, file_no::gl), 0));
+      read_locked_header<GlAccountHeader>(ctx, file_no::gl).account_count();
 
   open_file(ctx, file_no::supersede, "#USE.DAT", 30, "{IId}");
 }

@@ -73,10 +73,10 @@ class StationFiles {
 struct StartupRecords {
   CustomerFileHeader customer_header;  // I-CUST.DAT record 1
   int next_invoice_number = 1;         // SALES.DAT record 1, fixed to 1 when below 1
-  float history_next_record = 2;       // HISTORY.DAT record 1
-  float journal_next_record = 2;       // JOURNAL.DAT record 1
-  int invoice_report_next_record = 2;  // INVOIRPT.DAT record 1 (as stored; checked >32000)
-  int gl_account_count = 2;            // GL.DAT record 1, at least 2
+  int64_t history_next_record = 2;         // HISTORY.DAT record 1 (at least 2)
+  int64_t journal_next_record = 2;         // JOURNAL.DAT record 1 (at least 2)
+  int64_t invoice_report_next_record = 2;  // INVOIRPT.DAT record 1 (at least 2)
+  int gl_account_count = 2;                // GL.DAT record 1, at least 2
 };
 
 struct StationContext {
