@@ -18,6 +18,10 @@ class ByteSink {
   virtual void write(std::string_view bytes) = 0;
   // Sends everything queued.
   virtual void flush() = 0;
+  // Sends everything queued and ends the output; for a command, waits for it and
+  // reports its failure (BasicError 57). The destructor does the same but can only
+  // log a failure, so close a device whose output matters.
+  virtual void close() { flush(); }
 };
 
 // A sink that keeps the bytes in memory, for tests.

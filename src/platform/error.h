@@ -16,6 +16,7 @@ constexpr int kDeviceFault = 25;
 constexpr int kOutOfPaper = 27;
 constexpr int kFileNotFound = 53;
 constexpr int kDeviceIO = 57;
+constexpr int kDiskFull = 61;
 constexpr int kInputPastEnd = 62;
 constexpr int kBadRecordNumber = 63;
 constexpr int kBadFileName = 64;

@@ -1,0 +1,251 @@
+// The real record files: pread/pwrite on one descriptor per open file, and record
+// locks that are open-file-description locks. The locking hazards are explained next to
+// the code that deals with them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error.h"
+#include "platform/record_file.h"
+
+namespace till {
+namespace {
+
+// No data file of the suite comes near this; a record number that reaches past it is
+// a garbage value (an uninitialised field, a negative number read as unsigned), and
+// taking it at face value would make a sparse file of terabytes.
+constexpr int64_t kMaxFileBytes = int64_t{1} << 40;
+
+[[noreturn]] void throw_errno(int errnum, const std::string& what, const std::string& path) {
+  throw BasicError(error_code_from_errno(errnum), what + " " + path + ": " + std::strerror(errnum));
+}
+
+// Closes a descriptor when a function leaves early.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the error close() gives (on network file systems the
+  // last buffered write can fail only here).
+  int close_now() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+void write_all(int fd, const uint8_t* data, size_t size, off_t offset, const std::string& path) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw_errno(errno, "write", path);
+    }
+    // A regular file does not accept zero bytes without an error; treat it as the
+    // disk being full rather than looping for ever.
+    if (n == 0) throw_errno(ENOSPC, "write", path);
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+}
+
+class PosixRecordFile : public RecordFile {
+ public:
+  PosixRecordFile(int fd, std::string path, int record_length)
+      : fd_(fd), path_(std::move(path)), record_length_(record_length) {}
+
+  // Closing the descriptor releases this open file's locks and no one else's.
+  ~PosixRecordFile() override { ::close(fd_); }
+
+  int record_length() const override { return record_length_; }
+
+  void read(int64_t n, std::span<uint8_t> out) override {
+    check_size(out.size());
+    off_t offset = byte_offset(n, 1);
+    size_t done = 0;
+    while (done < out.size()) {
+      ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw_errno(errno, "read", path_);
+      }
+      if (got == 0) break;  // end of file
+      done += static_cast<size_t>(got);
+    }
+    // The old files were read this way: what lies past the end is zero bytes, so a
+    // counter in a record never written reads as 0.
+    std::memset(out.data() + done, 0, out.size() - done);
+  }
+
+  void write(int64_t n, std::span<const uint8_t> data) override {
+    check_size(data.size());
+    write_all(fd_, data.data(), data.size(), byte_offset(n, 1), path_);
+  }
+
+  void lock(int64_t n, int64_t count) override { set_lock(F_WRLCK, n, count); }
+  void lock_shared(int64_t n, int64_t count) override { set_lock(F_RDLCK, n, count); }
+  void unlock(int64_t n, int64_t count) override { set_lock(F_UNLCK, n, count); }
+
+  int64_t record_count() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw_errno(errno, "stat", path_);
+    return st.st_size / record_length_;
+  }
+
+ private:
+  void check_size(size_t size) const {
+    if (size != static_cast<size_t>(record_length_))
+      throw BasicError(err::kInvalidArgument, "record buffer of " + std::to_string(size) +
+                                                  " bytes for " + path_ + " (records of " +
+                                                  std::to_string(record_length_) + ")");
+  }
+
+  // Byte offset of record n, after checking that records n .. n+count-1 lie inside
+  // the largest file we accept.
+  off_t byte_offset(int64_t n, int64_t count) const {
+    if (n < 1 || count < 1 || n > kMaxFileBytes / record_length_ ||
+        count > kMaxFileBytes / record_length_ || (n - 1 + count) * record_length_ > kMaxFileBytes)
+      throw BasicError(err::kBadRecordNumber, "record " + std::to_string(n) + " (count " +
+                                                  std::to_string(count) + ") of " + path_);
+    return static_cast<off_t>((n - 1) * record_length_);
+  }
+
+  // Locking hazards, and how this code meets them:
+  //
+  // - Classic POSIX record locks (F_SETLK) belong to the process, not to the open
+  //   file. Closing *any* descriptor of the file drops *all* the process's locks on
+  //   it, so a routine that opens a file briefly (to count its records, say) would
+  //   silently free the customer record another part of the program holds. And two
+  //   descriptors of one process never conflict, so a program that has one file open
+  //   twice would lock the same record twice and both "win". Open-file-description
+  //   locks (F_OFD_SETLK) belong to the open file: each open_records() result keeps
+  //   its own locks, closing it drops only those, and two opens in one process
+  //   conflict exactly as two stations do. That is the behaviour the programs assume.
+  // - The lock belongs to the open file description, which fork() shares: a child
+  //   that did not exec would keep our locks alive after we close. Every descriptor
+  //   is close-on-exec and every child we make execs at once, so a started program
+  //   never holds a lock of ours.
+  // - F_OFD_SETLK requires l_pid to be 0 (EINVAL otherwise); an old kernel without
+  //   OFD locks also gives EINVAL. Both are reported as 57 with the reason in the
+  //   detail, never as a bad name.
+  // - A conflict is EAGAIN or EACCES depending on the system: both mean "in use by
+  //   another open file", error 70. We never wait (F_OFD_SETLKW): the programs show
+  //   their retry line and let the operator decide, and waiting while holding
+  //   another lock could deadlock two stations.
+  // - Relocking a range this file already holds replaces the lock type (shared to
+  //   exclusive and back). When the upgrade conflicts it fails and leaves the
+  //   existing lock as it was, so a failed upgrade loses nothing.
+  // - Locks are byte ranges: two programs agree on a record only when they agree on
+  //   the record length. Ranges past the end of the file are fine, which is what an
+  //   append needs (the new record is locked before it exists).
+  // - Locks are advisory: they keep out only those who lock. Every writer of the
+  //   shared files locks the record first.
+  void set_lock(short type, int64_t n, int64_t count) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte_offset(n, count);
+    fl.l_len = static_cast<off_t>(count * record_length_);
+    fl.l_pid = 0;
+    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+      int e = errno;
+      if (e == EINTR) continue;
+      std::string what =
+          "record " + std::to_string(n) + " (count " + std::to_string(count) + ") of " + path_;
+      if (e == EAGAIN || e == EACCES)
+        throw BasicError(err::kAccessDenied, what + " is locked by another open file");
+      throw BasicError(e == EINVAL ? err::kDeviceIO : error_code_from_errno(e),
+                       "lock " + what + ": " + std::strerror(e));
+    }
+  }
+
+  int fd_;
+  std::string path_;
+  int record_length_;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) override {
+    if (record_length < 1)
+      throw BasicError(err::kInvalidArgument,
+                       "record length " + std::to_string(record_length) + " for " + path);
+    // The folder is not created: a missing data folder is a set-up mistake to report,
+    // not something to paper over with a new empty folder.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw_errno(errno, "open", path);
+    return std::make_unique<PosixRecordFile>(fd, path, record_length);
+  }
+
+  bool exists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+  }
+
+  std::string read_file(const std::string& path) override {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw_errno(errno, "open", path);
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+      ssize_t got = ::pread(fd.get(), buffer, sizeof buffer, static_cast<off_t>(content.size()));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw_errno(errno, "read", path);
+      }
+      if (got == 0) return content;
+      content.append(buffer, static_cast<size_t>(got));
+    }
+  }
+
+  void write_file(const std::string& path, const std::string& content, unsigned mode) override {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (fd.get() < 0) throw_errno(errno, "open", path);
+    // The mode of open() applies only when the file is new. A file that already
+    // exists with wider permissions is narrowed before the content goes in, so a
+    // secret is never written into a file others can read.
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "stat", path);
+    if ((st.st_mode & 07777 & ~mode) != 0 && ::fchmod(fd.get(), mode & 07777) != 0)
+      throw_errno(errno, "chmod", path);
+    write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0, path);
+    if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
+  }
+
+  void remove_file(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) throw_errno(errno, "remove", path);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> make_posix_file_system() {
+  return std::make_unique<PosixFileSystem>();
+}
+
+std::string path_in(const std::string& dir, const std::string& name) {
+  // The name comes from a data file or another program; it must stay a plain name
+  // inside dir, whatever it contains.
+  bool bad = name.empty() || name == "." || name.find('/') != std::string::npos ||
+             name.find("..") != std::string::npos;
+  for (unsigned char c : name)
+    if (c < 32 || c == 127) bad = true;
+  if (bad) throw BasicError(err::kBadFileName, "bad file name \"" + name + "\"");
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+}  // namespace till

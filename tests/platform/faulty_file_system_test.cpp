@@ -1,0 +1,80 @@
+// The fault-injecting file system: the Nth operation fails with the chosen error and
+// does nothing; after K changes writing stops.
+#include "platform/faulty_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform_test_support.h"
+
+namespace till {
+namespace {
+
+using test::error_code_of;
+using Op = FaultyFileSystem::Op;
+
+class FaultyFileSystemTest : public ::testing::Test {
+ protected:
+  std::vector<uint8_t> read(RecordFile& f, int64_t n) {
+    std::vector<uint8_t> rec(2);
+    f.read(n, rec);
+    return rec;
+  }
+
+  test::TempDir dir;
+  std::unique_ptr<FileSystem> real = make_posix_file_system();
+  FaultyFileSystem faulty{*real};
+  std::unique_ptr<RecordFile> a = faulty.open_records(dir / "A.DAT", 2);
+  std::unique_ptr<RecordFile> b = faulty.open_records(dir / "B.DAT", 2);
+  const std::vector<uint8_t> xy{'x', 'y'};
+};
+
+TEST_F(FaultyFileSystemTest, NthOperationCountedAcrossFiles) {
+  faulty.fail_nth(Op::kAny, 3, err::kAccessDenied);
+  read(*a, 1);                                                             // 1
+  b->lock(1);                                                              // 2
+  EXPECT_EQ(error_code_of([&] { a->write(1, xy); }), err::kAccessDenied);  // 3
+  EXPECT_EQ(test::read_whole_file(dir / "A.DAT"), "") << "the failed write did nothing";
+  a->write(1, xy);  // 4: the fault fired once
+  EXPECT_EQ(read(*a, 1), xy);
+  EXPECT_EQ(faulty.count(Op::kAny), 5);
+  EXPECT_EQ(faulty.count(Op::kWrite), 2);
+}
+
+TEST_F(FaultyFileSystemTest, NthOperationOfOneKindRepeated) {
+  // The second lock fails twice (a record in use during two retries), then works.
+  faulty.fail_nth(Op::kLock, 2, err::kAccessDenied, 2);
+  a->write(1, xy);
+  a->lock(1);
+  read(*a, 1);
+  EXPECT_EQ(error_code_of([&] { b->lock_shared(1); }), err::kAccessDenied);
+  read(*a, 1);
+  EXPECT_EQ(error_code_of([&] { b->lock(1); }), err::kAccessDenied);
+  EXPECT_EQ(error_code_of([&] { b->lock(2); }), 0);
+  // The injected failures took no lock: another open file of the real system may
+  // lock record 1 of B.
+  EXPECT_EQ(error_code_of([&] { real->open_records(dir / "B.DAT", 2)->lock(1); }), 0);
+}
+
+TEST_F(FaultyFileSystemTest, WritingStopsAfterKChanges) {
+  faulty.stop_writing_after(2);
+  a->write(1, xy);
+  EXPECT_EQ(error_code_of([&] { a->write(0, xy); }), err::kBadRecordNumber)
+      << "a rejected write does not use up the allowance";
+  b->write(2, xy);
+  EXPECT_EQ(error_code_of([&] { a->write(2, xy); }), err::kDeviceIO);
+  EXPECT_EQ(error_code_of([&] { faulty.write_file(dir / "T.TXT", "t"); }), err::kDeviceIO);
+  test::write_text_file(dir / "H.DAT", "hold");
+  EXPECT_EQ(error_code_of([&] { faulty.remove_file(dir / "H.DAT"); }), err::kDeviceIO);
+
+  EXPECT_EQ(test::read_whole_file(dir / "A.DAT"), "xy");
+  EXPECT_EQ(test::read_whole_file(dir / "B.DAT"), std::string("\0\0xy", 4));
+  EXPECT_FALSE(faulty.exists(dir / "T.TXT"));
+  EXPECT_TRUE(faulty.exists(dir / "H.DAT"));
+  // Reading and locking go on.
+  EXPECT_EQ(read(*b, 2), xy);
+  EXPECT_EQ(error_code_of([&] { a->lock(1); }), 0);
+}
+
+}  // namespace
+}  // namespace till

@@ -1,0 +1,71 @@
+// Starting the suite's programs: the stop mode of the test harness, exec by the
+// lower-case name, programs that cannot start, and running a client to its end.
+#include "platform/programs.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform_test_support.h"
+
+namespace till {
+namespace {
+
+using test::error_code_of;
+using test::ScopedEnv;
+
+class ProgramsTest : public ::testing::Test {
+ protected:
+  void add_program(const std::string& name, const std::string& script, mode_t mode = 0755) {
+    test::write_text_file(suite / name, "#!/bin/sh\n" + script, mode);
+  }
+
+  test::TempDir suite;
+  ScopedEnv suite_dir{"TILL_SUITE_DIR", suite.path().c_str()};
+  ScopedEnv no_chain{"TILL_CHAIN", nullptr};
+};
+
+TEST_F(ProgramsTest, ChainStopPrintsTheNameAsTheLastLineAndExits) {
+  auto r = test::run_in_child([] {
+    ::setenv("TILL_CHAIN", "stop", 1);
+    std::printf("buffered before\n");  // still in the stdio buffer when start() runs
+    make_program_starter()->start("COUNTER");
+    return 9;  // start() returned
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "buffered before\nstart COUNTER\n");
+}
+
+TEST_F(ProgramsTest, StartReplacesTheProcessWithTheLowerCaseProgram) {
+  add_program("counter", "echo \"counter ran with $# arguments\"\n");
+  auto r = test::run_in_child([] {
+    make_program_starter()->start("COUNTER");
+    return 9;
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "counter ran with 0 arguments\n");
+}
+
+TEST_F(ProgramsTest, ProgramThatCannotStartIsFileNotFound) {
+  auto starter = make_program_starter();
+  EXPECT_EQ(error_code_of([&] { starter->start("WICKET"); }), err::kFileNotFound);
+  add_program("wicket", "exit 0\n", 0644);  // not executable
+  EXPECT_EQ(error_code_of([&] { starter->start("WICKET"); }), err::kFileNotFound);
+  EXPECT_EQ(error_code_of([&] { starter->start("../WICKET"); }), err::kBadFileName);
+}
+
+TEST_F(ProgramsTest, RunAndWaitGivesTheExitStatus) {
+  test::ScopedChdir in_suite(suite.path());
+  add_program("paylink", "printf '%s|' \"$@\" > args.out\nexit 7\n");
+  auto starter = make_program_starter();
+  EXPECT_EQ(starter->run_and_wait({"PAYLINK", "a b", "CREDCARD.BAT"}), 7);
+  EXPECT_EQ(test::read_whole_file("args.out"), "a b|CREDCARD.BAT|")
+      << "run in the current directory";
+
+  EXPECT_EQ(starter->run_and_wait({"/bin/sh", "-c", "exit 5"}), 5);
+  EXPECT_EQ(starter->run_and_wait({"/bin/sh", "-c", "kill -9 $$"}), 128 + 9);
+  EXPECT_EQ(starter->run_and_wait({"missing"}), 127);
+  EXPECT_EQ(starter->run_and_wait({}), 127);
+}
+
+}  // namespace
+}  // namespace till
