@@ -28,6 +28,13 @@ struct ScriptKey {
 // Parses a key script; an unknown name in braces throws std::invalid_argument naming it.
 std::vector<ScriptKey> parse_key_script(const std::string& script);
 
+// Writes one dump of `image`: `path` and `path`.attr rewritten, the screen text appended
+// to `path`.log after the line "--- wait `wait_number` ---". Throws std::runtime_error
+// naming the file when one cannot be written. Shared with the terminal console, which
+// dumps the same way when TILL_SCREEN is set.
+void write_screen_dump(const std::string& path, const ScreenImage& image, int tones,
+                       int wait_number);
+
 class ScriptConsole : public Console {
  public:
   // dump_path empty: no dumps.
