@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace till {
 
@@ -12,12 +13,14 @@ class ItemReader {
   explicit ItemReader(std::string content) : data_(std::move(content)) {}
   // The next item; reading past the end of the file: BasicError 62.
   std::string next();
-  // True when no item is left (only blanks and line ends remain).
+  // True when no item is left: only blanks and line ends remain, and the last item
+  // did not end with a comma (a comma always promises one more, perhaps empty, item).
   bool at_end() const;
 
  private:
   std::string data_;
   size_t pos_ = 0;
+  bool after_comma_ = false;
 };
 
 }  // namespace till

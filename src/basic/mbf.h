@@ -12,7 +12,9 @@ namespace till {
 std::array<uint8_t, 4> to_mbf_single(float value);
 float from_mbf_single(const uint8_t* bytes);
 
-// Doubles narrow to MBF's 55-bit mantissa rounding to nearest; too large: BasicError 6.
+// IEEE doubles fit MBF's 55-bit mantissa exactly; reading narrows MBF's 55 bits to
+// IEEE's 52, to the nearest (ties to even). Values below 2^-128 give zero bytes; a
+// value of 2^127 or more: BasicError 6.
 std::array<uint8_t, 8> to_mbf_double(double value);
 double from_mbf_double(const uint8_t* bytes);
 

@@ -22,4 +22,16 @@ inline std::string print_form_double(double v) { return str_double(v) + " "; }
 // raises BasicError 6.
 double val(std::string_view text);
 
+// The exact decimal expansion of a finite double's magnitude, for the text forms that
+// must round from the binary value itself: magnitude = 0.`digits` x 10^`exponent`,
+// `digits` without leading or trailing zeros (empty for zero).
+struct DecimalDigits {
+  std::string digits;
+  int exponent = 0;
+};
+DecimalDigits exact_decimal(double value);
+// Keeps the first `keep` digits (which may be zero or fewer: digits left of the first
+// one), rounding half away from zero; the result again has no trailing zeros.
+DecimalDigits round_digits(DecimalDigits d, int keep);
+
 }  // namespace till
