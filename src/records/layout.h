@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "basic/fields.h"
+#include "foundation/error_trap.h"
 #include "platform/record_file.h"
 
 namespace till {
@@ -114,16 +115,24 @@ inline constexpr int kFileFull = 61;
 
 // How one step on a file runs. The station runs each step under its error trap, which
 // may show a retry line and run the step again, or skip it (then run() returns false);
-// tools and tests run steps directly.
+// tools and tests run steps directly. `kind` tells the trap the few steps its table
+// treats apart (the inventory hash, an inventory write-back, ...).
 class FileSteps {
  public:
   virtual ~FileSteps() = default;
-  virtual bool run(int file_number, std::string_view tag, const std::function<void()>& step) = 0;
+  bool run(int file_number, std::string_view tag, const std::function<void()>& step,
+           StepKind kind = StepKind::ordinary) {
+    return run_step(file_number, tag, kind, step);
+  }
+
+ protected:
+  virtual bool run_step(int file_number, std::string_view tag, StepKind kind,
+                        const std::function<void()>& step) = 0;
 };
 
 class DirectSteps final : public FileSteps {
- public:
-  bool run(int, std::string_view, const std::function<void()>& step) override {
+ protected:
+  bool run_step(int, std::string_view, StepKind, const std::function<void()>& step) override {
     step();
     return true;
   }

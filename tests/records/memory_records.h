@@ -1,0 +1,59 @@
+// An in-memory record file for the records tests: records as byte vectors, and every
+// lock, read, write and unlock written to a log, so that the order of an append's steps
+// can be checked line by line.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/record_file.h"
+
+namespace till::testing {
+
+class MemoryRecords : public RecordFile {
+ public:
+  explicit MemoryRecords(int length) : length_(length) {}
+
+  int record_length() const override { return length_; }
+  void read(int64_t n, std::span<uint8_t> out) override {
+    log.push_back("read " + std::to_string(n));
+    auto it = records.find(n);
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = it == records.end() ? 0 : it->second[i];
+  }
+  void write(int64_t n, std::span<const uint8_t> data) override {
+    log.push_back("write " + std::to_string(n));
+    records[n].assign(data.begin(), data.end());
+  }
+  void lock(int64_t n, int64_t) override {
+    if (refuse_lock.count(n)) throw BasicError(err::kAccessDenied, "in use");
+    log.push_back("lock " + std::to_string(n));
+    locked.insert(n);
+  }
+  void lock_shared(int64_t n, int64_t count) override { lock(n, count); }
+  void unlock(int64_t n, int64_t) override {
+    log.push_back("unlock " + std::to_string(n));
+    locked.erase(n);
+  }
+  int64_t record_count() override { return records.empty() ? 0 : records.rbegin()->first; }
+
+  std::vector<uint8_t>& at(int64_t n) {
+    auto& r = records[n];
+    r.resize(size_t(length_));
+    return r;
+  }
+
+  std::map<int64_t, std::vector<uint8_t>> records;
+  std::vector<std::string> log;
+  std::set<int64_t> locked;
+  std::set<int64_t> refuse_lock;
+
+ private:
+  int length_;
+};
+
+}  // namespace till::testing
