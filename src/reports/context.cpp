@@ -1,0 +1,92 @@
+// The report program's context, its device channels and the small screen helpers that
+// every screen of the program draws with.
+#include "reports/roster.h"
+
+namespace till::reports {
+
+RosterContext::RosterContext(Console& console, FileSystem& file_system, Clock& the_clock,
+                             std::string data_directory, SharedState shared,
+                             std::string shared_state_path)
+    : screen(console, ProgramKind::Roster),
+      input(screen),
+      state(std::move(shared)),
+      trap(ProgramKind::Roster, screen, input, state),
+      fs(file_system),
+      clock(the_clock),
+      data_dir(std::move(data_directory)),
+      state_path(std::move(shared_state_path)) {
+  trap.set_leave_routine([this](LeaveWay way) { leave_after_trap(*this, way); });
+}
+
+std::string RosterContext::data_path(std::string_view name) const {
+  return path_in(data_dir, std::string(name));
+}
+
+void RosterContext::close_files() noexcept {
+  customers.reset();
+  index.reset();
+  letter_file.reset();
+  label_device.close();
+  printer.close();
+}
+
+void DeviceChannel::open(const std::string& old_name) {
+  close();
+  device_ = open_device(old_name);
+}
+
+void DeviceChannel::close() noexcept {
+  if (device_) {
+    try {
+      if (!pending_.empty()) device_->write(pending_);
+      device_->flush();
+    } catch (...) {
+      // The channel is given up; a printer that fails now has already had its chance
+      // at the retry line.
+    }
+  }
+  device_.reset();
+  pending_.clear();
+  stream_ = PrintStream(*this);
+}
+
+void DeviceChannel::send(ErrorTrap& trap, int location) {
+  if (!device_) {
+    pending_.clear();
+    return;
+  }
+  // The queued bytes are handed over only once: a device that fails while flushing
+  // keeps what it was given, so a retry flushes again instead of writing twice.
+  trap.attempt(location, [&] {
+    if (!pending_.empty()) {
+      device_->write(pending_);
+      pending_.clear();
+    }
+    device_->flush();
+  });
+}
+
+void print_screen_line(Screen& screen, std::string_view text) {
+  if (text.size() > static_cast<size_t>(kCols)) text = text.substr(0, kCols);
+  const int row = screen.row();
+  screen.print(text);
+  // A full row already moved the cursor to the next one, as the old console did.
+  if (screen.row() == row || screen.col() != 1) screen.line_end();
+}
+
+void show_default(Screen& screen, int row, int col, std::string_view text) {
+  screen.at(row, col, text);
+  screen.move_cursor(row, col);
+}
+
+void clear_row(Screen& screen, int row, int col) {
+  screen.move_cursor(row, col);
+  screen.screen_function(2);
+}
+
+void clear_from(Screen& screen, int row, int col) {
+  screen.move_cursor(row, col);
+  screen.screen_function(3);
+}
+
+}  // namespace till::reports
