@@ -16,8 +16,8 @@ const std::array<std::string_view, 16> kStationLabels = {
     "",          "(PROGRAM DATA)", "(CUSTOMER)", "(INVENTORY)",   "(SALES)",    "(A/R)",
     "(CHECKS)",  "(HISTORY)",      "(JOURNAL)",  "(SALES-ORDER)", "(INVOIRPT)", "(SERIAL)",
     "(PRINTER)", "(GL-FILE)",      "(EMPLOYEE)", "(SUPERSEDE)"};
-const std::array<std::string_view, 5> kRosterLabels = {
-    "(PROGRAM-DATA)", "(CUSTOMER)", "(SORT.TMP)", "(Alpha-CUST)", "(Zip-CUST)"};
+const std::array<std::string_view, 5> kRosterLabels = {"(PROGRAM-DATA)", "(CUSTOMER)", "(SORT.TMP)",
+                                                       "(Alpha-CUST)", "(Zip-CUST)"};
 
 // One case of a table: the error codes it takes (0 fills the unused places) and, when it
 // only applies to one kind of step, that step.
@@ -38,8 +38,12 @@ constexpr TrapRow kStationTable[] = {
     {{err::kInvalidArgument}, false, StepKind::serial_lines_print, TrapCase::skip_step},
     {{err::kDriveNotReady, err::kDeviceUnavailable, err::kOutOfPaper, err::kDeviceFault,
       err::kDeviceTimeout},
-     true, StepKind::ordinary, TrapCase::device_retry_line},
-    {{err::kAccessDenied, err::kPathFileAccess}, true, StepKind::ordinary,
+     true,
+     StepKind::ordinary,
+     TrapCase::device_retry_line},
+    {{err::kAccessDenied, err::kPathFileAccess},
+     true,
+     StepKind::ordinary,
      TrapCase::file_retry_line},
 };
 
@@ -49,9 +53,13 @@ constexpr TrapRow kRosterTable[] = {
     {{err::kBadFileName}, true, StepKind::ordinary, TrapCase::bad_file_name},
     {{err::kDeviceIO}, true, StepKind::ordinary, TrapCase::drive_malfunction},
     {{err::kBadRecordNumber}, true, StepKind::ordinary, TrapCase::skip_step},
-    {{err::kDriveNotReady, err::kDeviceUnavailable, err::kOutOfPaper, err::kDeviceFault}, true,
-     StepKind::ordinary, TrapCase::device_retry_line},
-    {{err::kAccessDenied, err::kPathFileAccess}, true, StepKind::ordinary,
+    {{err::kDriveNotReady, err::kDeviceUnavailable, err::kOutOfPaper, err::kDeviceFault},
+     true,
+     StepKind::ordinary,
+     TrapCase::device_retry_line},
+    {{err::kAccessDenied, err::kPathFileAccess},
+     true,
+     StepKind::ordinary,
      TrapCase::file_retry_line},
 };
 
@@ -68,20 +76,27 @@ TrapCase look_up(const TrapRow (&table)[N], int code, StepKind step) {
 constexpr int kCtrlZ = 26;
 constexpr int kEsc = 27;
 
-std::string blanks(int n) { return std::string(size_t(n), ' '); }
+std::string blanks(int n) {
+  return std::string(size_t(n), ' ');
+}
 
 }  // namespace
 
 std::string_view file_label(ProgramKind kind, int file_number) {
   if (kind == ProgramKind::Station)
-    return file_number >= 0 && file_number < int(kStationLabels.size()) ? kStationLabels[file_number]
-                                                                         : "";
+    return file_number >= 0 && file_number < int(kStationLabels.size())
+               ? kStationLabels[file_number]
+               : "";
   return file_number >= 0 && file_number < int(kRosterLabels.size()) ? kRosterLabels[file_number]
                                                                      : "";
 }
 
-TrapCase station_case(int code, StepKind step) { return look_up(kStationTable, code, step); }
-TrapCase roster_case(int code, StepKind step) { return look_up(kRosterTable, code, step); }
+TrapCase station_case(int code, StepKind step) {
+  return look_up(kStationTable, code, step);
+}
+TrapCase roster_case(int code, StepKind step) {
+  return look_up(kRosterTable, code, step);
+}
 
 ErrorTrap::ErrorTrap(ProgramKind kind, Screen& screen, Input& input, SharedState& state)
     : kind_(kind), screen_(screen), input_(input), state_(state) {}
@@ -116,10 +131,15 @@ bool ErrorTrap::attempt(int location, StepKind kind, const std::function<void()>
     }
     Decision d = handle_error(code, location, kind);
     switch (d.kind) {
-      case Decision::Kind::retry: code = try_step(step); break;
-      case Decision::Kind::skip: return false;
-      case Decision::Kind::continue_at: throw ContinueAt{d.point};
-      case Decision::Kind::leave: leave(d.way);
+      case Decision::Kind::retry:
+        code = try_step(step);
+        break;
+      case Decision::Kind::skip:
+        return false;
+      case Decision::Kind::continue_at:
+        throw ContinueAt{d.point};
+      case Decision::Kind::leave:
+        leave(d.way);
     }
   }
   return true;
@@ -160,7 +180,8 @@ Decision ErrorTrap::handle_error(int code, int location, StepKind kind) {
   const bool station = kind_ == ProgramKind::Station;
   Decision retry{Decision::Kind::retry};
   switch (trap_case(kind_, code, kind)) {
-    case TrapCase::skip_step: return Decision{Decision::Kind::skip};
+    case TrapCase::skip_step:
+      return Decision{Decision::Kind::skip};
 
     case TrapCase::inventory_repair:
       screen_.move_cursor(8, 1);
@@ -186,8 +207,8 @@ Decision ErrorTrap::handle_error(int code, int location, StepKind kind) {
     case TrapCase::file_retry_line: {
       Key k = file_retry_line(code);
       if (!is_leave_key(k)) return retry;
-      return Decision{Decision::Kind::leave, {},
-                      station ? LeaveWay::main_menu : LeaveWay::report_exit};
+      return Decision{
+          Decision::Kind::leave, {}, station ? LeaveWay::main_menu : LeaveWay::report_exit};
     }
 
     case TrapCase::bad_file_name:

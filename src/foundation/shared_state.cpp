@@ -14,8 +14,8 @@ namespace till {
 namespace {
 
 // One field of the table: its name and where it lives in the struct.
-using FieldRef = std::variant<std::string SharedState::*, int SharedState::*,
-                              bool SharedState::*, float SharedState::*>;
+using FieldRef = std::variant<std::string SharedState::*, int SharedState::*, bool SharedState::*,
+                              float SharedState::*>;
 struct Field {
   const char* name;
   FieldRef ref;
@@ -119,9 +119,8 @@ struct ReadValue {
   void operator()(int SharedState::*m) const {
     // A 16-bit integer in every program of the suite; anything outside is not one.
     int v = parse_number<int>(text, 0);
-    s.*m = (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-               ? 0
-               : v;
+    s.*m = (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) ? 0
+                                                                                                : v;
   }
   void operator()(bool SharedState::*m) const { s.*m = parse_number<int>(text, 0) != 0; }
   void operator()(float SharedState::*m) const { s.*m = parse_number<float>(text, 0.0f); }

@@ -46,8 +46,7 @@ struct SharedState {
 
 // The file form. The report program's block ends before employee_code: its text leaves
 // out fields 24 and 25 (a program after it finds them empty).
-std::string encode_shared_state(const SharedState& state,
-                                ProgramKind kind = ProgramKind::Station);
+std::string encode_shared_state(const SharedState& state, ProgramKind kind = ProgramKind::Station);
 // Reads the file form. Unknown names and malformed lines are ignored; a missing field is
 // empty text or 0; a bad number reads as 0; "\xHH" escapes are undone.
 SharedState decode_shared_state(std::string_view text);

@@ -10,7 +10,9 @@ namespace till::station {
 
 namespace {
 
-std::string blanks(int n) { return std::string(size_t(n), ' '); }
+std::string blanks(int n) {
+  return std::string(size_t(n), ' ');
+}
 
 void draw_frame(Screen& s) {
   for (int row = 4; row <= 22; ++row) {
@@ -43,7 +45,9 @@ int int_value(std::string_view text) {
   return static_cast<int>(v);
 }
 
-int month_of(std::string_view date) { return int_value(date.substr(0, 2)); }
+int month_of(std::string_view date) {
+  return int_value(date.substr(0, 2));
+}
 
 void draw_month(StationContext& ctx, const std::string& date) {
   Screen& s = ctx.screen;
@@ -113,10 +117,17 @@ std::string day_with_suffix(int day) {
   const char* suffix = "th";
   if (day < 11 || day > 13) {
     switch (day % 10) {
-      case 1: suffix = "st"; break;
-      case 2: suffix = "nd"; break;
-      case 3: suffix = "rd"; break;
-      default: break;
+      case 1:
+        suffix = "st";
+        break;
+      case 2:
+        suffix = "nd";
+        break;
+      case 3:
+        suffix = "rd";
+        break;
+      default:
+        break;
     }
   }
   return std::to_string(day) + suffix;
@@ -142,8 +153,8 @@ void run_calendar(StationContext& ctx) {
     s.show_cursor(true);
     s.at(18, 12, 5, blanks(40));
     const std::string& bd = ctx.config.business_date;
-    s.at(18, 50, 4, "<01-20" + (bd.size() >= 8 ? bd.substr(6, 2) : std::string("  ")) +
-                        " Example)");
+    s.at(18, 50, 4,
+         "<01-20" + (bd.size() >= 8 ? bd.substr(6, 2) : std::string("  ")) + " Example)");
     for (;;) {
       s.at(18, 12, "Enter Month-Year to View:");
       s.screen_function(5);

@@ -66,15 +66,16 @@ int main() {
     state = load_shared_state(*fs, state_file);
   } catch (const BasicError& e) {
     console->finish(ScreenImage{});
-    std::fprintf(stderr, "tillmain: cannot read the shared state %s: %s\n",
-                 state_file.path.c_str(), e.what());
+    std::fprintf(stderr, "tillmain: cannot read the shared state %s: %s\n", state_file.path.c_str(),
+                 e.what());
     return 1;
   }
 
   station::StationContext ctx(*console, *fs, *clock, *starter, data_dir, std::move(state),
                               state_file.path);
-  ChainSite site{ProgramKind::Station, ctx.screen, ctx.trap,  ctx.fs, ctx.starter,
-                 ctx.state,            ctx.state_path, [&ctx] { ctx.files.close_all(); }};
+  ChainSite site{
+      ProgramKind::Station, ctx.screen, ctx.trap,       ctx.fs,
+      ctx.starter,          ctx.state,  ctx.state_path, [&ctx] { ctx.files.close_all(); }};
   try {
     return run(ctx, site);
   } catch (const ScriptExhausted&) {

@@ -12,14 +12,18 @@ namespace {
 constexpr char kSingleVertical = char(179), kSingleRightTee = char(180),
                kSingleDoubleUpperRight = char(184), kDoubleVertical = char(186),
                kSingleLowerLeft = char(192), kSingleBottomTee = char(193),
-               kSingleTopTee = char(194), kSingleHorizontal = char(196),
-               kSingleCross = char(197), kDoubleUpperLeft = char(201),
-               kDoubleHorizontal = char(205), kDoubleSingleLowerLeft = char(211),
-               kSingleLowerRight = char(217), kFullBlock = char(219);
+               kSingleTopTee = char(194), kSingleHorizontal = char(196), kSingleCross = char(197),
+               kDoubleUpperLeft = char(201), kDoubleHorizontal = char(205),
+               kDoubleSingleLowerLeft = char(211), kSingleLowerRight = char(217),
+               kFullBlock = char(219);
 
-std::string run(char ch, int n) { return std::string(size_t(n), ch); }
+std::string run(char ch, int n) {
+  return std::string(size_t(n), ch);
+}
 
-void fg(Screen& s, int colour) { s.set_colour(colour, s.bg()); }
+void fg(Screen& s, int colour) {
+  s.set_colour(colour, s.bg());
+}
 
 void upper_panel_frame(Screen& s) {
   s.set_colour(7, 7);

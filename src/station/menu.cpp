@@ -49,9 +49,13 @@ constexpr MenuBox kMenuBoxes[] = {
     {21, 50, " Invoice Message  ", 'M', 59},
 };
 
-std::string blanks(int n) { return std::string(size_t(n), ' '); }
+std::string blanks(int n) {
+  return std::string(size_t(n), ' ');
+}
 
-[[noreturn]] void chain_to(const char* program) { throw ChainTo{program}; }
+[[noreturn]] void chain_to(const char* program) {
+  throw ChainTo{program};
+}
 
 // A message on the log-in line, then a key.
 void login_message(StationContext& ctx, const char* text) {
@@ -264,8 +268,9 @@ void finish_invoice(StationContext& ctx) {
   ctx.step(file_no::printer, "{IIa}");
   ctx.trap.attempt(kLocPrinterReset, [] {
     auto lpt1 = open_device("LPT1:");
-    lpt1->write("\x1b"
-                "E");
+    lpt1->write(
+        "\x1b"
+        "E");
     lpt1->flush();
   });
   ctx.state.caller_id = "NONE";

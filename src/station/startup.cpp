@@ -49,12 +49,12 @@ void open_printer(StationContext& ctx) {
 }
 
 void load_configuration(StationContext& ctx) {
-  ProgramDataLoad load = load_program_config(
-      ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
-      [&](int record, const std::function<void()>& step) {
-        ctx.step(file_no::program_data, "{A}");
-        ctx.trap.attempt(kLocProgramData + record, step);
-      });
+  ProgramDataLoad load =
+      load_program_config(ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
+                          [&](int record, const std::function<void()>& step) {
+                            ctx.step(file_no::program_data, "{A}");
+                            ctx.trap.attempt(kLocProgramData + record, step);
+                          });
   ctx.config = std::move(load.config);
   ctx.screen.set_colour_settings(ctx.config.colour_settings());
   // File 1 stays open for the later single-record writes (card activity, order number).
@@ -90,14 +90,14 @@ void open_station_files(StationContext& ctx) {
   open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, "{EE}");
 
   open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}");
-  ctx.startup.history_next_record = read_next_record(
-      read_locked_header<HistoryHeader>(ctx, file_no::history).bytes(),
-      HistoryHeader::F::next_record);
+  ctx.startup.history_next_record =
+      read_next_record(read_locked_header<HistoryHeader>(ctx, file_no::history).bytes(),
+                       HistoryHeader::F::next_record);
 
   open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, "{D}");
-  ctx.startup.journal_next_record = read_next_record(
-      read_locked_header<JournalHeader>(ctx, file_no::journal).bytes(),
-      JournalHeader::F::next_record);
+  ctx.startup.journal_next_record =
+      read_next_record(read_locked_header<JournalHeader>(ctx, file_no::journal).bytes(),
+                       JournalHeader::F::next_record);
 
   open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, "{IIa}");
   ctx.startup.invoice_report_next_record = read_next_record(

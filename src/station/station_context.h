@@ -26,21 +26,21 @@ namespace till::station {
 
 // File numbers (they are also what the retry line and the error screen name).
 namespace file_no {
-constexpr int program_data = 1;    // #PGM.DAT, kept open from start-up
-constexpr int customer = 2;        // I-CUST.DAT 512
-constexpr int inventory = 3;       // #INV.DAT 384
-constexpr int sales = 4;           // SALES.DAT 128
-constexpr int aging = 5;           // I-AGING.DAT 128
-constexpr int gl_table = 6;        // GLTABLE.DAT 32
-constexpr int history = 7;         // HISTORY.DAT 128
-constexpr int journal = 8;         // JOURNAL.DAT 128
-constexpr int sales_order = 9;     // the station order file (and SERIAL.DAT while written)
-constexpr int invoice_report = 10; // INVOIRPT.DAT 128
-constexpr int serial = 11;         // SERIAL.DAT while it is opened
-constexpr int printer = 12;        // the invoice printer device
-constexpr int gl = 13;             // GL.DAT 512
-constexpr int employee = 14;       // EMP.DAT (and the deposit file)
-constexpr int supersede = 15;      // #USE.DAT 30
+constexpr int program_data = 1;     // #PGM.DAT, kept open from start-up
+constexpr int customer = 2;         // I-CUST.DAT 512
+constexpr int inventory = 3;        // #INV.DAT 384
+constexpr int sales = 4;            // SALES.DAT 128
+constexpr int aging = 5;            // I-AGING.DAT 128
+constexpr int gl_table = 6;         // GLTABLE.DAT 32
+constexpr int history = 7;          // HISTORY.DAT 128
+constexpr int journal = 8;          // JOURNAL.DAT 128
+constexpr int sales_order = 9;      // the station order file (and SERIAL.DAT while written)
+constexpr int invoice_report = 10;  // INVOIRPT.DAT 128
+constexpr int serial = 11;          // SERIAL.DAT while it is opened
+constexpr int printer = 12;         // the invoice printer device
+constexpr int gl = 13;              // GL.DAT 512
+constexpr int employee = 14;        // EMP.DAT (and the deposit file)
+constexpr int supersede = 15;       // #USE.DAT 30
 }  // namespace file_no
 
 // Error locations: each room numbers its failing steps in its own range, so that the
@@ -71,8 +71,8 @@ class StationFiles {
 
 // What the start-up file opening read from the header records.
 struct StartupRecords {
-  CustomerFileHeader customer_header;  // I-CUST.DAT record 1
-  int next_invoice_number = 1;         // SALES.DAT record 1, fixed to 1 when below 1
+  CustomerFileHeader customer_header;      // I-CUST.DAT record 1
+  int next_invoice_number = 1;             // SALES.DAT record 1, fixed to 1 when below 1
   int64_t history_next_record = 2;         // HISTORY.DAT record 1 (at least 2)
   int64_t journal_next_record = 2;         // JOURNAL.DAT record 1 (at least 2)
   int64_t invoice_report_next_record = 2;  // INVOIRPT.DAT record 1 (at least 2)

@@ -1,0 +1,155 @@
+// What every stand-in for the suite's other programs shares: the console, the shared
+// state handed over, a framed screen with a title, and the chain to the next program.
+// A stand-in is small on purpose: it shows what it was handed and hands control back.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "basic/fields.h"
+#include "foundation/chain.h"
+#include "foundation/customer.h"
+#include "foundation/error_trap.h"
+#include "foundation/input.h"
+#include "foundation/screen.h"
+#include "foundation/shared_state.h"
+#include "platform/console.h"
+#include "platform/programs.h"
+#include "platform/record_file.h"
+
+namespace till::standin {
+
+struct Context {
+  Screen& screen;
+  Input& input;
+  SharedState& state;
+  FileSystem& fs;
+  std::string data_dir;
+};
+
+inline std::string blanks(int n) {
+  return std::string(size_t(n), ' ');
+}
+
+// A blue screen with a double frame and the title centred in the top edge.
+inline void draw_frame(Screen& s, std::string_view title) {
+  s.set_colour(15, 1);
+  s.screen_function(1);
+  s.set_colour(11, 1);
+  s.at(2, 3, char(201) + std::string(74, char(205)) + char(187));
+  for (int row = 3; row <= 22; ++row) {
+    s.at(row, 3, std::string(1, char(186)));
+    s.at(row, 78, std::string(1, char(186)));
+  }
+  s.at(23, 3, char(200) + std::string(74, char(205)) + char(188));
+  const std::string t = " " + std::string(title) + " ";
+  s.set_colour(14, 1);
+  s.at(2, int(41 - t.size() / 2), t);
+  s.set_colour(15, 1);
+}
+
+// Text inside the frame.
+inline void say(Screen& s, int row, std::string_view text, int fg = 15) {
+  s.set_colour(fg, 1);
+  s.at(row, 6, text);
+  s.set_colour(15, 1);
+}
+
+// One line naming where the stand-in was started from.
+inline void show_caller(Context& c, int row) {
+  say(c.screen, row, "Started with caller identifier \"" + c.state.caller_id + "\".", 7);
+}
+
+// The customer handed over in customer_record, by number and name.
+inline void show_customer(Context& c, int row) {
+  const int record = c.state.customer_record;
+  if (record <= 1) {
+    say(c.screen, row, "No customer was handed over (record " + std::to_string(record) + ").", 7);
+    return;
+  }
+  CustomerFile file = CustomerFile::open(c.fs, c.data_dir, customer_file_name(""));
+  const CustomerRecord customer = file.read(record);
+  say(c.screen, row,
+      "Customer " + std::to_string(customer_number_of_record(record)) + " (record " +
+          std::to_string(record) + "): " + rtrim(customer.company_name));
+}
+
+// A program this installation does not have: what it is, then any key back to the
+// station with nothing pending.
+[[noreturn]] inline void not_installed(Context& c, std::string_view title, std::string_view what) {
+  draw_frame(c.screen, title);
+  show_caller(c, 5);
+  say(c.screen, 8, what);
+  say(c.screen, 10, "It is not part of this installation.", 7);
+  say(c.screen, 20, "Press any key to go back to the station ", 14);
+  c.input.read_key();
+  c.state.caller_id = "NONE";
+  throw ChainTo{"TILLMAIN"};
+}
+
+// Runs one stand-in: its body draws, reads keys and ends by throwing ChainTo (or by
+// returning, which ends the suite). Exit status as the station's: 3 when a key script is
+// used up, 1 when nothing could be started.
+inline int run(ProgramKind kind, const char* program_name,
+               const std::function<void(Context&)>& body) {
+  std::unique_ptr<Console> console;
+  try {
+    console = make_console_from_environment();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+    return 1;
+  }
+  auto fs = make_posix_file_system();
+  auto starter = make_program_starter();
+  const char* data = std::getenv("TILL_DATA");
+  SharedStateFile state_file = shared_state_file_from_environment();
+  SharedState state;
+  try {
+    state = load_shared_state(*fs, state_file);
+  } catch (const BasicError& e) {
+    console->finish(ScreenImage{});
+    std::fprintf(stderr, "%s: cannot read the shared state %s: %s\n", program_name,
+                 state_file.path.c_str(), e.what());
+    return 1;
+  }
+  Screen screen(*console, kind);
+  Input input(screen);
+  ErrorTrap trap(kind, screen, input, state);
+  Context ctx{screen, input, state, *fs, data && *data ? data : "."};
+  ChainSite site{kind, screen, trap, *fs, *starter, state, state_file.path, {}};
+  std::string next;
+  try {
+    try {
+      body(ctx);
+    } catch (const BasicError& e) {
+      trap.fail(e.code(), 1);
+    }
+  } catch (const ChainTo& chain) {
+    next = chain.program;
+  } catch (const ScriptExhausted&) {
+    console->finish(screen.image());
+    return 3;
+  }
+  if (!next.empty()) {
+    try {
+      return start_next_program(site, next);
+    } catch (const ScriptExhausted&) {
+      console->finish(screen.image());
+      return 3;
+    }
+  }
+  // Quitting the suite: the state is kept for whoever starts it next with TILL_STATE.
+  try {
+    save_shared_state(*fs, state_file.path, state, kind);
+  } catch (const BasicError&) {
+  }
+  console->finish(screen.image());
+  return 0;
+}
+
+}  // namespace till::standin
