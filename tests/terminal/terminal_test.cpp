@@ -54,7 +54,11 @@ class TmuxSession {
  public:
   TmuxSession(int cols, int rows, const std::string& command) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    socket_ = std::string("till-") + info->name() + "-" + std::to_string(getpid());
+    // A fresh name for every session: a server just told to go may still hold its
+    // socket for a moment.
+    static int sessions = 0;
+    socket_ = std::string("till-") + info->name() + "-" + std::to_string(getpid()) + "-" +
+              std::to_string(++sessions);
     // -u and the locale: the pane is read back as UTF-8 whatever the caller's locale.
     tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null ";
     run(tmux_ + "new-session -d -s t -x " + std::to_string(cols) + " -y " +
