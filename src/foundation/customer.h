@@ -105,7 +105,8 @@ void encode_customer(const CustomerRecord& customer, Bytes out);
 bool field_is_empty(std::string_view text);
 
 // The balance as reports show it: the stored value negated (-120.50 gives 120.50).
-inline float balance_owed(const CustomerRecord& c) { return -c.account_balance; }
+// (0 - x rather than -x, so that an empty balance is 0 and not -0.)
+inline float balance_owed(const CustomerRecord& c) { return 0.0f - c.account_balance; }
 
 // "I-CUST" + suffix + ".DAT".
 std::string customer_file_name(std::string_view suffix);

@@ -1,2 +1,102 @@
-// The data-set tool.
-int main() { return 0; }
+// tilldata: the data-set tool. Finds the data directory and the subcommand, runs it,
+// and turns its failures into one clear message and an exit status.
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/error.h"
+#include "tools/tilldata/tool.h"
+
+namespace till::tilldata {
+namespace {
+
+void print_overview(std::ostream& out) {
+  out << "usage: tilldata [--data DIR] COMMAND [ARGS]\n\n"
+         "Creates, shows and changes the shared data files of a shop. DIR is the data\n"
+         "directory; without --data it is TILL_DATA, or the working directory.\n\n"
+         "Commands:\n";
+  for (const Command* c : commands()) {
+    std::string name(c->name);
+    name.resize(12, ' ');
+    out << "  " << name << c->summary << "\n";
+  }
+  out << "\nRun 'tilldata COMMAND --help' for the arguments of one command.\n";
+}
+
+const Command* find_command(std::string_view name) {
+  for (const Command* c : commands()) {
+    if (c->name == name) return c;
+  }
+  return nullptr;
+}
+
+int run(int argc, char** argv) {
+  Args args(argv + 1, argv + argc);
+  std::string data_dir;
+  // --data may stand before or after the command.
+  for (size_t i = 0; i < args.size();) {
+    if (args[i] == "--data") {
+      if (i + 1 >= args.size()) throw UsageError("--data needs a directory");
+      data_dir = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+    } else if (args[i].starts_with("--data=")) {
+      data_dir = args[i].substr(7);
+      args.erase(args.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (data_dir.empty()) {
+    const char* env = std::getenv("TILL_DATA");
+    data_dir = env && *env ? env : ".";
+  }
+
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    if (args.size() >= 2 && args[0] == "help") {
+      if (const Command* c = find_command(args[1])) {
+        std::cout << c->usage;
+        return 0;
+      }
+    }
+    print_overview(args.empty() ? std::cerr : std::cout);
+    return args.empty() ? 2 : 0;
+  }
+  const Command* command = find_command(args[0]);
+  if (!command) throw UsageError("unknown command '" + args[0] + "'");
+  const Args rest(args.begin() + 1, args.end());
+  if (has_flag(rest, "--help") || has_flag(rest, "-h")) {
+    std::cout << command->usage;
+    return 0;
+  }
+  std::unique_ptr<FileSystem> fs = make_posix_file_system();
+  std::unique_ptr<Clock> clock = make_clock_from_environment();
+  Tool tool{*fs, *clock, data_dir, std::cout, std::cerr};
+  try {
+    return command->run(tool, rest);
+  } catch (const UsageError& e) {
+    std::cerr << "tilldata " << command->name << ": " << e.what() << "\n"
+              << "Run 'tilldata " << command->name << " --help' for its arguments.\n";
+    return 2;
+  }
+}
+
+}  // namespace
+}  // namespace till::tilldata
+
+int main(int argc, char** argv) {
+  using namespace till::tilldata;
+  try {
+    return run(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "tilldata: " << e.what() << "\nRun 'tilldata --help' for the commands.\n";
+    return 2;
+  } catch (const ToolError& e) {
+    std::cerr << "tilldata: " << e.what() << "\n";
+    return 1;
+  } catch (const till::BasicError& e) {
+    std::cerr << "tilldata: " << e.what() << " (error " << e.code() << ")\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "tilldata: " << e.what() << "\n";
+    return 1;
+  }
+}

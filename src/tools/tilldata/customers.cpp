@@ -1,0 +1,444 @@
+#include "tools/tilldata/customers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "basic/mbf.h"
+#include "platform/error.h"
+
+namespace till::tilldata {
+
+namespace {
+
+constexpr std::string_view kNumberColumn = "customer_number";
+constexpr size_t kMostReportedErrors = 20;
+
+using Info = CustomerFieldInfo;
+using K = CustomerFieldKind;
+
+// --- values of one field ---------------------------------------------------------
+
+std::string shortest(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string field_value(const CustomerRecord& c, const Info& f) {
+  std::array<uint8_t, kCustomerRecordLength> rec{};
+  encode_customer(c, rec);
+  const auto off = static_cast<size_t>(f.offset);
+  switch (f.kind) {
+    case K::text: return rtrim(get_text(rec, off, static_cast<size_t>(f.width)));
+    case K::single: return shortest(get_single(rec, off));
+    case K::integer: return std::to_string(get_int16(rec, off));
+  }
+  return {};
+}
+
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// Why `value` cannot be stored in the field, or nothing when it can.
+std::optional<std::string> refusal(const Info& f, std::string_view value) {
+  const std::string_view name = f.name;
+  if (f.kind == K::single) {
+    if (value.empty()) return std::nullopt;
+    float v = 0;
+    const char* end = value.data() + value.size();
+    const auto r = std::from_chars(value.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
+      return "'" + std::string(value) + "' is not a number";
+    }
+    try {
+      to_mbf_single(v);
+    } catch (const BasicError&) {
+      return "'" + std::string(value) + "' is too large to store";
+    }
+    return std::nullopt;
+  }
+  if (f.kind == K::integer) {
+    if (value.empty()) return std::nullopt;
+    int v = 0;
+    const char* end = value.data() + value.size();
+    const auto r = std::from_chars(value.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end || v < -32768 || v > 32767) {
+      return "'" + std::string(value) + "' is not a whole number from -32768 to 32767";
+    }
+    return std::nullopt;
+  }
+  for (unsigned char ch : value) {
+    if (ch < 32 || ch > 126) return std::string("only printable ASCII characters can be stored");
+  }
+  if (value.size() > static_cast<size_t>(f.width)) {
+    return "'" + std::string(value) + "' is longer than " + std::to_string(f.width) +
+           " characters";
+  }
+  if (value.empty()) return std::nullopt;
+  if ((name == "resale" || name == "cancel_back_orders") && value != "Y" && value != "N") {
+    return "'" + std::string(value) + "' is not Y or N";
+  }
+  if (name == "price_level" && (value.size() != 1 || value[0] < 'A' || value[0] > 'D')) {
+    return "'" + std::string(value) + "' is not a price level A, B, C or D";
+  }
+  if (name == "last_sale_date" && !(value.size() == 6 && all_digits(value))) {
+    return "'" + std::string(value) + "' is not a date MMDDYY";
+  }
+  if ((name == "card_expiry" || name == "start_date") && !(value.size() == 4 && all_digits(value))) {
+    return "'" + std::string(value) + "' is not a month MMYY";
+  }
+  return std::nullopt;
+}
+
+void store(CustomerRecord& c, const Info& f, std::string_view value) {
+  std::array<uint8_t, kCustomerRecordLength> rec{};
+  encode_customer(c, rec);
+  const auto off = static_cast<size_t>(f.offset);
+  switch (f.kind) {
+    case K::text: put_text(rec, off, static_cast<size_t>(f.width), value); break;
+    case K::single: {
+      float v = 0;
+      if (!value.empty()) std::from_chars(value.data(), value.data() + value.size(), v);
+      put_single(rec, off, v);
+      break;
+    }
+    case K::integer: {
+      int v = 0;
+      if (!value.empty()) std::from_chars(value.data(), value.data() + value.size(), v);
+      put_int16(rec, off, static_cast<int16_t>(v));
+      break;
+    }
+  }
+  c = decode_customer(rec);
+}
+
+// --- CSV -------------------------------------------------------------------------
+
+std::string csv_quoted(const std::string& v) {
+  const bool plain = v.find_first_of(",\"\r\n") == std::string::npos &&
+                     (v.empty() || (v.front() != ' ' && v.back() != ' '));
+  if (plain) return v;
+  std::string out = "\"";
+  for (char ch : v) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  return out + "\"";
+}
+
+struct CsvRow {
+  int line = 0;  // where the row begins
+  std::vector<std::string> cells;
+};
+
+// Splits the text into rows of cells. Quoted cells may hold commas, doubled quotes and
+// line ends; a blank line is no row.
+std::vector<CsvRow> parse_csv(const std::string& text, const std::string& source) {
+  std::vector<CsvRow> rows;
+  CsvRow row;
+  std::string cell;
+  int line = 1;
+  row.line = 1;
+  bool in_quotes = false, quoted = false, row_has_content = false;
+  auto end_cell = [&] {
+    row.cells.push_back(cell);
+    cell.clear();
+    quoted = false;
+  };
+  auto end_row = [&] {
+    end_cell();
+    if (row_has_content) rows.push_back(row);
+    row = CsvRow{};
+    row_has_content = false;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (in_quotes) {
+      if (ch == '"') {
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+          cell += '"';
+          ++i;
+        } else {
+          in_quotes = false;
+        }
+      } else {
+        if (ch == '\n') ++line;
+        cell += ch;
+      }
+      continue;
+    }
+    if (ch == '"' && cell.empty() && !quoted) {
+      in_quotes = quoted = row_has_content = true;
+    } else if (quoted && ch != ',' && ch != '\n' && ch != '\r') {
+      throw ToolError(source + ":" + std::to_string(line) + ": text after a closing quote");
+    } else if (ch == ',') {
+      row_has_content = true;
+      end_cell();
+    } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      // the \n ends the row
+    } else if (ch == '\n') {
+      end_row();
+      ++line;
+      row.line = line;
+    } else {
+      row_has_content = true;
+      cell += ch;
+    }
+  }
+  if (in_quotes) throw ToolError(source + ":" + std::to_string(row.line) + ": a quote is not closed");
+  end_row();
+  return rows;
+}
+
+// --- index files -----------------------------------------------------------------
+
+std::string upper(std::string s) {
+  for (char& ch : s) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return s;
+}
+
+std::vector<IndexEntry> sorted_entries(const std::vector<CustomerRecord>& customers, bool by_zip) {
+  std::vector<IndexEntry> entries;
+  for (size_t i = 0; i < customers.size(); ++i) {
+    const CustomerRecord& c = customers[i];
+    IndexEntry e;
+    e.key = by_zip ? pad(c.state_zip, 13).substr(2, 11) : pad(upper(c.company_name), 30);
+    e.record = static_cast<int>(i) + 2;
+    entries.push_back(e);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+  return entries;
+}
+
+// --- the command ------------------------------------------------------------------
+
+DataSetFiles files_of(const Args& args) { return roster_data_set(option_value(args, "--suffix")); }
+
+std::vector<CustomerRecord> read_customers(Tool& tool, const DataSetFiles& files) {
+  const std::string path = tool.path(files.customer_file);
+  require_file(tool, path);
+  CustomerFile file(tool.fs.open_records(path, kCustomerRecordLength));
+  const CustomerFileHeader h = file.peek_header();
+  const int64_t last = std::min<int64_t>(h.next_record - 1, file.records().record_count());
+  std::vector<CustomerRecord> out;
+  for (int64_t r = 2; r <= last; ++r) out.push_back(file.read(r));
+  return out;
+}
+
+int import_customers(Tool& tool, const Args& args) {
+  const Args pos = positional(args, {"--suffix"});
+  if (pos.size() != 2) throw UsageError("import needs one CSV file");
+  std::ifstream in(pos[1], std::ios::binary);
+  if (!in) throw ToolError("cannot read " + pos[1]);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::vector<CustomerRecord> customers = customers_from_csv(text.str(), pos[1]);
+
+  const DataSetFiles files = files_of(args);
+  const std::string path = tool.path(files.customer_file);
+  CustomerFileHeader header = new_customer_header("CUSTOMER LIST");
+  if (tool.fs.exists(path)) {
+    // The header's own bytes (heading, the maintenance program's flag and counter) stay.
+    header = CustomerFile(tool.fs.open_records(path, kCustomerRecordLength)).peek_header();
+  }
+  write_customer_files(tool, tool.data_dir, files, header, customers);
+  tool.out << "imported " << customers.size() << " customers into " << path << "\n";
+  return 0;
+}
+
+int export_customers(Tool& tool, const Args& args) {
+  const Args pos = positional(args, {"--suffix"});
+  if (pos.size() > 2) throw UsageError("export takes at most one output file");
+  const std::string csv = customers_to_csv(read_customers(tool, files_of(args)));
+  if (pos.size() == 2 && pos[1] != "-") {
+    std::ofstream out(pos[1], std::ios::binary | std::ios::trunc);
+    out << csv;
+    if (!out) throw ToolError("cannot write " + pos[1]);
+  } else {
+    tool.out << csv;
+  }
+  return 0;
+}
+
+int run_customers(Tool& tool, const Args& args) {
+  check_flags(args, {}, {"--suffix"});
+  const Args pos = positional(args, {"--suffix"});
+  if (pos.empty()) throw UsageError("say import or export");
+  if (pos[0] == "import") return import_customers(tool, args);
+  if (pos[0] == "export") return export_customers(tool, args);
+  throw UsageError("unknown customers command '" + pos[0] + "'");
+}
+
+}  // namespace
+
+CustomerRecord blank_customer() {
+  std::array<uint8_t, kCustomerRecordLength> rec;
+  rec.fill(' ');
+  CustomerRecord c = decode_customer(rec);
+  c.ytd_sales = c.last_year_sales = c.credit_limit = c.account_balance = 0;
+  c.last_invoice_number = 0;
+  encode_customer(c, rec);
+  return decode_customer(rec);
+}
+
+std::string customers_to_csv(const std::vector<CustomerRecord>& customers) {
+  const auto& fields = customer_fields();
+  std::string out(kNumberColumn);
+  for (const Info& f : fields) out += std::string(",") + f.name;
+  out += "\n";
+  for (size_t i = 0; i < customers.size(); ++i) {
+    out += std::to_string(customer_number_of_record(static_cast<int>(i) + 2));
+    for (const Info& f : fields) out += "," + csv_quoted(field_value(customers[i], f));
+    out += "\n";
+  }
+  return out;
+}
+
+std::vector<CustomerRecord> customers_from_csv(const std::string& csv, const std::string& source) {
+  const std::vector<CsvRow> rows = parse_csv(csv, source);
+  if (rows.empty()) throw ToolError(source + ": no header row");
+  const auto& fields = customer_fields();
+
+  // Columns by header name.
+  const CsvRow& head = rows[0];
+  std::vector<const Info*> columns;
+  std::optional<size_t> number_column;
+  std::map<std::string, int> seen;
+  for (size_t i = 0; i < head.cells.size(); ++i) {
+    const std::string& name = head.cells[i];
+    if (seen[name]++) throw ToolError(source + ":" + std::to_string(head.line) + ": column " + name + " twice");
+    if (name == kNumberColumn) {
+      number_column = i;
+      columns.push_back(nullptr);
+      continue;
+    }
+    auto it = std::find_if(fields.begin(), fields.end(), [&](const Info& f) { return name == f.name; });
+    if (it == fields.end()) {
+      throw ToolError(source + ":" + std::to_string(head.line) + ": unknown column '" + name + "'");
+    }
+    columns.push_back(&*it);
+  }
+
+  std::vector<CustomerRecord> customers;
+  std::vector<std::string> problems;
+  auto problem = [&](int line, const std::string& what) {
+    problems.push_back(source + ":" + std::to_string(line) + ": " + what);
+  };
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const CsvRow& row = rows[r];
+    const int expected_number = customer_number_of_record(static_cast<int>(customers.size()) + 2);
+    if (row.cells.size() != columns.size()) {
+      problem(row.line, std::to_string(row.cells.size()) + " values for " +
+                            std::to_string(columns.size()) + " columns");
+      customers.push_back(blank_customer());
+      continue;
+    }
+    CustomerRecord c = blank_customer();
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const std::string& value = row.cells[i];
+      if (!columns[i]) {
+        if (!value.empty() && value != std::to_string(expected_number)) {
+          problem(row.line, "customer_number " + value + " should be " +
+                                std::to_string(expected_number) +
+                                " (numbers run on from 1001 without gaps; deleted customers "
+                                "stay in the file)");
+        }
+        continue;
+      }
+      if (auto why = refusal(*columns[i], value)) {
+        problem(row.line, std::string(columns[i]->name) + ": " + *why);
+      } else {
+        store(c, *columns[i], value);
+      }
+    }
+    customers.push_back(c);
+  }
+  if (customers.size() + 2 > 32767) problems.push_back(source + ": too many customers for the file");
+  if (!problems.empty()) {
+    std::string msg = "nothing imported:";
+    for (size_t i = 0; i < problems.size() && i < kMostReportedErrors; ++i) msg += "\n  " + problems[i];
+    if (problems.size() > kMostReportedErrors) {
+      msg += "\n  ... and " + std::to_string(problems.size() - kMostReportedErrors) + " more";
+    }
+    throw ToolError(msg);
+  }
+  return customers;
+}
+
+CustomerFileHeader new_customer_header(const std::string& heading_text) {
+  CustomerFileHeader h;
+  h.raw.fill(' ');
+  put_int16(h.raw, 6, 0);  // the maintenance program's counter
+  h.next_record = 2;
+  h.first_customer_number = kFirstCustomerNumber;
+  h.heading_text = heading_text;
+  return h;
+}
+
+void write_customer_files(Tool& tool, const std::string& dir, const DataSetFiles& files,
+                          CustomerFileHeader header, const std::vector<CustomerRecord>& customers) {
+  header.next_record = static_cast<int>(customers.size()) + 2;
+  std::string content(kCustomerRecordLength * (customers.size() + 1), '\0');
+  auto bytes = [&](size_t n, size_t len) {
+    return Bytes(reinterpret_cast<uint8_t*>(content.data()) + (n - 1) * len, len);
+  };
+  encode_customer_header(header, bytes(1, kCustomerRecordLength));
+  for (size_t i = 0; i < customers.size(); ++i) {
+    encode_customer(customers[i], bytes(i + 2, kCustomerRecordLength));
+  }
+
+  const std::vector<IndexEntry> by_name = sorted_entries(customers, false);
+  std::string alpha(kAlphabeticIndexRecordLength * (by_name.size() + 1), ' ');
+  {
+    Bytes all(reinterpret_cast<uint8_t*>(alpha.data()), alpha.size());
+    encode_alphabetic_bound(static_cast<int>(by_name.size()) + 1,
+                            all.subspan(0, kAlphabeticIndexRecordLength));
+    for (size_t i = 0; i < by_name.size(); ++i) {
+      encode_alphabetic_entry(by_name[i], all.subspan((i + 1) * kAlphabeticIndexRecordLength,
+                                                      kAlphabeticIndexRecordLength));
+    }
+  }
+  const std::vector<IndexEntry> by_zip = sorted_entries(customers, true);
+  std::string zip(kZipIndexRecordLength * (by_zip.size() + 1), ' ');
+  {
+    Bytes all(reinterpret_cast<uint8_t*>(zip.data()), zip.size());
+    for (size_t i = 0; i < by_zip.size(); ++i) {
+      encode_zip_entry(by_zip[i],
+                       all.subspan((i + 1) * kZipIndexRecordLength, kZipIndexRecordLength));
+    }
+  }
+  tool.fs.write_file(path_in(dir, files.customer_file), content);
+  tool.fs.write_file(path_in(dir, files.alphabetic_index), alpha);
+  tool.fs.write_file(path_in(dir, files.zip_index), zip);
+}
+
+const Command kCustomersCommand{
+    "customers",
+    "import or export the customer file as CSV (the index files are rebuilt)",
+    "usage: tilldata [--data DIR] customers import FILE.csv [--suffix N]\n"
+    "       tilldata [--data DIR] customers export [FILE.csv] [--suffix N]\n\n"
+    "export writes every customer record (deleted ones included) as CSV: a header row of\n"
+    "field names, customer_number first, then one row per customer from 1001 on. Without\n"
+    "FILE.csv it goes to standard output.\n\n"
+    "import replaces the customer file with the rows of FILE.csv and rebuilds the\n"
+    "alphabetic index (A-CUST) and the zip index (Z-CUST). Columns may stand in any order\n"
+    "and may be left out; customer_number, when given, must run on from 1001. Every\n"
+    "value is checked first (width, numbers, Y/N, price level A-D, dates MMDDYY and\n"
+    "MMYY); when any row is bad nothing is written and each bad row is listed with its\n"
+    "line number. Bytes outside the named fields are written as blanks; the header\n"
+    "record keeps its heading text.\n\n"
+    "--suffix N   the data set: I-CUSTN.DAT (1 or none: I-CUST.DAT)\n",
+    run_customers,
+};
+
+}  // namespace till::tilldata

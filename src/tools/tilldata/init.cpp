@@ -1,0 +1,232 @@
+// `tilldata init DIR [--demo]`: every data file the programs open, each with a valid
+// header record, so that both programs start on a fresh directory.
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/config.h"
+#include "records/accounting.h"
+#include "records/inventory.h"
+#include "records/sales.h"
+#include "records/station_files.h"
+#include "tools/tilldata/customers.h"
+#include "tools/tilldata/demo.h"
+#include "tools/tilldata/program_data.h"
+#include "tools/tilldata/tool.h"
+
+namespace till::tilldata {
+
+namespace {
+
+constexpr int kDefaultInventorySize = 1000;
+constexpr int kDefaultSupersedeSize = 200;
+// The posting categories the station uses run up to 27.
+constexpr int kPostingCategories = 27;
+
+struct InitOptions {
+  std::string dir;
+  bool demo = false;
+  bool force = false;
+  int inventory_size = kDefaultInventorySize;
+  int supersede_size = kDefaultSupersedeSize;
+};
+
+int size_option(const Args& args, std::string_view name, int fallback) {
+  const std::string v = option_value(args, name);
+  if (v.empty()) return fallback;
+  int n = 0;
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 2 || n > 32000) {
+    throw UsageError(std::string(name) + " must be a number from 2 to 32000");
+  }
+  return n;
+}
+
+// A file of `count` copies of one record.
+template <class R>
+std::string repeated(const R& rec, int count) {
+  std::string out;
+  out.reserve(R::kLength * static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) out.append(rec.raw.begin(), rec.raw.end());
+  return out;
+}
+
+// Record 1 of a growing file: blanks, with the next-record counter at 2.
+template <class R>
+R header_with_next(const FieldSpec& counter) {
+  R h;
+  h.raw.fill(' ');
+  store_next_record(h.bytes(), counter, 2);
+  return h;
+}
+
+template <class R>
+std::string bytes_of(const R& rec) {
+  return std::string(rec.raw.begin(), rec.raw.end());
+}
+
+std::string today_mmddyy(Clock& clock) {
+  const DateTime t = clock.now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", t.month % 100, t.day % 100, t.year % 100);
+  return buf;
+}
+
+std::string program_data(const InitOptions& o, Clock& clock) {
+  ProgramDataImage pgm;
+  const DateTime t = clock.now();
+  pgm.set("business_date", today_mmddyy(clock))
+      .set("date_banner", date_banner_of(t.month, t.day, t.year % 100));
+  pgm.set("company_name", "YOUR COMPANY NAME.");
+  pgm.set("inventory_table_size", std::to_string(o.inventory_size))
+      .set("supersede_table_size", std::to_string(o.supersede_size));
+  pgm.set("letterhead_switch", "1").set("default_label_type", "1").set("top_offset", "0");
+  pgm.set("invoice_form_style", "0").set("card_reader_mode", "0");
+  pgm.set("current_period", "1").set("next_order_number", "1").set("highest_order_number", "1");
+  pgm.set("tone_frequency", "800").set("primary_colour", "14").set("secondary_colour", "15");
+  pgm.set("background_colour", "1");
+  for (const char* port : {"printer_port_1", "printer_port_2", "printer_port_3", "label_printer",
+                           "invoice_printer"}) {
+    pgm.set(port, "LPT1:");
+  }
+  pgm.set("invoice_copies", "1");
+  if (o.demo) set_demo_program_data(pgm);
+  return pgm.content();
+}
+
+void write_ledger(Tool& tool, const InitOptions& o) {
+  const std::vector<DemoAccount> accounts = o.demo ? demo_accounts() : std::vector<DemoAccount>{};
+  GlTableRecord blank_category;
+  blank_category.raw.fill(' ');
+  std::vector<GlTableRecord> table(kPostingCategories, blank_category);
+  GlAccountHeader gl_header;
+  gl_header.raw.fill(' ');
+  // Accounts are records 2 to the count - 1.
+  gl_header.set_account_count(static_cast<int16_t>(accounts.size() + 2));
+  std::string gl = bytes_of(gl_header);
+  for (const DemoAccount& a : accounts) {
+    table[static_cast<size_t>(a.category - 1)].set_account_number(a.account_number);
+    GlAccountRecord r;
+    r.raw.fill(' ');
+    r.set_account_number(a.account_number);
+    r.set_account_name(a.account_name);
+    gl += bytes_of(r);
+  }
+  std::string gltable;
+  for (const GlTableRecord& r : table) gltable += bytes_of(r);
+  tool.fs.write_file(path_in(o.dir, std::string(kGlTableFileName)), gltable);
+  tool.fs.write_file(path_in(o.dir, std::string(kGlAccountFileName)), gl);
+}
+
+// Every file written here, for the check that init does not overwrite a data set.
+std::vector<std::string> file_names(const InitOptions& o) {
+  std::vector<std::string> names = {
+      std::string(kProgramDataFileName), "I-CUST.DAT", "A-CUST.DAT", "Z-CUST.DAT",
+      std::string(kInventoryFileName), std::string(kSupersedeFileName),
+      std::string(kSalesFileName), std::string(kHistoryFileName),
+      std::string(kInvoiceReportFileName), std::string(kAgingFileName),
+      std::string(kGlTableFileName), std::string(kJournalFileName),
+      std::string(kGlAccountFileName), std::string(kEmployeeFileName),
+      std::string(kSerialFileName), "DEPOSIT.DAT"};
+  if (o.demo) {
+    names.push_back("COUNTRY.DAT");
+    names.push_back("AREACODE.TXT");
+  }
+  return names;
+}
+
+void write_data_set(Tool& tool, const InitOptions& o) {
+  const std::string& dir = o.dir;
+  auto write = [&](std::string_view name, const std::string& content) {
+    tool.fs.write_file(path_in(dir, std::string(name)), content);
+  };
+  write(kProgramDataFileName, program_data(o, tool.clock));
+
+  const std::vector<CustomerRecord> customers =
+      o.demo ? demo_customers() : std::vector<CustomerRecord>{};
+  write_customer_files(tool, dir, roster_data_set(""),
+                       new_customer_header(o.demo ? demo_customer_heading() : "CUSTOMER LIST"),
+                       customers);
+
+  write(kInventoryFileName, repeated(InventoryRecord::empty_slot(), o.inventory_size));
+  write(kSupersedeFileName, repeated(SupersedeRecord::empty_slot(), o.supersede_size));
+
+  SalesHeader sales;
+  sales.raw.fill(' ');
+  sales.set_current_day_record(0);
+  sales.set_next_invoice_number(1);
+  write(kSalesFileName, bytes_of(sales));
+  write(kHistoryFileName, bytes_of(header_with_next<HistoryHeader>(HistoryHeader::F::next_record)));
+  write(kInvoiceReportFileName,
+        bytes_of(header_with_next<InvoiceReportHeader>(InvoiceReportHeader::F::next_record)));
+  AgingHeader aging = header_with_next<AgingHeader>(AgingHeader::F::next_record);
+  set_field_double(aging.bytes(), AgingHeader::F::receivables_total, 0);
+  write(kAgingFileName, bytes_of(aging));
+  write(kJournalFileName, bytes_of(header_with_next<JournalHeader>(JournalHeader::F::next_record)));
+  write_ledger(tool, o);
+
+  EmployeeHeader employees;
+  employees.raw.fill(' ');
+  employees.set_employee_end(2);
+  write(kEmployeeFileName, bytes_of(employees));
+  write(kSerialFileName, bytes_of(header_with_next<SerialHeader>(SerialHeader::F::next_record)));
+  write("DEPOSIT.DAT", bytes_of(header_with_next<DepositHeader>(DepositHeader::F::next_record)));
+
+  if (o.demo) {
+    write("COUNTRY.DAT", demo_country_file());
+    write("AREACODE.TXT", demo_area_code_file());
+  }
+}
+
+int run_init(Tool& tool, const Args& args) {
+  check_flags(args, {"--demo", "--force"}, {"--inventory-size", "--supersede-size"});
+  const Args pos = positional(args, {"--inventory-size", "--supersede-size"});
+  if (pos.size() != 1) throw UsageError("init needs the directory to create the data set in");
+  InitOptions o;
+  o.dir = pos[0];
+  o.demo = has_flag(args, "--demo");
+  o.force = has_flag(args, "--force");
+  o.inventory_size = size_option(args, "--inventory-size", kDefaultInventorySize);
+  o.supersede_size = size_option(args, "--supersede-size", kDefaultSupersedeSize);
+
+  std::error_code ec;
+  std::filesystem::create_directories(o.dir, ec);
+  if (ec) throw ToolError("cannot create " + o.dir + ": " + ec.message());
+  if (!o.force) {
+    std::string present;
+    for (const std::string& name : file_names(o)) {
+      if (tool.fs.exists(path_in(o.dir, name))) present += " " + name;
+    }
+    if (!present.empty()) {
+      throw ToolError(o.dir + " already holds a data set (" + present.substr(1) +
+                      "); give --force to replace it");
+    }
+  }
+  write_data_set(tool, o);
+  tool.out << "created " << (o.demo ? "the demo data set" : "an empty data set") << " in "
+           << o.dir << "\n";
+  return 0;
+}
+
+}  // namespace
+
+const Command kInitCommand{
+    "init",
+    "create every data file of a new data set (--demo: a demo shop)",
+    "usage: tilldata init DIR [--demo] [--force] [--inventory-size N] [--supersede-size M]\n\n"
+    "Creates DIR (when missing) and in it every data file the programs open, each with a\n"
+    "valid header record: #PGM.DAT (the configuration: business date today, colours,\n"
+    "printer ports LPT1:, order numbers from 1), I-CUST.DAT with A-CUST.DAT and\n"
+    "Z-CUST.DAT, #INV.DAT (N empty slots) and #USE.DAT (M empty slots), SALES.DAT,\n"
+    "HISTORY.DAT, INVOIRPT.DAT, I-AGING.DAT, GLTABLE.DAT, JOURNAL.DAT, GL.DAT, EMP.DAT,\n"
+    "SERIAL.DAT and DEPOSIT.DAT. Change the configuration afterwards with 'tilldata\n"
+    "config set'.\n\n"
+    "--demo              the demo shop CORNER SUPPLY CO. of 12-22-26: its configuration,\n"
+    "                    about forty customers, G/L accounts, COUNTRY.DAT, AREACODE.TXT\n"
+    "--force             replace the files of a data set already in DIR\n"
+    "--inventory-size N  records of #INV.DAT (default 1000)\n"
+    "--supersede-size M  records of #USE.DAT (default 200)\n",
+    run_init,
+};
+
+}  // namespace till::tilldata

@@ -1,0 +1,78 @@
+// The data-set tool: creates, shows and edits the shared data files of a shop, so that
+// a data set can be built, checked and changed without the suite's maintenance
+// programs. Each subcommand lives in its own file and is listed once in commands.cpp.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/record_file.h"
+
+namespace till::tilldata {
+
+// What every subcommand works with. data_dir comes from --data DIR, TILL_DATA or the
+// working directory, in that order.
+struct Tool {
+  FileSystem& fs;
+  Clock& clock;
+  std::string data_dir;
+  std::ostream& out;
+  std::ostream& err;
+
+  // A data file's path; a bad name is reported as a usage error.
+  std::string path(std::string_view name) const;
+};
+
+using Args = std::vector<std::string>;
+
+// A wrong command line: the message and a hint to --help are printed, exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A refused or failed operation: the message is printed, exit status 1.
+class ToolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;  // one line for the command list
+  std::string_view usage;    // the full --help text
+  // Runs with the arguments after the command name (--data already taken out).
+  // Returns the exit status.
+  int (*run)(Tool& tool, const Args& args);
+};
+
+// Every subcommand, in the order of the command list.
+std::span<const Command* const> commands();
+
+// The subcommands, one per file.
+extern const Command kInitCommand;
+extern const Command kShowCommand;
+extern const Command kConfigCommand;
+extern const Command kCustomersCommand;
+
+// Small helpers for argument handling.
+bool has_flag(const Args& args, std::string_view flag);
+// The arguments that are not flags (do not begin with "--"), with the values of the
+// named options taken out.
+Args positional(const Args& args, std::initializer_list<std::string_view> options_with_values = {});
+// The value of "--name VALUE" or "--name=VALUE"; empty when absent.
+std::string option_value(const Args& args, std::string_view name);
+// Refuses any flag not in `known` (a usage error naming it).
+void check_flags(const Args& args, std::initializer_list<std::string_view> known,
+                 std::initializer_list<std::string_view> with_values = {});
+
+// Fails with a ToolError unless the file exists: opening a record file creates it, and
+// the tool must never leave an empty file behind a typing error.
+void require_file(Tool& tool, const std::string& path);
+
+}  // namespace till::tilldata
