@@ -157,8 +157,8 @@ std::string checked_port(Record& rec, RecordFile& file, size_t offset) {
 void read_ports(ProgramConfig& c, RecordFile& file, ProgramKind kind) {
   Record rec = read_record(file, 30);
   for (size_t i = 0; i < 4; ++i) {
-    c.printer_ports[i] = kind == ProgramKind::Roster ? checked_port(rec, file, i * 5)
-                                                     : get_text(rec, i * 5, 5);
+    c.printer_ports[i] =
+        kind == ProgramKind::Roster ? checked_port(rec, file, i * 5) : get_text(rec, i * 5, 5);
   }
   c.label_printer = c.printer_ports[3];
   c.invoice_printer =
@@ -370,7 +370,9 @@ std::string company_name_from_field(std::string_view field, ProgramKind kind) {
   return name;
 }
 
-std::span<const ProgramDataField> program_data_fields() { return kFields; }
+std::span<const ProgramDataField> program_data_fields() {
+  return kFields;
+}
 
 const ProgramDataField* find_program_data_field(std::string_view name) {
   for (const ProgramDataField& f : kFields) {
@@ -379,8 +381,8 @@ const ProgramDataField* find_program_data_field(std::string_view name) {
   return nullptr;
 }
 
-ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& screen,
-                                  Input& input, const ConfigStepRunner& run_step) {
+ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& screen, Input& input,
+                                  const ConfigStepRunner& run_step) {
   ProgramConfig c;
   const Steps run{run_step};
   if (kind == ProgramKind::Station) {

@@ -203,8 +203,8 @@ ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std:
                                     const ConfigStepRunner& run_step = {});
 
 // The same over an already open file (tests, tools). Returns the configuration.
-ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& screen,
-                                  Input& input, const ConfigStepRunner& run_step = {});
+ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& screen, Input& input,
+                                  const ConfigStepRunner& run_step = {});
 
 // Station: "Y" at byte 68 of record 12 (no lock; every writer writes the same).
 void write_card_activity(RecordFile& file);

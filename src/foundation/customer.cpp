@@ -51,46 +51,80 @@ constexpr std::array<CustomerFieldInfo, 33> kFields = {{
 template <class R>
 auto text_member(R& c, int number) -> decltype(&c.company_name) {
   switch (number) {
-    case 0: return &c.company_name;
-    case 1: return &c.contact_name;
-    case 2: return &c.street_address;
-    case 3: return &c.city;
-    case 4: return &c.state_zip;
-    case 5: return &c.ship_name;
-    case 6: return &c.ship_address;
-    case 7: return &c.ship_city;
-    case 8: return &c.ship_state_zip;
-    case 9: return &c.phone;
-    case 10: return &c.fax;
-    case 11: return &c.message_line;
-    case 16: return &c.terms;
-    case 17: return &c.card_number;
-    case 18: return &c.card_expiry;
-    case 19: return &c.start_date;
-    case 20: return &c.resale;
-    case 21: return &c.reserved_21;
-    case 22: return &c.cancel_back_orders;
-    case 23: return &c.discount_code;
-    case 24: return &c.price_level;
-    case 25: return &c.salesperson;
-    case 26: return &c.tax_code;
-    case 27: return &c.reserved_27;
-    case 28: return &c.reserved_28;
-    case 29: return &c.filter_code;
-    case 30: return &c.last_sale_date;
-    case 31: return &c.invoice_code;
-    default: return nullptr;
+    case 0:
+      return &c.company_name;
+    case 1:
+      return &c.contact_name;
+    case 2:
+      return &c.street_address;
+    case 3:
+      return &c.city;
+    case 4:
+      return &c.state_zip;
+    case 5:
+      return &c.ship_name;
+    case 6:
+      return &c.ship_address;
+    case 7:
+      return &c.ship_city;
+    case 8:
+      return &c.ship_state_zip;
+    case 9:
+      return &c.phone;
+    case 10:
+      return &c.fax;
+    case 11:
+      return &c.message_line;
+    case 16:
+      return &c.terms;
+    case 17:
+      return &c.card_number;
+    case 18:
+      return &c.card_expiry;
+    case 19:
+      return &c.start_date;
+    case 20:
+      return &c.resale;
+    case 21:
+      return &c.reserved_21;
+    case 22:
+      return &c.cancel_back_orders;
+    case 23:
+      return &c.discount_code;
+    case 24:
+      return &c.price_level;
+    case 25:
+      return &c.salesperson;
+    case 26:
+      return &c.tax_code;
+    case 27:
+      return &c.reserved_27;
+    case 28:
+      return &c.reserved_28;
+    case 29:
+      return &c.filter_code;
+    case 30:
+      return &c.last_sale_date;
+    case 31:
+      return &c.invoice_code;
+    default:
+      return nullptr;
   }
 }
 
 template <class R>
 auto single_member(R& c, int number) -> decltype(&c.ytd_sales) {
   switch (number) {
-    case 12: return &c.ytd_sales;
-    case 13: return &c.last_year_sales;
-    case 14: return &c.credit_limit;
-    case 15: return &c.account_balance;
-    default: return nullptr;
+    case 12:
+      return &c.ytd_sales;
+    case 13:
+      return &c.last_year_sales;
+    case 14:
+      return &c.credit_limit;
+    case 15:
+      return &c.account_balance;
+    default:
+      return nullptr;
   }
 }
 
@@ -149,9 +183,13 @@ void encode_customer_header(const CustomerFileHeader& header, Bytes out) {
   put_text(out, 13, 32, header.heading_text);
 }
 
-bool CustomerRecord::is_deleted() const { return company_name.starts_with(kDeletedMark); }
+bool CustomerRecord::is_deleted() const {
+  return company_name.starts_with(kDeletedMark);
+}
 
-const std::array<CustomerFieldInfo, 33>& customer_fields() { return kFields; }
+const std::array<CustomerFieldInfo, 33>& customer_fields() {
+  return kFields;
+}
 
 CustomerRecord decode_customer(ConstBytes rec) {
   check_length(rec.size(), kCustomerRecordLength);
@@ -160,9 +198,15 @@ CustomerRecord decode_customer(ConstBytes rec) {
   for (const CustomerFieldInfo& f : kFields) {
     const auto off = static_cast<size_t>(f.offset);
     switch (f.kind) {
-      case K::text: *text_member(c, f.number) = get_text(rec, off, static_cast<size_t>(f.width)); break;
-      case K::single: *single_member(c, f.number) = get_single(rec, off); break;
-      case K::integer: c.last_invoice_number = get_int16(rec, off); break;
+      case K::text:
+        *text_member(c, f.number) = get_text(rec, off, static_cast<size_t>(f.width));
+        break;
+      case K::single:
+        *single_member(c, f.number) = get_single(rec, off);
+        break;
+      case K::integer:
+        c.last_invoice_number = get_int16(rec, off);
+        break;
     }
   }
   return c;
@@ -175,9 +219,15 @@ void encode_customer(const CustomerRecord& customer, Bytes out) {
   for (const CustomerFieldInfo& f : kFields) {
     const auto off = static_cast<size_t>(f.offset);
     switch (f.kind) {
-      case K::text: put_text(out, off, static_cast<size_t>(f.width), *text_member(c, f.number)); break;
-      case K::single: put_single(out, off, *single_member(c, f.number)); break;
-      case K::integer: put_int16(out, off, customer.last_invoice_number); break;
+      case K::text:
+        put_text(out, off, static_cast<size_t>(f.width), *text_member(c, f.number));
+        break;
+      case K::single:
+        put_single(out, off, *single_member(c, f.number));
+        break;
+      case K::integer:
+        put_int16(out, off, customer.last_invoice_number);
+        break;
     }
   }
 }
@@ -269,7 +319,9 @@ void CustomerFile::write(int64_t record, const CustomerRecord& customer) {
   file_->write(record, rec);
 }
 
-void CustomerFile::unlock(int64_t record) { file_->unlock(record); }
+void CustomerFile::unlock(int64_t record) {
+  file_->unlock(record);
+}
 
 std::array<std::string, kCustomerFieldCount> CustomerFile::load_for_display(int64_t record) {
   return display_fields(read(record));
@@ -289,9 +341,13 @@ std::optional<IndexEntry> read_zip_entry(RecordFile& index, int64_t n) {
   return read_entry(index, n, 11);
 }
 
-std::vector<IndexEntry> read_alphabetic_index(RecordFile& index) { return read_all(index, 30); }
+std::vector<IndexEntry> read_alphabetic_index(RecordFile& index) {
+  return read_all(index, 30);
+}
 
-std::vector<IndexEntry> read_zip_index(RecordFile& index) { return read_all(index, 11); }
+std::vector<IndexEntry> read_zip_index(RecordFile& index) {
+  return read_all(index, 11);
+}
 
 void encode_alphabetic_entry(const IndexEntry& entry, Bytes out) {
   check_length(out.size(), kAlphabeticIndexRecordLength);

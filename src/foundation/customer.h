@@ -24,8 +24,12 @@ inline constexpr int kZipIndexRecordLength = 13;
 inline constexpr std::string_view kDeletedMark = "(DELETED)";
 
 // Customer number of record r is r + 999: record 2 is customer 1001.
-constexpr int customer_number_of_record(int record) { return record + 999; }
-constexpr int record_of_customer_number(int number) { return number - 999; }
+constexpr int customer_number_of_record(int record) {
+  return record + 999;
+}
+constexpr int record_of_customer_number(int number) {
+  return number - 999;
+}
 
 struct CustomerFileHeader {
   int next_record = 2;  // record after the last customer in use
@@ -42,38 +46,38 @@ void encode_customer_header(const CustomerFileHeader& header, Bytes out);
 // One customer. Texts hold the stored characters (blanks included); numbers are the
 // MBF singles in the first 4 bytes of their fields.
 struct CustomerRecord {
-  std::string company_name;    // 0    28
-  std::string contact_name;    // 28   28
-  std::string street_address;  // 56   28
-  std::string city;            // 84   28
-  std::string state_zip;       // 112  13
-  std::string ship_name;       // 125  28
-  std::string ship_address;    // 153  28
-  std::string ship_city;       // 181  28
-  std::string ship_state_zip;  // 209  13
-  std::string phone;           // 222  20
-  std::string fax;             // 242  20
-  std::string message_line;    // 262  28
-  float ytd_sales = 0;         // 290  (10)
-  float last_year_sales = 0;   // 300  (10)
-  float credit_limit = 0;      // 310  (59)
-  float account_balance = 0;   // 369  (10) stored negated: owing 250.00 is -250.00
-  std::string terms;           // 379  8
-  std::string card_number;     // 387  19
-  std::string card_expiry;     // 406  4  MMYY
-  std::string start_date;      // 410  4  MMYY
-  std::string resale;          // 414  1
-  std::string reserved_21;     // 415  5  kept by customer maintenance
-  std::string cancel_back_orders;  // 420 1
-  std::string discount_code;   // 421  1
-  std::string price_level;     // 422  1  A-D
-  std::string salesperson;     // 423  3
-  std::string tax_code;        // 426  5
-  std::string reserved_27;     // 431  9  kept by customer maintenance
-  std::string reserved_28;     // 440  8  kept by customer maintenance
-  std::string filter_code;     // 448  9
-  std::string last_sale_date;  // 457  8  MMDDYY and two blanks
-  std::string invoice_code;    // 475  5
+  std::string company_name;         // 0    28
+  std::string contact_name;         // 28   28
+  std::string street_address;       // 56   28
+  std::string city;                 // 84   28
+  std::string state_zip;            // 112  13
+  std::string ship_name;            // 125  28
+  std::string ship_address;         // 153  28
+  std::string ship_city;            // 181  28
+  std::string ship_state_zip;       // 209  13
+  std::string phone;                // 222  20
+  std::string fax;                  // 242  20
+  std::string message_line;         // 262  28
+  float ytd_sales = 0;              // 290  (10)
+  float last_year_sales = 0;        // 300  (10)
+  float credit_limit = 0;           // 310  (59)
+  float account_balance = 0;        // 369  (10) stored negated: owing 250.00 is -250.00
+  std::string terms;                // 379  8
+  std::string card_number;          // 387  19
+  std::string card_expiry;          // 406  4  MMYY
+  std::string start_date;           // 410  4  MMYY
+  std::string resale;               // 414  1
+  std::string reserved_21;          // 415  5  kept by customer maintenance
+  std::string cancel_back_orders;   // 420 1
+  std::string discount_code;        // 421  1
+  std::string price_level;          // 422  1  A-D
+  std::string salesperson;          // 423  3
+  std::string tax_code;             // 426  5
+  std::string reserved_27;          // 431  9  kept by customer maintenance
+  std::string reserved_28;          // 440  8  kept by customer maintenance
+  std::string filter_code;          // 448  9
+  std::string last_sale_date;       // 457  8  MMDDYY and two blanks
+  std::string invoice_code;         // 475  5
   int16_t last_invoice_number = 0;  // 484
   std::array<uint8_t, kCustomerRecordLength> raw{};
 
@@ -106,7 +110,9 @@ bool field_is_empty(std::string_view text);
 
 // The balance as reports show it: the stored value negated (-120.50 gives 120.50).
 // (0 - x rather than -x, so that an empty balance is 0 and not -0.)
-inline float balance_owed(const CustomerRecord& c) { return 0.0f - c.account_balance; }
+inline float balance_owed(const CustomerRecord& c) {
+  return 0.0f - c.account_balance;
+}
 
 // "I-CUST" + suffix + ".DAT".
 std::string customer_file_name(std::string_view suffix);

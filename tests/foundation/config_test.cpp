@@ -98,7 +98,7 @@ TEST(ProgramConfigOrderNumbers, CheckedAndWrittenBack) {
     if (c.notice) {
       EXPECT_EQ(row_text(f.screen.image(), 20, 14, 13 + static_cast<int>(notice.size())), notice);
       EXPECT_EQ(f.screen.image().at(20, 14 + static_cast<int>(notice.size())).ch, 'X');  // echoed
-      EXPECT_EQ(f.console.tones, 1);  // the bell
+      EXPECT_EQ(f.console.tones, 1);                                                     // the bell
       EXPECT_TRUE(f.console.keys.empty());
     } else {
       EXPECT_EQ(row_text(f.screen.image(), 20), std::string(80, ' '));
@@ -295,8 +295,8 @@ TEST(ProgramConfigFile, StepRunnerSeesEveryRecordInStartUpOrder) {
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 5, 14, 28, 29, 30}));
   seen.clear();
   load_program_config(ProgramKind::Station, *f.fs, f.dir.string(), f.screen, f.input, runner);
-  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 8, 14, 15, 16, 22, 34, 28, 29, 30, 31, 38, 75,
-                                    76, 77, 78}));
+  EXPECT_EQ(seen, (std::vector<int>{1,  2,  3,  4,  5,  8,  14, 15, 16, 22,
+                                    34, 28, 29, 30, 31, 38, 75, 76, 77, 78}));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ Rec sample_record() {
   put(rec, 84, "PORT HURON  MI");
   put(rec, 112, "MI48060");
   put(rec, 290, std::string("\x00\x00\x7A\x88", 4));  // 250
-  put(rec, 300, std::string(4, '\0'));                  // 0
+  put(rec, 300, std::string(4, '\0'));                // 0
   put(rec, 369, std::string("\x00\x00\xF1\x87", 4));  // -120.5
   put(rec, 414, "Y");
   put(rec, 415, "QQQQQ");  // field 21, kept by customer maintenance

@@ -1,10 +1,9 @@
 // The list of subcommands. A new subcommand is a file of its own that defines a Command
 // (declared in tool.h) and one line here.
-#include "tools/tilldata/tool.h"
-
 #include <algorithm>
 
 #include "platform/error.h"
+#include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
 
@@ -76,8 +75,8 @@ void check_flags(const Args& args, std::initializer_list<std::string_view> known
 
 void require_file(Tool& tool, const std::string& path) {
   if (!tool.fs.exists(path)) {
-    throw ToolError("no file " + path + " (create a data set with: tilldata init " +
-                    tool.data_dir + ")");
+    throw ToolError("no file " + path + " (create a data set with: tilldata init " + tool.data_dir +
+                    ")");
   }
 }
 

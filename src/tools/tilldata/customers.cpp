@@ -35,9 +35,12 @@ std::string field_value(const CustomerRecord& c, const Info& f) {
   encode_customer(c, rec);
   const auto off = static_cast<size_t>(f.offset);
   switch (f.kind) {
-    case K::text: return rtrim(get_text(rec, off, static_cast<size_t>(f.width)));
-    case K::single: return shortest(get_single(rec, off));
-    case K::integer: return std::to_string(get_int16(rec, off));
+    case K::text:
+      return rtrim(get_text(rec, off, static_cast<size_t>(f.width)));
+    case K::single:
+      return shortest(get_single(rec, off));
+    case K::integer:
+      return std::to_string(get_int16(rec, off));
   }
   return {};
 }
@@ -78,8 +81,7 @@ std::optional<std::string> refusal(const Info& f, std::string_view value) {
     if (ch < 32 || ch > 126) return std::string("only printable ASCII characters can be stored");
   }
   if (value.size() > static_cast<size_t>(f.width)) {
-    return "'" + std::string(value) + "' is longer than " + std::to_string(f.width) +
-           " characters";
+    return "'" + std::string(value) + "' is longer than " + std::to_string(f.width) + " characters";
   }
   if (value.empty()) return std::nullopt;
   if ((name == "resale" || name == "cancel_back_orders") && value != "Y" && value != "N") {
@@ -91,7 +93,8 @@ std::optional<std::string> refusal(const Info& f, std::string_view value) {
   if (name == "last_sale_date" && !(value.size() == 6 && all_digits(value))) {
     return "'" + std::string(value) + "' is not a date MMDDYY";
   }
-  if ((name == "card_expiry" || name == "start_date") && !(value.size() == 4 && all_digits(value))) {
+  if ((name == "card_expiry" || name == "start_date") &&
+      !(value.size() == 4 && all_digits(value))) {
     return "'" + std::string(value) + "' is not a month MMYY";
   }
   return std::nullopt;
@@ -102,7 +105,9 @@ void store(CustomerRecord& c, const Info& f, std::string_view value) {
   encode_customer(c, rec);
   const auto off = static_cast<size_t>(f.offset);
   switch (f.kind) {
-    case K::text: put_text(rec, off, static_cast<size_t>(f.width), value); break;
+    case K::text:
+      put_text(rec, off, static_cast<size_t>(f.width), value);
+      break;
     case K::single: {
       float v = 0;
       if (!value.empty()) std::from_chars(value.data(), value.data() + value.size(), v);
@@ -192,7 +197,8 @@ std::vector<CsvRow> parse_csv(const std::string& text, const std::string& source
       cell += ch;
     }
   }
-  if (in_quotes) throw ToolError(source + ":" + std::to_string(row.line) + ": a quote is not closed");
+  if (in_quotes)
+    throw ToolError(source + ":" + std::to_string(row.line) + ": a quote is not closed");
   end_row();
   return rows;
 }
@@ -222,7 +228,9 @@ std::vector<IndexEntry> sorted_entries(const std::vector<CustomerRecord>& custom
 
 // --- the command ------------------------------------------------------------------
 
-DataSetFiles files_of(const Args& args) { return roster_data_set(option_value(args, "--suffix")); }
+DataSetFiles files_of(const Args& args) {
+  return roster_data_set(option_value(args, "--suffix"));
+}
 
 std::vector<CustomerRecord> read_customers(Tool& tool, const DataSetFiles& files) {
   const std::string path = tool.path(files.customer_file);
@@ -316,13 +324,15 @@ std::vector<CustomerRecord> customers_from_csv(const std::string& csv, const std
   std::map<std::string, int> seen;
   for (size_t i = 0; i < head.cells.size(); ++i) {
     const std::string& name = head.cells[i];
-    if (seen[name]++) throw ToolError(source + ":" + std::to_string(head.line) + ": column " + name + " twice");
+    if (seen[name]++)
+      throw ToolError(source + ":" + std::to_string(head.line) + ": column " + name + " twice");
     if (name == kNumberColumn) {
       number_column = i;
       columns.push_back(nullptr);
       continue;
     }
-    auto it = std::find_if(fields.begin(), fields.end(), [&](const Info& f) { return name == f.name; });
+    auto it =
+        std::find_if(fields.begin(), fields.end(), [&](const Info& f) { return name == f.name; });
     if (it == fields.end()) {
       throw ToolError(source + ":" + std::to_string(head.line) + ": unknown column '" + name + "'");
     }
@@ -363,10 +373,12 @@ std::vector<CustomerRecord> customers_from_csv(const std::string& csv, const std
     }
     customers.push_back(c);
   }
-  if (customers.size() + 2 > 32767) problems.push_back(source + ": too many customers for the file");
+  if (customers.size() + 2 > 32767)
+    problems.push_back(source + ": too many customers for the file");
   if (!problems.empty()) {
     std::string msg = "nothing imported:";
-    for (size_t i = 0; i < problems.size() && i < kMostReportedErrors; ++i) msg += "\n  " + problems[i];
+    for (size_t i = 0; i < problems.size() && i < kMostReportedErrors; ++i)
+      msg += "\n  " + problems[i];
     if (problems.size() > kMostReportedErrors) {
       msg += "\n  ... and " + std::to_string(problems.size() - kMostReportedErrors) + " more";
     }

@@ -85,8 +85,8 @@ std::string program_data(const InitOptions& o, Clock& clock) {
   pgm.set("current_period", "1").set("next_order_number", "1").set("highest_order_number", "1");
   pgm.set("tone_frequency", "800").set("primary_colour", "14").set("secondary_colour", "15");
   pgm.set("background_colour", "1");
-  for (const char* port : {"printer_port_1", "printer_port_2", "printer_port_3", "label_printer",
-                           "invoice_printer"}) {
+  for (const char* port :
+       {"printer_port_1", "printer_port_2", "printer_port_3", "label_printer", "invoice_printer"}) {
     pgm.set(port, "LPT1:");
   }
   pgm.set("invoice_copies", "1");
@@ -120,14 +120,22 @@ void write_ledger(Tool& tool, const InitOptions& o) {
 
 // Every file written here, for the check that init does not overwrite a data set.
 std::vector<std::string> file_names(const InitOptions& o) {
-  std::vector<std::string> names = {
-      std::string(kProgramDataFileName), "I-CUST.DAT", "A-CUST.DAT", "Z-CUST.DAT",
-      std::string(kInventoryFileName), std::string(kSupersedeFileName),
-      std::string(kSalesFileName), std::string(kHistoryFileName),
-      std::string(kInvoiceReportFileName), std::string(kAgingFileName),
-      std::string(kGlTableFileName), std::string(kJournalFileName),
-      std::string(kGlAccountFileName), std::string(kEmployeeFileName),
-      std::string(kSerialFileName), "DEPOSIT.DAT"};
+  std::vector<std::string> names = {std::string(kProgramDataFileName),
+                                    "I-CUST.DAT",
+                                    "A-CUST.DAT",
+                                    "Z-CUST.DAT",
+                                    std::string(kInventoryFileName),
+                                    std::string(kSupersedeFileName),
+                                    std::string(kSalesFileName),
+                                    std::string(kHistoryFileName),
+                                    std::string(kInvoiceReportFileName),
+                                    std::string(kAgingFileName),
+                                    std::string(kGlTableFileName),
+                                    std::string(kJournalFileName),
+                                    std::string(kGlAccountFileName),
+                                    std::string(kEmployeeFileName),
+                                    std::string(kSerialFileName),
+                                    "DEPOSIT.DAT"};
   if (o.demo) {
     names.push_back("COUNTRY.DAT");
     names.push_back("AREACODE.TXT");
@@ -203,8 +211,8 @@ int run_init(Tool& tool, const Args& args) {
     }
   }
   write_data_set(tool, o);
-  tool.out << "created " << (o.demo ? "the demo data set" : "an empty data set") << " in "
-           << o.dir << "\n";
+  tool.out << "created " << (o.demo ? "the demo data set" : "an empty data set") << " in " << o.dir
+           << "\n";
   return 0;
 }
 

@@ -47,7 +47,8 @@ void check_text(const ProgramDataField& f, std::string_view value) {
   if (name == "company_name") {
     const size_t stop = value.find('.');
     if (stop == std::string_view::npos || stop >= 29) {
-      refuse(f, "the name must end with a full stop within 29 characters, e.g. \"CORNER SUPPLY CO.\"");
+      refuse(f,
+             "the name must end with a full stop within 29 characters, e.g. \"CORNER SUPPLY CO.\"");
     }
   }
   if (name == "business_date") {
@@ -76,12 +77,15 @@ float parse_number(const ProgramDataField& f, std::string_view value) {
 std::string program_data_value(const ProgramDataField& f, ConstBytes rec) {
   const auto off = static_cast<size_t>(f.offset);
   switch (f.stored_as) {
-    case StoredAs::int16: return std::to_string(get_int16(rec, off));
-    case StoredAs::single: return shortest(get_single(rec, off));
+    case StoredAs::int16:
+      return std::to_string(get_int16(rec, off));
+    case StoredAs::single:
+      return shortest(get_single(rec, off));
     case StoredAs::text:
     case StoredAs::digit_text:
     case StoredAs::switch_y:
-    case StoredAs::switch_m: return rtrim(get_text(rec, off, static_cast<size_t>(f.width)));
+    case StoredAs::switch_m:
+      return rtrim(get_text(rec, off, static_cast<size_t>(f.width)));
   }
   return {};
 }
@@ -152,11 +156,14 @@ ProgramDataImage& ProgramDataImage::put(int n, size_t offset, std::string_view b
   return *this;
 }
 
-std::string ProgramDataImage::content() const { return std::string(bytes_.begin(), bytes_.end()); }
+std::string ProgramDataImage::content() const {
+  return std::string(bytes_.begin(), bytes_.end());
+}
 
 std::string date_banner_of(int month, int day, int year) {
   const NameTables names = load_name_tables();
-  const std::string& m = names.month_names[static_cast<size_t>(month < 1 || month > 12 ? 1 : month)];
+  const std::string& m =
+      names.month_names[static_cast<size_t>(month < 1 || month > 12 ? 1 : month)];
   return m + " " + std::to_string(day) + ", " + std::to_string(2000 + year % 100);
 }
 

@@ -58,7 +58,9 @@ std::string shortest(T v) {
   return std::string(buf, r.ptr);
 }
 
-const char* records_word(int64_t n) { return n == 1 ? " record" : " records"; }
+const char* records_word(int64_t n) {
+  return n == 1 ? " record" : " records";
+}
 
 std::string padded(std::string s, size_t width) {
   if (s.size() < width) s.resize(width, ' ');
@@ -98,9 +100,8 @@ std::string hex_string(ConstBytes rec) {
 // --- which file ---------------------------------------------------------------------
 
 std::string upper_base_name(std::string_view path) {
-  std::string name(path.substr(path.find_last_of('/') == std::string_view::npos
-                                   ? 0
-                                   : path.find_last_of('/') + 1));
+  std::string name(path.substr(
+      path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1));
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -118,7 +119,7 @@ struct LayoutFile {
   int record_length;
   std::span<const FieldSpec> header;  // empty: record 1 is a data record
   std::span<const FieldSpec> records;
-  bool skip_empty_slots = false;      // hash files: empty slots are counted, not listed
+  bool skip_empty_slots = false;  // hash files: empty slots are counted, not listed
 };
 
 const LayoutFile* layout_file(const std::string& name) {
@@ -146,8 +147,8 @@ const LayoutFile* layout_file(const std::string& name) {
 struct ShowRequest {
   Tool* tool;
   std::string path;
-  std::string name;   // upper-case base name
-  int64_t record = 0; // 0: the whole file
+  std::string name;    // upper-case base name
+  int64_t record = 0;  // 0: the whole file
   bool json = false;
 };
 
@@ -159,8 +160,8 @@ std::vector<uint8_t> read_record(RecordFile& file, int64_t n) {
 
 void check_record(const ShowRequest& q, RecordFile& file) {
   if (q.record > file.record_count()) {
-    throw ToolError(q.path + " has " + std::to_string(file.record_count()) + " records, no record " +
-                    std::to_string(q.record));
+    throw ToolError(q.path + " has " + std::to_string(file.record_count()) +
+                    " records, no record " + std::to_string(q.record));
   }
 }
 
@@ -179,13 +180,14 @@ int show_program_data(const ShowRequest& q) {
     return f.stored_as == StoredAs::int16 || f.stored_as == StoredAs::single;
   };
   if (q.json) {
-    out << "{\"file\":" << json_string(q.name) << ",\"record_length\":128,\"records\":"
-        << file->record_count() << ",\"fields\":[";
+    out << "{\"file\":" << json_string(q.name)
+        << ",\"record_length\":128,\"records\":" << file->record_count() << ",\"fields\":[";
     for (size_t i = 0; i < values.size(); ++i) {
       const ProgramDataField& f = *values[i].first;
       out << (i ? "," : "") << "{\"name\":" << json_string(f.name) << ",\"record\":" << f.record
-          << ",\"offset\":" << f.offset << ",\"width\":" << f.width << ",\"value\":"
-          << (is_number(f) ? values[i].second : json_string(values[i].second)) << "}";
+          << ",\"offset\":" << f.offset << ",\"width\":" << f.width
+          << ",\"value\":" << (is_number(f) ? values[i].second : json_string(values[i].second))
+          << "}";
     }
     out << "]";
     if (q.record) out << ",\"hex\":" << json_string(hex_string(read_record(*file, q.record)));
@@ -210,8 +212,10 @@ std::string customer_value(const CustomerRecord& c, const CustomerFieldInfo& f, 
   encode_customer(c, rec);
   const auto off = static_cast<size_t>(f.offset);
   switch (f.kind) {
-    case CustomerFieldKind::single: return shortest(get_single(rec, off));
-    case CustomerFieldKind::integer: return std::to_string(get_int16(rec, off));
+    case CustomerFieldKind::single:
+      return shortest(get_single(rec, off));
+    case CustomerFieldKind::integer:
+      return std::to_string(get_int16(rec, off));
     case CustomerFieldKind::text: {
       const std::string t = rtrim(get_text(rec, off, static_cast<size_t>(f.width)));
       return json ? json_string(t) : quoted(t);
@@ -221,7 +225,8 @@ std::string customer_value(const CustomerRecord& c, const CustomerFieldInfo& f, 
 }
 
 void customer_json(std::ostream& out, const CustomerRecord& c, int64_t r) {
-  out << "{\"record\":" << r << ",\"customer_number\":" << customer_number_of_record(static_cast<int>(r));
+  out << "{\"record\":" << r
+      << ",\"customer_number\":" << customer_number_of_record(static_cast<int>(r));
   for (const CustomerFieldInfo& f : customer_fields()) {
     out << "," << json_string(f.name) << ":" << customer_value(c, f, true);
   }
@@ -235,13 +240,13 @@ int show_customers(const ShowRequest& q) {
   const CustomerFileHeader h = file.peek_header();
   const int64_t last = std::min<int64_t>(h.next_record - 1, file.records().record_count());
   auto header_json = [&] {
-    out << "{\"next_record\":" << h.next_record << ",\"first_customer_number\":"
-        << h.first_customer_number << ",\"heading_text\":" << json_string(rtrim(h.heading_text))
-        << "}";
+    out << "{\"next_record\":" << h.next_record
+        << ",\"first_customer_number\":" << h.first_customer_number
+        << ",\"heading_text\":" << json_string(rtrim(h.heading_text)) << "}";
   };
   if (q.json) {
-    out << "{\"file\":" << json_string(q.name) << ",\"record_length\":512,\"records\":"
-        << file.records().record_count();
+    out << "{\"file\":" << json_string(q.name)
+        << ",\"record_length\":512,\"records\":" << file.records().record_count();
     if (q.record == 1) {
       out << ",\"header\":";
       header_json();
@@ -267,8 +272,8 @@ int show_customers(const ShowRequest& q) {
   }
   if (q.record > 1) {
     const CustomerRecord c = file.read(q.record);
-    out << "record " << q.record << ", customer " << customer_number_of_record(static_cast<int>(q.record))
-        << "\n";
+    out << "record " << q.record << ", customer "
+        << customer_number_of_record(static_cast<int>(q.record)) << "\n";
     for (const CustomerFieldInfo& f : customer_fields()) {
       char head[24];
       std::snprintf(head, sizeof head, "%4d %4d  ", f.offset, f.width);
@@ -347,11 +352,21 @@ void fields_json(std::ostream& out, ConstBytes rec, std::span<const FieldSpec> l
     if (f.enc == Enc::unused) continue;
     out << (first ? "" : ",") << json_string(f.name) << ":";
     switch (f.enc) {
-      case Enc::text: out << json_string(rtrim(field_text(rec, f))); break;
-      case Enc::int16: out << field_int16(rec, f); break;
-      case Enc::single: out << shortest(field_single(rec, f)); break;
-      case Enc::dbl: out << shortest(field_double(rec, f)); break;
-      default: out << json_string(hex_string(rec.subspan(f.offset, f.width))); break;
+      case Enc::text:
+        out << json_string(rtrim(field_text(rec, f)));
+        break;
+      case Enc::int16:
+        out << field_int16(rec, f);
+        break;
+      case Enc::single:
+        out << shortest(field_single(rec, f));
+        break;
+      case Enc::dbl:
+        out << shortest(field_double(rec, f));
+        break;
+      default:
+        out << json_string(hex_string(rec.subspan(f.offset, f.width)));
+        break;
     }
     first = false;
   }
@@ -455,7 +470,8 @@ int show_text_file(const ShowRequest& q) {
 int run_show(Tool& tool, const Args& args) {
   check_flags(args, {"--json"}, {"--length"});
   const Args pos = positional(args, {"--length"});
-  if (pos.empty() || pos.size() > 2) throw UsageError("show needs a file and at most one record number");
+  if (pos.empty() || pos.size() > 2)
+    throw UsageError("show needs a file and at most one record number");
   ShowRequest q;
   q.tool = &tool;
   q.path = tool.path(pos[0]);
@@ -473,8 +489,10 @@ int run_show(Tool& tool, const Args& args) {
   const std::string length_text = option_value(args, "--length");
   int length = 0;
   if (!length_text.empty()) {
-    const auto res = std::from_chars(length_text.data(), length_text.data() + length_text.size(), length);
-    if (res.ec != std::errc() || length < 1 || length > 32767) throw UsageError("--length must be a record length");
+    const auto res =
+        std::from_chars(length_text.data(), length_text.data() + length_text.size(), length);
+    if (res.ec != std::errc() || length < 1 || length > 32767)
+      throw UsageError("--length must be a record length");
   }
   if (length == 0) {
     if (q.name == kProgramDataFileName) return show_program_data(q);

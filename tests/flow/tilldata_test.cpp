@@ -1,0 +1,287 @@
+// The data-set tool run as a program: a demo data set that both programs can load, the
+// customer CSV round trip, refused input that leaves the files alone, and single-field
+// configuration writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/config.h"
+#include "foundation/customer.h"
+#include "support/fake_console.h"
+
+namespace till {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& s) {
+  std::ofstream(p, std::ios::binary) << s;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class TilldataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("tilldata-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    data = root / "data";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // Runs tilldata with the arguments (the data directory through TILL_DATA).
+  ToolRun tilldata(const std::vector<std::string>& args) {
+    const fs::path out = root / "stdout", err = root / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, 1);
+      dup2(e, 2);
+      setenv("TILL_DATA", data.c_str(), 1);
+      setenv("TILL_NOW", "03-04-2027 10:00:00", 1);
+      const std::string bin = std::string(TILL_BIN_DIR) + "/tilldata";
+      std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(bin.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  }
+
+  std::string stored(const std::string& file) { return slurp(data / file); }
+  std::string bytes_at(const std::string& file, size_t record_length, int record, size_t offset,
+                       size_t width) {
+    return stored(file).substr(static_cast<size_t>(record - 1) * record_length + offset, width);
+  }
+
+  fs::path root, data;
+};
+
+TEST_F(TilldataTest, DemoDataSetIsReadByBothProgramsAndShown) {
+  const ToolRun init = tilldata({"init", data.string(), "--demo"});
+  ASSERT_EQ(init.status, 0) << init.err;
+
+  // Bytes worked out by hand from the layouts.
+  EXPECT_EQ(bytes_at("#PGM.DAT", 128, 1, 0, 8), "12-22-26");
+  EXPECT_EQ(bytes_at("#PGM.DAT", 128, 16, 11, 4), std::string("\x00\x40\x7A\x8A", 4));  // 1001
+  EXPECT_EQ(bytes_at("#PGM.DAT", 128, 29, 0, 6), "14151 ");
+  EXPECT_EQ(bytes_at("#PGM.DAT", 128, 30, 25, 5), "LPT1:");
+  EXPECT_GE(stored("#PGM.DAT").size(), 80u * 128);
+  const std::string cust = stored("I-CUST.DAT");
+  ASSERT_EQ(cust.size() % 512, 0u);
+  const size_t customers = cust.size() / 512 - 1;
+  EXPECT_GE(customers, 35u);
+  EXPECT_EQ(cust.substr(0, 4),
+            std::string(1, char(customers + 2)) + std::string("\x00\xE9\x03", 3));
+
+  testing::FakeConsole console;
+  Screen screen(console, ProgramKind::Station);
+  Input input(screen);
+  auto files = make_posix_file_system();
+  const ProgramDataLoad station =
+      load_program_config(ProgramKind::Station, *files, data.string(), screen, input);
+  EXPECT_EQ(station.config.company_name, "CORNER SUPPLY CO");
+  EXPECT_EQ(station.config.date_banner, "December 22, 2026 ");
+  EXPECT_EQ(station.config.primary_colour, 14);
+  EXPECT_EQ(station.config.background_colour, 1);
+  EXPECT_EQ(station.config.invoice_copies, 2);
+  EXPECT_EQ(station.config.inventory_table_size * 384, float(stored("#INV.DAT").size()));
+  const ProgramConfig roster =
+      load_program_config(ProgramKind::Roster, *files, data.string(), screen, input).config;
+  EXPECT_EQ(roster.label_printer, "LPT1:");
+  EXPECT_EQ(console.tones, 0);
+
+  const ToolRun pgm = tilldata({"show", "#PGM.DAT"});
+  ASSERT_EQ(pgm.status, 0) << pgm.err;
+  EXPECT_NE(pgm.out.find("company_name            \"CORNER SUPPLY CO.\""), std::string::npos)
+      << pgm.out;
+  EXPECT_NE(pgm.out.find("next_order_number       1001"), std::string::npos);
+
+  const ToolRun list = tilldata({"show", "I-CUST.DAT"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("next_record " + std::to_string(customers + 2)), std::string::npos);
+  EXPECT_NE(list.out.find(" 1001  "), std::string::npos);
+  EXPECT_NE(list.out.find("(DELETED)"), std::string::npos);
+
+  const ToolRun one = tilldata({"show", "I-CUST.DAT", "5", "--json"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.out.find("\"customer_number\":1004"), std::string::npos) << one.out;
+
+  // Both index files cover every customer.
+  EXPECT_EQ(stored("A-CUST.DAT").size(), 32 * (customers + 1));
+  EXPECT_EQ(stored("Z-CUST.DAT").size(), 13 * (customers + 1));
+  EXPECT_NE(stored("AREACODE.TXT").find("216,"), std::string::npos);
+  EXPECT_NE(stored("COUNTRY.DAT").find("CA,CANADA"), std::string::npos);
+}
+
+TEST_F(TilldataTest, ExportThenImportGivesTheSameFiles) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  const std::string i = stored("I-CUST.DAT"), a = stored("A-CUST.DAT"), z = stored("Z-CUST.DAT");
+  const fs::path csv = root / "customers.csv";
+  const ToolRun exported = tilldata({"customers", "export", csv.string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const ToolRun imported = tilldata({"customers", "import", csv.string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(stored("I-CUST.DAT"), i);
+  EXPECT_EQ(stored("A-CUST.DAT"), a);
+  EXPECT_EQ(stored("Z-CUST.DAT"), z);
+  EXPECT_EQ(tilldata({"customers", "export"}).out, slurp(csv));
+}
+
+TEST_F(TilldataTest, ImportBuildsRecordsAndBothIndexes) {
+  ASSERT_EQ(tilldata({"init", data.string()}).status, 0);
+  const fs::path csv = root / "in.csv";
+  spit(csv,
+       "company_name,city,state_zip,account_balance,price_level\r\n"
+       "\"SMITH, JONES & CO\",LANSING,MI48906,-120.50,B\r\n"
+       "apple orchard supply,HOLT,MI48842,0,A\r\n"
+       "\r\n"
+       "(DELETED) OLD SHOP,MASON,MI48854,,\r\n");
+  const ToolRun r = tilldata({"customers", "import", csv.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const std::string cust = stored("I-CUST.DAT");
+  ASSERT_EQ(cust.size(), 4u * 512);
+  EXPECT_EQ(cust.substr(0, 4), std::string("\x05\x00\xE9\x03", 4));
+  EXPECT_EQ(cust.substr(512, 28), "SMITH, JONES & CO           ");
+  EXPECT_EQ(cust.substr(512 + 369, 10), std::string("\x00\x00\xF1\x87", 4) + "      ");
+  EXPECT_EQ(cust.substr(512 + 422, 1), "B");
+  EXPECT_EQ(cust.substr(1024 + 84, 28), "HOLT" + std::string(24, ' '));
+
+  // Names ordered by their upper-cased key ("(" sorts before letters); record 1 holds
+  // the number of the last entry record.
+  const std::string alpha = stored("A-CUST.DAT");
+  ASSERT_EQ(alpha.size(), 4u * 32);
+  EXPECT_EQ(alpha.substr(0, 2), std::string("\x04\x00", 2));
+  EXPECT_EQ(alpha.substr(32, 32), "(DELETED) OLD SHOP            " + std::string("\x04\x00", 2));
+  EXPECT_EQ(alpha.substr(64, 32), "APPLE ORCHARD SUPPLY          " + std::string("\x03\x00", 2));
+  EXPECT_EQ(alpha.substr(96, 32), "SMITH, JONES & CO             " + std::string("\x02\x00", 2));
+  const std::string zip = stored("Z-CUST.DAT");
+  ASSERT_EQ(zip.size(), 4u * 13);
+  EXPECT_EQ(zip.substr(13, 13), "48842      " + std::string("\x03\x00", 2));
+  EXPECT_EQ(zip.substr(26, 13), "48854      " + std::string("\x04\x00", 2));
+  EXPECT_EQ(zip.substr(39, 13), "48906      " + std::string("\x02\x00", 2));
+}
+
+TEST_F(TilldataTest, BadRowsAreRefusedWithTheirLinesAndNothingIsWritten) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  const std::string before = stored("I-CUST.DAT"), alpha = stored("A-CUST.DAT");
+  const fs::path csv = root / "bad.csv";
+  spit(csv,
+       "customer_number,company_name,price_level,resale,ytd_sales\n"
+       "1001,GOOD CUSTOMER,A,Y,10\n"
+       "1002,ANOTHER GOOD ONE,B,N,20.5\n"
+       "1003,LEVEL E SHOP,E,N,0\n"
+       "1004,\"A NAME THAT IS FAR TOO LONG FOR THE FIELD\",A,N,0\n"
+       "1005,NOT A NUMBER,A,N,12x\n"
+       "1007,SKIPPED NUMBER,A,MAYBE,0\n");
+  const ToolRun r = tilldata({"customers", "import", csv.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("bad.csv:4: price_level"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bad.csv:5: company_name"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bad.csv:6: ytd_sales"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bad.csv:7: customer_number 1007 should be 1006"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("bad.csv:7: resale"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("bad.csv:2:"), std::string::npos);
+  EXPECT_EQ(stored("I-CUST.DAT"), before);
+  EXPECT_EQ(stored("A-CUST.DAT"), alpha);
+
+  spit(csv, "company_name,colour\nX,1\n");
+  const ToolRun unknown = tilldata({"customers", "import", csv.string()});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("bad.csv:1: unknown column 'colour'"), std::string::npos)
+      << unknown.err;
+}
+
+TEST_F(TilldataTest, ConfigSetWritesOnlyThatField) {
+  ASSERT_EQ(tilldata({"init", data.string()}).status, 0);
+  EXPECT_EQ(tilldata({"config", "get", "business_date"}).out, "03-04-27\n");
+  const std::string before = stored("#PGM.DAT");
+
+  ASSERT_EQ(tilldata({"config", "set", "company_name", "HARBOR PARTS INC."}).status, 0);
+  const std::string after = stored("#PGM.DAT");
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    const bool in_field = i >= 128 && i < 128 + 30;
+    if (!in_field) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(after.substr(128, 30), "HARBOR PARTS INC." + std::string(13, ' '));
+  EXPECT_EQ(tilldata({"config", "get", "company_name"}).out, "HARBOR PARTS INC.\n");
+
+  ASSERT_EQ(tilldata({"config", "set", "next_order_number", "99998"}).status, 0);
+  EXPECT_EQ(bytes_at("#PGM.DAT", 128, 16, 11, 4), std::string("\x00\x4F\x43\x91", 4));
+
+  const std::string good = stored("#PGM.DAT");
+  const std::vector<std::vector<std::string>> refused = {
+      {"config", "set", "company_name", "NO FULL STOP"},
+      {"config", "set", "tone_frequency", "1200"},
+      {"config", "set", "require_login", "maybe"},
+      {"config", "set", "business_date", "13-01-26"},
+      {"config", "set", "current_period", "40000"},
+  };
+  for (const auto& args : refused) {
+    const ToolRun r = tilldata(args);
+    EXPECT_EQ(r.status, 1) << args[2];
+    EXPECT_NE(r.err.find(args[2]), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(tilldata({"config", "set", "no_such_field", "1"}).status, 2);
+  EXPECT_EQ(stored("#PGM.DAT"), good);
+}
+
+TEST_F(TilldataTest, InitKeepsAnExistingDataSetAndShowCreatesNothing) {
+  ASSERT_EQ(tilldata({"init", data.string()}).status, 0);
+  // An empty data set: no customers, both programs can start.
+  EXPECT_EQ(bytes_at("I-CUST.DAT", 512, 1, 0, 4), std::string("\x02\x00\xE9\x03", 4));
+  EXPECT_EQ(bytes_at("A-CUST.DAT", 32, 1, 0, 2), std::string("\x01\x00", 2));
+  EXPECT_EQ(bytes_at("SALES.DAT", 128, 1, 8, 2), std::string("\x01\x00", 2));
+  EXPECT_EQ(bytes_at("HISTORY.DAT", 128, 1, 0, 4), std::string("\x00\x00\x00\x82", 4));
+  EXPECT_EQ(bytes_at("#INV.DAT", 384, 1000, 0, 15), std::string(15, '~'));
+  EXPECT_EQ(bytes_at("#USE.DAT", 30, 200, 0, 15), std::string(15, '~'));
+
+  ASSERT_EQ(tilldata({"config", "set", "company_name", "KEEP ME CO."}).status, 0);
+  const ToolRun again = tilldata({"init", data.string(), "--demo"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+  EXPECT_EQ(tilldata({"config", "get", "company_name"}).out, "KEEP ME CO.\n");
+  EXPECT_EQ(tilldata({"init", data.string(), "--demo", "--force"}).status, 0);
+  EXPECT_EQ(tilldata({"config", "get", "company_name"}).out, "CORNER SUPPLY CO.\n");
+
+  const ToolRun missing = tilldata({"show", "I-CUST7.DAT"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_FALSE(fs::exists(data / "I-CUST7.DAT"));
+  EXPECT_EQ(tilldata({"show"}).status, 2);
+  EXPECT_EQ(tilldata({"frobnicate"}).status, 2);
+  const ToolRun help = tilldata({"customers", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: tilldata"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace till
