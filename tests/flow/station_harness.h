@@ -98,7 +98,7 @@ struct Dump {
   std::string attr(int r, int c) const { return attrs.at(size_t(r)).substr(size_t(c - 1) * 2, 2); }
 };
 
-struct Run {
+struct RunResult {
   int status = -1;
   std::string out, err;
   Dump screen;               // the last dump
@@ -118,6 +118,15 @@ struct ProgramData {
 struct Employee {
   std::string initials, name, code;
 };
+
+// True when some dump of the run (or its last screen) satisfies `pred`.
+template <class Pred>
+bool any_dump(const RunResult& r, Pred pred) {
+  if (pred(r.screen)) return true;
+  for (const Dump& d : r.log)
+    if (pred(d)) return true;
+  return false;
+}
 
 class DataSet {
  public:
@@ -227,10 +236,10 @@ class DataSet {
     return pid;
   }
 
-  Run finish(pid_t pid) {
+  RunResult finish(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
-    Run run;
+    RunResult run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = slurp(dir / "out.txt");
     run.err = slurp(dir / "err.txt");
@@ -258,8 +267,8 @@ class DataSet {
     return run;
   }
 
-  Run run(const std::string& program, const std::string& keys,
-          const std::map<std::string, std::string>& env = {}) {
+  RunResult run(const std::string& program, const std::string& keys,
+                const std::map<std::string, std::string>& env = {}) {
     return finish(start(program, keys, env));
   }
 
