@@ -1,0 +1,115 @@
+// The station's error trap run headless: the retry line while another station holds
+// record 1 of the daily sales file, the error screen, and a program that cannot be
+// started.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "flow/station_harness.h"
+
+namespace till::station_flow {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kSalesInUse = "{DD} (SALES)  File is in Use  Press any key to Retry ";
+
+bool shows_retry_line(const Dump& d) {
+  return d.cells(25, 12, 11 + int(kSalesInUse.size())) == kSalesInUse;
+}
+
+class StationTrap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.program_data(ProgramData{});
+    SharedState s;
+    s.station_id = "1";
+    data.state(s);
+    sales = data.file_system->open_records((data.dir / "SALES.DAT").string(), 128);
+  }
+
+  // Runs the station while this process (another open file, as another station would
+  // be) holds the lock on record 1 for `hold`.
+  RunResult run_with_lock_held(const std::string& keys, std::chrono::milliseconds hold) {
+    sales->lock(1);
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = data.start("tillmain", keys);
+    std::this_thread::sleep_until(started + hold);
+    sales->unlock(1);
+    return data.finish(pid);
+  }
+
+  DataSet data;
+  std::unique_ptr<RecordFile> sales;
+};
+
+TEST_F(StationTrap, RecordInUseShowsTheLineAndGoesOnByItselfOnceReleased) {
+  // Two keys while the lock is held: each tries again and brings the line back.
+  RunResult r = run_with_lock_held("xy", 2500ms);
+  EXPECT_EQ(r.status, 3) << r.err;
+  int with_line = 0;
+  for (const Dump& d : r.log) with_line += shows_retry_line(d) ? 1 : 0;
+  EXPECT_GE(with_line, 3);
+  // Released: the main screen, without the line, and the prompt waits.
+  EXPECT_EQ(r.screen.cells(1, 32, 46), " POINT-OF-SALE ");
+  EXPECT_FALSE(shows_retry_line(r.screen));
+  EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number");
+  // Record 1 was put right under the lock once it was free.
+  std::array<uint8_t, 128> rec{};
+  sales->read(1, rec);
+  EXPECT_EQ(get_int16(rec, 8), 1);
+}
+
+TEST_F(StationTrap, ALockReleasedWithinAQuarterSecondNeverShowsTheLine) {
+  RunResult r = run_with_lock_held("", 250ms);
+  EXPECT_EQ(r.status, 3) << r.err;
+  for (const Dump& d : r.log) EXPECT_FALSE(shows_retry_line(d));
+  EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number");
+}
+
+TEST_F(StationTrap, CtrlZAtTheLineLeavesToTheMainMenu) {
+  SharedState s;
+  s.station_id = "1";
+  s.operator_initials = "ABC";
+  data.state(s);
+  sales->lock(1);
+  RunResult r = data.run("tillmain", "{Ctrl+Z}");
+  sales->unlock(1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.next_program, "MAINHUB");
+  EXPECT_EQ(r.state.operator_initials, "");
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_TRUE(shows_retry_line(r.log.front()));
+}
+
+TEST_F(StationTrap, UnexpectedErrorShowsTheErrorScreenThenTheMainMenu) {
+  // A company name without its full stop cannot be cut: error 5 while record 2 is read.
+  ProgramData p;
+  p.company = "TEST PARTS CO";
+  data.program_data(p);
+  RunResult r = data.run("tillmain", "x");
+  EXPECT_EQ(r.next_program, "MAINHUB");
+  const Dump& d = r.screen;
+  EXPECT_EQ(d.cells(2, 30, 46), " 5 < ERROR > 102 ");
+  EXPECT_EQ(d.cells(4, 11, 71), " Please Write Down These Numbers and Contact Your Supervisor ");
+  EXPECT_EQ(d.cells(8, 30, 49), "(PROGRAM - TILLMAIN)");
+  EXPECT_EQ(d.cells(10, 33, 44), "Version 6.0 ");
+  EXPECT_EQ(d.row(1), rep(' ', 80));
+}
+
+TEST_F(StationTrap, ProgramThatCannotBeStarted) {
+  // No programs in the suite folder: the error screen, then the main menu, which cannot
+  // be started either; the station ends with a message and a failing status.
+  const auto empty = data.dir / "no-programs";
+  std::filesystem::create_directories(empty);
+  RunResult r = data.run("tillmain", "1001{Enter}x",
+                         {{"TILL_CHAIN", ""}, {"TILL_SUITE_DIR", empty.string()}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(
+      any_dump(r, [](const Dump& d) { return d.cells(2, 30, 48) == " 53 < ERROR > 9000 "; }));
+  EXPECT_NE(r.err.find("MAINHUB"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("COUNTER"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace till::station_flow
