@@ -118,10 +118,11 @@ int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan
     throw BasicError(kFileFull, "the file's record counter is full");
   }
   {
-    StepLock record_lock(file, steps, fno, plan.header_tag, n);
-    steps.run(fno, plan.header_tag, [&] { file.read(n, record); });
+    const std::string_view tag = plan.record_tag.empty() ? plan.header_tag : plan.record_tag;
+    StepLock record_lock(file, steps, fno, tag, n);
+    steps.run(fno, tag, [&] { file.read(n, record); });
     fill(record, n);
-    steps.run(fno, plan.header_tag, [&] { file.write(n, record); });
+    steps.run(fno, tag, [&] { file.write(n, record); });
   }
   steps.run(fno, plan.store_tag, [&] { file.read(1, header); });
   store_next_record(header, plan.counter, n + 1);

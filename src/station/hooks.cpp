@@ -4,8 +4,4 @@
 
 namespace till::station {
 
-void run_sold_order(StationContext&) {}
-
-void run_invoice_credit(StationContext&) {}
-
 }  // namespace till::station

@@ -1,0 +1,439 @@
+// The invoice's print statements, in the order the printer receives them. Every
+// amount is rounded only by its picture: the sums stay unrounded in single precision,
+// because posting takes them as they are.
+#include "station/invoice_print.h"
+
+#include <cmath>
+
+#include "basic/money.h"
+#include "basic/numtext.h"
+#include "platform/device.h"
+#include "station/invoice_form.h"
+#include "station/inventory_lookup.h"
+#include "station/posting.h"
+#include "station/serial_records.h"
+
+namespace till::station {
+
+namespace {
+
+int first_code(std::string_view s) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
+
+bool begins(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+
+PictureValue num(float v) { return PictureValue{static_cast<double>(v)}; }
+PictureValue txt(const std::string& s) { return PictureValue{s}; }
+
+std::string footer_pair(const ProgramConfig& c, int n) {
+  switch (n) {
+    case 1: return c.footer_1a + c.footer_1b;
+    case 2: return c.footer_2a + c.footer_2b;
+    case 3: return c.footer_3a + c.footer_3b;
+    default: return c.footer_4a + c.footer_4b;
+  }
+}
+
+void print_bill_to(PrintStream& out, const InvoiceJob& job, const ProgramConfig& c,
+                   const SharedState& state) {
+  const OrderHeader& h = job.order.header;
+  if (state.customer_record < 1) {
+    out.text(c.pitch_12_5).end();
+    out.tab(5).text(cash_customer_name(h)).end();
+    out.tab(5).text(h.address_1).end();
+    out.tab(5).text(h.address_2).end();
+    out.lf(1).end();
+    return;
+  }
+  const CustomerRecord& cu = job.customer;
+  out.text(c.pitch_12_5).tab(5).text(cu.company_name).tab(58).text(cu.ship_name).end();
+  if (first_code(cu.contact_name) > 32) out.tab(5).text(cu.contact_name).end();
+  out.tab(5).text(cu.street_address).tab(58).text(cu.ship_address).end();
+  out.tab(5).text(printed_city_line(cu.city, cu.state_zip)).tab(58);
+  out.text(printed_city_line(cu.ship_city, cu.ship_state_zip)).end();
+  out.tab(5).text(h.contact).end();
+  // Without a contact line the block keeps its height.
+  if (first_code(cu.contact_name) < 33) out.end();
+}
+
+void print_order_data(PrintStream& out, const InvoiceJob& job, const ProgramConfig& c,
+                      const SharedState& state) {
+  const OrderHeader& h = job.order.header;
+  out.text(c.pitch_17).text(" ").text(h.po_number).tab(28).text(state.payment_type).text(" ");
+  out.text(state.credit_label);
+  if (state.caller_id != "SOLD") {
+    out.tab(64).text("Credit-Invoice").number(static_cast<float>(job.credit.credited_invoice_number));
+  }
+  const int customer_number = state.customer_record < 1 ? 999 : state.customer_record + 999;
+  out.tab(95).number(static_cast<float>(customer_number)).text(std::string(11, ' '));
+  out.number(state.order_number).tab(125).text(h.parcels).tab(143).text(state.salesperson_code);
+  out.end();
+}
+
+void print_card_data(PrintStream& out, const ProgramConfig& c, const SharedState& state) {
+  if (state.card_type.empty()) {
+    out.lf(4).end();
+    return;
+  }
+  const std::string& card = state.card_number;
+  const size_t dbl = card.find("  ");
+  const std::string number = dbl == std::string::npos ? card.substr(0, 19) : card.substr(0, dbl);
+  const std::string privacy =
+      "    Privacy: " + (number.size() > 4 ? number.substr(number.size() - 4) : number);
+  const std::string& exp = state.card_expiry;
+  out.end();
+  out.end();
+  out.tab(27).text(exp.substr(0, 2)).text("/").text(exp.size() > 2 ? exp.substr(exp.size() - 2) : exp);
+  out.tab(62).text(state.authorization_reply);
+  if (c.print_privacy_line) out.tab(99).text(privacy);
+  out.end();
+  out.lf(1).end();
+}
+
+// One line of the line loop; false when the line was skipped and counts no row.
+bool print_line(PrintStream& out, InvoiceJob& job, OrderLine& ln, const ProgramConfig& c,
+                const SharedState& state, InvoiceEffects& effects) {
+  InvoiceTotals& t = job.totals;
+  if (!begins(ln.description, "CORE-CHARGE")) {
+    if (begins(rtrim(ln.part_number), "DELETED")) return false;
+    if (job.new_invoice_copy_1()) effects.apply_to_inventory(job, ln);
+  }
+
+  const float q = ln.quantity;
+  float e = q * ln.unit_price;
+  if (ln.unit_price < 0 && q > 0) ln.unit_price = -ln.unit_price;
+  if (t.labor + t.sublet + t.freight == 0) e = q * ln.unit_price;
+  if (e == 0) e = ln.unit_price;
+  if (q < 0 || state.credit_invoice) e = -e;
+  if (job.credit.station_credit && q < 0) e = -e;
+
+  if (job.new_invoice_copy_1()) {
+    if (state.caller_id == "SOLD") {
+      if (ln.is_labor()) t.labor += e;
+      if (ln.is_sublet()) t.sublet += e;
+    }
+    if (ln.is_freight()) {
+      t.freight += e;
+      job.rows -= 1;
+    }
+  }
+
+  if (begins(ln.description, "SALES-TAX")) return false;
+
+  const float p = ln.unit_price;
+  bool totals_skipped = false;
+  if (ln.is_labor() || ln.is_sublet()) {
+    if (q == 0 && p == 0) {
+      out.text(c.pitch_17).picture(c.comment_line_format, {txt(ln.description)}).end();
+    } else {
+      if (q == 0 && p > 0) e = state.credit_invoice ? -p : p;
+      if (q != 0) {
+        out.text(c.pitch_17);
+        out.picture(c.hours_line_format,
+                    {num(q), txt(ln.part_number), txt(ln.description), num(p), num(e)});
+      } else {
+        out.text(c.pitch_17).picture(c.amount_line_format, {txt(ln.description), num(p), num(p)});
+      }
+      out.end();
+    }
+  } else if (ln.is_freight() && job.order.header.shipping != 0) {
+    // The shipping amount stands in the totals; the freight line only keeps its row.
+    if (job.copy != 1) out.end();
+    totals_skipped = true;
+  } else if (!rtrim(ln.description).empty() && !ln.is_freight() && q == 0) {
+    out.text(c.pitch_17).tab(50).text(ln.description).end();
+  } else {
+    if (!ln.serial_number.empty()) {
+      if (job.new_invoice_copy_1() && first_code(ln.serial_number) > 32 && !state.credit_invoice)
+        effects.append_serial(job, ln);
+      if (first_code(ln.superseded_from) > 32) {
+        out.text(c.pitch_17).tab(44).text(ln.superseded_from).text("  Superseded to> ");
+        out.text(ln.part_number).end();
+        job.rows += 1;
+      }
+    }
+    out.text(c.pitch_17);
+    out.picture(c.invoice_line_format, {num(q), txt(ln.part_number), txt(ln.description),
+                                        txt(ln.serial_number), txt(ln.unit), num(p), num(e)});
+    out.end();
+  }
+
+  if (!totals_skipped && job.copy == 1) {
+    t.all_lines += e;
+    if (begins(ln.part_number, "DISCOUNT")) {
+      t.discount = p;
+    } else {
+      if (ln.is_stock_line()) t.taxable += e;
+      if (ln.is_labor()) t.labor_block += e;
+      if (ln.is_sublet()) t.labor_block += e;
+      if (ln.taxable_mark == 0) t.nontaxable += e;
+      t.cost += ln.unit_cost * (q == 0 ? 1.0f : q);
+    }
+  }
+
+  if (job.new_invoice_copy_1()) effects.append_history_line(job, ln);
+  job.rows += 1;
+  return true;
+}
+
+void print_lines(PrintStream& out, InvoiceJob& job, const ProgramConfig& c,
+                 const SharedState& state, InvoiceEffects& effects) {
+  effects.show_invoicing();
+  const size_t count = job.order.lines.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (!print_line(out, job, job.order.lines[i], c, state, effects)) continue;
+    const bool last = i + 1 == count;
+    // Twenty-five lines with one note fit the page exactly: no empty page 2 for them.
+    if (count == 25 && job.rows == 26 && last) break;
+    if (job.rows >= 26) {
+      job.continuation = true;
+      out.lf(job.rows == 26 ? 17 : 16).end();
+      if (c.invoice_form_style == 0) draw_form(out, c, job.company_name);
+      start_job_page(job, c, effects);
+      print_page_header(out, job, c, state);
+      job.continuation = false;
+      job.rows = 0;
+    }
+  }
+}
+
+}  // namespace
+
+std::string printed_city_line(const std::string& city, const std::string& state_zip) {
+  const size_t dbl = city.find("  ");
+  std::string line = dbl == std::string::npos ? city.substr(0, 25) : city.substr(0, dbl + 1);
+  line += state_zip.substr(0, 2);
+  line += " ";
+  if (state_zip.size() > 2) line += state_zip.substr(2, 10);
+  return line;
+}
+
+std::string cash_customer_name(const OrderHeader& header) {
+  return rtrim(header.name).empty() ? std::string("Cash Transactions") : header.name;
+}
+
+float held_shipping(const InvoiceJob& job, const SharedState& state) {
+  const float s = job.order.header.shipping;
+  return state.credit_invoice ? s : -s;
+}
+
+void start_job_page(InvoiceJob& job, const ProgramConfig& config, InvoiceEffects& effects) {
+  const std::string time = effects.time_text();
+  job.company_name = config.company_name;
+  if (first_code(config.alternate_company_name) > 64 && job.customer.price_level > "A")
+    job.company_name = config.alternate_company_name;
+  job.time_field = config.print_time_on_invoice ? time : " ";
+}
+
+void print_page_header(PrintStream& out, const InvoiceJob& job, const ProgramConfig& c,
+                       const SharedState& state) {
+  const float invoice = static_cast<float>(job.invoice_number);
+  if (c.print_company_heading) {
+    // The tab to column 1 after the escape bytes starts the name on a line of its own.
+    out.text(c.italic_on).text(c.pitch_7).tab(1).text(job.company_name).tab(47).number(invoice);
+    out.end();
+    out.text(c.pitch_12_5).text(c.company_street).tab(92).text(c.business_date).end();
+    out.text(c.company_city).text(c.company_state_zip).tab(87).text(job.time_field).end();
+    out.text(c.company_phone).end();
+    out.text(c.heading_line).text(c.italic_off).lf(1).end();
+  } else {
+    out.end();
+    out.text(c.italic_on).text(c.pitch_7).tab(55).number(invoice).end();
+    out.text(c.pitch_12_5).tab(89).text(c.business_date).end();
+    out.text(c.pitch_12_5).tab(90).text(job.time_field).end();
+    out.text(c.italic_off).lf(2).end();
+  }
+  print_bill_to(out, job, c, state);
+  out.text(c.italic_off).lf(2).end();
+  print_order_data(out, job, c, state);
+  print_card_data(out, c, state);
+}
+
+void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& c,
+                  const SharedState& state, InvoiceEffects& effects) {
+  InvoiceTotals& t = job.totals;
+  float& tax = job.order.header.tax;
+  const std::string& total_pic = c.amount_format;
+
+  const int r = 28 - job.rows;
+  if (r > 0) out.lf(r);
+  out.end();
+  out.text(c.pitch_12_5).tab(34).text(c.invoice_message_1).end();
+  out.end();
+  out.text(c.pitch_12_5).tab(34).text(c.invoice_message_2).end();
+  out.end();
+  out.text(c.pitch_17).text(" ").text(footer_pair(c, 1)).tab(123).text("  Taxable  ");
+  out.picture(total_pic, {num(t.taxable)}).end();
+  out.text(c.pitch_17).text(" ").text(footer_pair(c, 2)).tab(123).text("    Labor  ");
+  out.picture(total_pic, {num(t.labor_block)}).end();
+
+  t.taxable_rounded = round_cents(t.taxable);
+  if (tax != 0 && state.tax_recompute && state.caller_id == "COUNTER")
+    tax = round_tax(t.taxable_rounded * state.tax_rate);
+  out.text(c.pitch_17).text(" ").text(footer_pair(c, 3)).tab(123).text("Sales-Tax  ");
+  out.picture(total_pic, {num(tax)}).end();
+
+  const float h = held_shipping(job, state);
+  out.text(c.pitch_17).text(" ").text(footer_pair(c, 4)).tab(124).text("Shipping  ");
+  out.picture(total_pic, {num(-h)}).end();
+
+  float total = t.taxable + t.labor_block;
+  total = total + tax;
+  total = total - h;
+  total = total + t.discount;
+  t.total = total;
+
+  const float card = job.credit.card_amount;
+  if (!state.card_type.empty() && card != 0 && std::floor(t.total) != std::floor(card))
+    effects.card_total_warning(card, t.total);
+
+  if (t.discount != 0) {
+    out.text(c.pitch_17).tab(124).text("Discount  ").picture(total_pic, {num(t.discount)}).end();
+  } else {
+    out.end();
+  }
+  out.text(c.pitch_17).text(c.italic_on).text(" ").text(c.italic_off);
+  if (c.invoice_form_style == 0) {
+    out.text(c.pitch_17).tab(143).text("TOTAL  ").picture(total_pic, {num(t.total)}).end();
+  } else if (c.invoice_form_style == 2) {
+    out.text(c.pitch_17).tab(150).picture(total_pic, {num(t.total)}).end();
+  }
+
+  // The station line sits at the foot of the page; a top offset moves it up by half.
+  double y = 3135;
+  if (c.top_offset > 1) y = round_half_even(3135.0 - c.top_offset * 0.5);
+  out.text(esc("*p")).text(str_single(static_cast<float>(y))).text("Y");
+  out.text(c.pitch_17).text("  Station:").text(state.station_id).text("     (P.O.S)");
+  static constexpr const char* kLabels[] = {"  (ORIGINAL)", "(CUSTOMER COPY)", " (FILE COPY)",
+                                            "(PACKING LIST)", " (AUXILLIARY)"};
+  if (k >= 1 && k <= 5) out.tab(78).text(kLabels[k - 1]);
+  out.tab(138).text(c.italic_on).text(c.pitch_10_5).text("THANK YOU!");
+  out.text(c.pitch_17).text(footer_pair(c, 4)).tab(126).text(c.pitch_17);
+  out.picture(total_pic, {num(t.total)}).end();
+  out.text(c.pitch_10_5).lf(3).end();
+}
+
+void print_copy(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& config,
+                const SharedState& state, InvoiceEffects& effects) {
+  job.copy = k;
+  printer_setup(out, config);
+  job.rows = 0;
+  if (config.invoice_form_style == 0) draw_form(out, config, job.company_name);
+  print_page_header(out, job, config, state);
+  print_lines(out, job, config, state, effects);
+  print_totals(out, job, k, config, state, effects);
+}
+
+}  // namespace till::station
+
+// ---- The job at the station ----------------------------------------------------------
+
+namespace till::station {
+
+namespace {
+
+// Error locations of the printer channel.
+constexpr int kLocPrinterWrite = 480;
+constexpr int kLocPrinterFlush = 481;
+
+class StationEffects final : public InvoiceEffects {
+ public:
+  StationEffects(StationContext& ctx, StationSteps& steps) : ctx_(ctx), steps_(steps) {}
+
+  void apply_to_inventory(InvoiceJob& job, OrderLine& line) override {
+    InventoryFiles files{ctx_.files[file_no::inventory], ctx_.files[file_no::supersede],
+                         ctx_.config.inventory_table_size, ctx_.config.supersede_table_size,
+                         steps_, &job.last_history_code};
+    const SaleSettings settings{ctx_.config.allow_negative_stock, ctx_.config.period_tracking,
+                                ctx_.config.current_period, ctx_.config.business_date};
+    apply_line_to_inventory(files, line, settings);
+  }
+  void append_serial(const InvoiceJob& job, const OrderLine& line) override {
+    append_serial_record(ctx_, job, line);
+  }
+  void append_history_line(const InvoiceJob& job, const OrderLine& line) override {
+    station::append_history_line(ctx_, job, line);
+  }
+  void show_invoicing() override {
+    Screen& s = ctx_.screen;
+    s.move_cursor(17, 30);
+    s.print(std::string(25, ' '));
+    s.at(17, 31, 10, " Invoicing... ");
+    s.screen_function(5);
+  }
+  void card_total_warning(float card_amount, float total) override {
+    Screen& s = ctx_.screen;
+    s.screen_function(7);
+    s.move_cursor(8, 1);
+    s.screen_function(3);
+    s.move_cursor(9, 13);
+    s.error_tone();
+    s.at(9, 13, 10, "Warning!");
+    s.screen_function(6);
+    s.print(" Credit Card Total Doesn't Match Invoice Total ");
+    s.at(11, 25, format_using(ctx_.config.two_amounts_format, {double(card_amount), double(total)}));
+    s.at(13, 34, 7, "Press Any Key ");
+    ctx_.input.read_key();
+    for (int row : {9, 11, 13}) {
+      s.move_cursor(row, 1);
+      s.screen_function(2);
+    }
+  }
+  std::string time_text() override { return make_time_text(ctx_.clock); }
+
+ private:
+  StationContext& ctx_;
+  StationSteps& steps_;
+};
+
+// Sends one piece to the invoice printer. The channel keeps what it could not send, so
+// the retry after "Printer is Not Ready" goes on where the printer stopped.
+void send_to_printer(StationContext& ctx, const std::string& bytes) {
+  ByteSink& printer = *ctx.files.printer;
+  ctx.step(file_no::printer, "{O}");
+  ctx.trap.attempt(kLocPrinterWrite, [&] { printer.write(bytes); });
+  ctx.trap.attempt(kLocPrinterFlush, [&] { printer.flush(); });
+}
+
+constexpr std::string_view kInvoicingTags[] = {
+    "{F2}", "{H}",  "{M}",  "{KK}", "{LLL}", "{N}",  "{JJ}", "{X}",  "{II}", "{W}",
+    "{O}",  "{Q}",  "{R}",  "{S}",  "{T}",   "{Z}",  "{AA}", "{T1}", "{h1}", "{h2}",
+    "{J}",  "{K}",  "{U}"};
+
+}  // namespace
+
+int StationSteps::location_of(std::string_view tag) {
+  for (size_t i = 0; i < std::size(kInvoicingTags); ++i) {
+    if (kInvoicingTags[i] == tag) return 400 + static_cast<int>(i);
+  }
+  return 499;
+}
+
+bool StationSteps::run_step(int file_number, std::string_view tag, StepKind kind,
+                            const std::function<void()>& step) {
+  ctx_.step(file_number, std::string(tag));
+  return ctx_.trap.attempt(location_of(tag), kind, step);
+}
+
+void print_invoice(StationContext& ctx, InvoiceJob& job) {
+  StationSteps steps(ctx);
+  StationEffects effects(ctx, steps);
+  const ProgramConfig& config = ctx.config;
+  if (!job.reprint) {
+    MemorySink entry;
+    PrintStream out(entry);
+    printer_setup(out, config);
+    send_to_printer(ctx, entry.data);
+  }
+  start_job_page(job, config, effects);
+  StepLock sales_lock;
+  if (!job.reprint) job.invoice_number = take_invoice_number(ctx, sales_lock);
+  for (int k = 1; k <= config.invoice_copies; ++k) {
+    MemorySink copy;
+    PrintStream out(copy);
+    print_copy(out, job, k, config, ctx.state, effects);
+    send_to_printer(ctx, copy.data);
+  }
+  if (!job.reprint) post_sale(ctx, job, sales_lock);
+}
+
+}  // namespace till::station

@@ -1,0 +1,127 @@
+// Loading the order that order entry left in the station order file, and the "SOLD"
+// branch that invoices it.
+#include "station/order_load.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "basic/money.h"
+#include "station/hooks.h"
+#include "station/invoice_print.h"
+#include "station/menu.h"
+#include "station/posting.h"
+
+namespace till::station {
+
+namespace {
+
+constexpr int kLocOrderOpen = 400 + 50;
+constexpr int kLocOrderRead = 400 + 51;
+constexpr int kLocCustomerLock = 400 + 52;
+
+}  // namespace
+
+OrderLine load_order_line(const StationOrderRecord& rec, OrderHeader& header, OrderCosts& costs) {
+  OrderLine ln;
+  ln.part_number = rec.part_number();
+  ln.description = rec.description();
+  ln.unit_cost = round_cents(rec.unit_cost());
+  ln.list_price = round_cents(rec.list_price());
+  const float stored_price = rec.unit_price();
+  ln.unit_price = round_cents(stored_price);
+  // A negative price is a return: the quantity carries the sign from here on.
+  ln.quantity = stored_price < 0 ? -rec.quantity() : rec.quantity();
+  ln.nonstock_mark = rec.nonstock_mark();
+  ln.taxable_mark = rec.taxable_mark();
+  ln.order_code = rec.order_code();
+  ln.labor_mark = rec.labor_mark();
+  ln.freight_mark = rec.freight_mark();
+  ln.order_value = rec.order_value();
+  ln.reprice_flag = rec.reprice_flag();
+  ln.base_price = rec.base_price();
+  ln.unit = rec.unit();
+  ln.line_ref = rec.line_ref();
+  ln.line_code = rec.line_code();
+  ln.serial_number = rec.serial_number();
+  ln.sublet_mark = rec.sublet_mark();
+  ln.superseded_from = rec.superseded_from();
+  ln.line_value = rec.line_value();
+  ln.salesperson = rec.salesperson();
+
+  header.name = rec.order_name();
+  header.address_1 = rec.order_address_1();
+  header.address_2 = rec.order_address_2();
+  header.city = rec.order_city();
+  header.contact = rec.order_contact();
+  header.parcels = rec.order_parcels();
+  header.po_number = rec.po_number();
+  header.order_code = rec.order_code();
+  header.tax = round_tax(rec.order_tax());
+  header.shipping = round_cents(rec.order_shipping());
+
+  if (ln.is_labor()) costs.labor_cost = costs.labor_cost + ln.unit_cost * ln.quantity;
+  if (ln.is_sublet()) costs.sublet_cost = costs.sublet_cost + ln.unit_cost * ln.quantity;
+  if (ln.is_stock_line()) {
+    costs.inventory_cost = costs.inventory_cost + ln.unit_cost * ln.quantity;
+    costs.merchandise_amount = costs.merchandise_amount + ln.unit_price * std::fabs(ln.quantity);
+  }
+  // A discount is entered as a positive quantity; on the invoice it takes away.
+  const bool discount = ln.part_number.starts_with("DISCOUNT");
+  if (discount && (ln.is_labor() || ln.is_sublet() || ln.is_stock_line())) ln.quantity = -ln.quantity;
+  return ln;
+}
+
+Order read_station_order(RecordFile& file) {
+  Order order;
+  StationOrderHeader first;
+  file.read(1, first.bytes());
+  const int m = std::min<int>(first.line_count(), kMaxOrderRecords);
+  for (int r = 2; r <= m; ++r) {
+    StationOrderRecord rec;
+    file.read(r, rec.bytes());
+    order.lines.push_back(load_order_line(rec, order.header, order.costs));
+  }
+  return order;
+}
+
+LoadedOrder load_station_order(StationContext& ctx) {
+  SharedState& st = ctx.state;
+  st.station_id = effective_station_id(st.station_id);
+  ctx.files.close(file_no::sales_order);
+  ctx.step(file_no::sales_order, "{F2}");
+  ctx.trap.attempt(kLocOrderOpen, [&] {
+    ctx.files.open(file_no::sales_order, ctx.fs,
+                   ctx.data_path(station_order_file_name(st.station_id)),
+                   kStationOrderRecordLength);
+  });
+  LoadedOrder loaded;
+  ctx.trap.attempt(kLocOrderRead,
+                   [&] { loaded.order = read_station_order(ctx.files[file_no::sales_order]); });
+  ctx.step(file_no::customer, "{H}");
+  if (st.customer_record > 1) {
+    ctx.trap.attempt(kLocCustomerLock, [&] {
+      loaded.customer = ctx.files.customers->lock_and_read(st.customer_record);
+    });
+  } else if (st.customer_record == 1) {
+    // The shared cash account has no record of its own: what is on hand is the file's
+    // first record, as it always was.
+    ctx.trap.attempt(kLocCustomerLock, [&] { loaded.customer = ctx.files.customers->read(1); });
+  }
+  return loaded;
+}
+
+void run_sold_order(StationContext& ctx) {
+  LoadedOrder loaded = load_station_order(ctx);
+  InvoiceJob job;
+  job.order = std::move(loaded.order);
+  job.customer = std::move(loaded.customer);
+  print_invoice(ctx, job);
+  while (reprint_prompt(ctx, job)) {
+    ctx.state.refund_warning = false;
+    reset_for_reprint(job);
+    print_invoice(ctx, job);
+  }
+  finish_invoice(ctx);
+}
+
+}  // namespace till::station

@@ -1,0 +1,64 @@
+// Posting a printed sale: the customer, accounts receivable, the invoice total on the
+// screen with the cash received and the change, the invoice report record, the day's
+// totals, the journal entries, the history summary, the card deposit, the hold file and
+// the invoice and order counters; then the reprint prompt. Also the history line
+// records that printing appends for each line.
+#pragma once
+
+#include <string>
+
+#include "records/accounting.h"
+#include "records/sales.h"
+#include "station/invoice_print.h"
+
+namespace till::station {
+
+// Daily sales record 1 locked and read: the invoice number (at least 1). The lock stays
+// in `lock` until posting has advanced the counter.
+int take_invoice_number(StationContext& ctx, StepLock& lock);
+
+// The facts of a sale that the record fills need besides the job.
+struct SaleFacts {
+  std::string today;       // MM-DD-YY
+  int current_period = 0;
+  bool in_state = true;
+};
+
+// The name a customer sale's records carry, or the cash customer's name.
+std::string history_customer_name(const InvoiceJob& job, const SharedState& state);
+
+void fill_history_line(HistoryRecord& rec, const InvoiceJob& job, const OrderLine& line,
+                       const SharedState& state, const std::string& today);
+void fill_history_summary(HistoryRecord& rec, const InvoiceJob& job, const SharedState& state,
+                          const std::string& today);
+void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job,
+                         const SharedState& state, const std::string& today);
+void fill_aging(AgingRecord& rec, const InvoiceJob& job, const SharedState& state,
+                const std::string& today);
+// Adds the sale to the day's record. Returns the non-taxable total as adjusted for a
+// sale without tax (the journal posts that one).
+float post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedState& state,
+                    const SaleFacts& facts);
+
+// The sale is in-state: a cash sale always; a customer sale when the customer's state
+// is the company's.
+bool sale_is_in_state(const InvoiceJob& job, const SharedState& state,
+                      const ProgramConfig& config);
+
+// Number text of the journal: the number-to-text form of a single, cut to 10.
+std::string journal_amount_text(float v);
+
+// One history line record (copy 1 of a new invoice), appended under the lock of
+// record 1 ("{X}").
+void append_history_line(StationContext& ctx, const InvoiceJob& job, const OrderLine& line);
+
+// Posts the sale in its order and releases `sales_lock` with the new invoice counter.
+void post_sale(StationContext& ctx, InvoiceJob& job, StepLock& sales_lock);
+
+// The job made ready to print again: rows, sums and marks cleared, marked a reprint.
+void reset_for_reprint(InvoiceJob& job);
+
+// "Reprint or Escape": true for R or Y (reprint), false for Esc (the invoice is done).
+bool reprint_prompt(StationContext& ctx, const InvoiceJob& job);
+
+}  // namespace till::station

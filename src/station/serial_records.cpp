@@ -1,0 +1,38 @@
+#include "station/serial_records.h"
+
+#include <algorithm>
+
+namespace till::station {
+
+void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLine& line,
+                        const SharedState& state, const std::string& today) {
+  const CustomerRecord& cu = job.customer;
+  rec.set_serial_number(line.serial_number.substr(0, 15));
+  rec.set_customer_name(cu.company_name);
+  const size_t dbl = cu.state_zip.find("  ");
+  const std::string state_zip = dbl == std::string::npos ? cu.state_zip : cu.state_zip.substr(0, dbl);
+  rec.set_customer_city((printed_city_line(cu.city, cu.state_zip) + " " + state_zip).substr(0, 30));
+  rec.set_customer_phone(cu.phone.substr(0, 15));
+  rec.set_sale_date(today);
+  rec.set_customer_number(static_cast<int16_t>(state.customer_record + 999));
+  rec.set_invoice_number(static_cast<int16_t>(job.invoice_number));
+  rec.set_part_number(line.part_number);
+}
+
+void append_serial_record(StationContext& ctx, const InvoiceJob& job, const OrderLine& line) {
+  StationSteps steps(ctx);
+  ctx.files.close(file_no::sales_order);
+  steps.run(file_no::serial, "{II}", [&] {
+    ctx.files.open(file_no::sales_order, ctx.fs, ctx.data_path(kSerialFileName), 128);
+  });
+  RecordFile& file = ctx.files[file_no::sales_order];
+  const AppendPlan plan{SerialHeader::F::next_record, file_no::sales_order, "{W}", "{W}"};
+  append_record(file, steps, plan, [&](Bytes bytes, int64_t) {
+    SerialRecord rec(bytes);
+    fill_serial_record(rec, job, line, ctx.state, ctx.config.business_date);
+    std::copy(rec.raw.begin(), rec.raw.end(), bytes.begin());
+  });
+  ctx.files.close(file_no::sales_order);
+}
+
+}  // namespace till::station

@@ -1,0 +1,23 @@
+// Serial-number records: every invoiced line with a serial number leaves a record in
+// SERIAL.DAT (copy 1 of a new invoice only), so that the number can later be traced to
+// the customer, the invoice and the day of the sale.
+#pragma once
+
+#include <string>
+
+#include "records/station_files.h"
+#include "station/invoice_print.h"
+
+namespace till::station {
+
+// The record for one line: the serial number, the customer's name, printed city line
+// and phone, the day, the customer and invoice numbers and the part number.
+void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLine& line,
+                        const SharedState& state, const std::string& today);
+
+// Opens SERIAL.DAT on the order file's channel (file 9; the order is loaded by now),
+// appends the line's record under the lock of record 1 and closes the file again, so
+// it is never held open between lines.
+void append_serial_record(StationContext& ctx, const InvoiceJob& job, const OrderLine& line);
+
+}  // namespace till::station
