@@ -1,0 +1,380 @@
+// The invoice credit look-up and the credit memo's way from the number prompt to the
+// printed and posted credit invoice.
+//
+// The history is read backwards from its next free record to find the newest record of
+// the number (so a number used again after the counter wrapped finds its latest use),
+// then forwards from a window before it to load the first run of records with that
+// number. Records are read a few dozen at a time under one shared lock of their range:
+// an exclusive writer (another station appending) still keeps a half-written record out
+// of the scan, but a scan through a long history takes one lock per batch instead of one
+// per record. No lock is held while a key is awaited.
+#include "station/credit_lookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "basic/fields.h"
+#include "basic/money.h"
+#include "basic/numtext.h"
+#include "basic/picture.h"
+#include "station/hooks.h"
+#include "station/main_screen.h"
+#include "station/menu.h"
+#include "station/payment.h"
+#include "station/posting.h"
+
+namespace till::station {
+
+namespace {
+
+constexpr int kHistoryBatchLocation = 801;
+constexpr int kCustomerLockLocation = 802;
+constexpr int kSalesLockLocation = 803;
+constexpr int kRecheckLocation = 804;
+
+constexpr int64_t kBatch = 64;
+
+// Where a look-up goes next.
+enum class Next { prompt, scan, forward_scan, display, confirm, done, restart };
+
+class CreditLookup {
+ public:
+  CreditLookup(StationContext& ctx, CreditLookupCarry& carry)
+      : ctx_(ctx), s_(ctx.screen), in_(ctx.input), carry_(carry) {}
+
+  std::optional<LoadedCredit> run() {
+    for (;;) {
+      reset();
+      switch (prompt()) {
+        case Next::restart: return std::nullopt;
+        case Next::prompt: continue;
+        default: break;
+      }
+      if (!backward_scan()) continue;
+      if (!forward_scan()) continue;
+      display();
+      if (confirmed()) return std::move(credit_);
+      release_customer();
+    }
+  }
+
+ private:
+  void reset() {
+    credit_ = LoadedCredit{};
+    load_ = CreditLoadState{};
+    customer_read_ = false;
+  }
+
+  Next prompt() {
+    s_.screen_function(7);
+    s_.move_cursor(5, 1);
+    s_.screen_function(3);
+    s_.at(5, 1, 8, std::string(1, char(200)) + std::string(78, char(205)) + char(190));
+    s_.at(7, 26, 6, "Enter ");
+    s_.screen_function(7);
+    s_.print("Invoice Number ");
+    s_.screen_function(6);
+    s_.print("to Credit ");
+    s_.screen_function(7);
+    in_.field_max_length = 5;
+    in_.force_capitals = in_.letter_commands = in_.payment_shortcuts = false;
+    in_.auto_slash = in_.clear_on_first_key = in_.name_lookup_keys = false;
+    in_.read_line(CharClass::digits);
+    if (in_.last_key == keycode::kEsc || in_.last_key == keycode::kExtended) return Next::restart;
+    if (in_.entry_value < 1) return Next::prompt;
+    number_ = int(in_.entry_value);
+    credit_.invoice.invoice_number = number_;
+    s_.at(7, 1, 10, "Please Stand By... ");
+    s_.screen_function(7);
+    return Next::scan;
+  }
+
+  // The next free record as read at start-up; records appended since are not seen.
+  int64_t next_free() const {
+    const auto n = int64_t(std::lround(ctx_.startup.history_next_record));
+    return std::max<int64_t>(n, 2);
+  }
+
+  // Records lo..hi (lo <= hi) of the history under one shared lock.
+  std::vector<HistoryRecord> read_batch(int64_t lo, int64_t hi) {
+    std::vector<HistoryRecord> recs(size_t(hi - lo + 1));
+    RecordFile& history = ctx_.files[file_no::history];
+    ctx_.step(file_no::history, "{V1}");
+    ctx_.trap.attempt(kHistoryBatchLocation, [&] {
+      history.lock_shared(lo, hi - lo + 1);
+      try {
+        for (int64_t r = lo; r <= hi; ++r) history.read(r, recs[size_t(r - lo)].bytes());
+      } catch (...) {
+        history.unlock(lo, hi - lo + 1);
+        throw;
+      }
+      history.unlock(lo, hi - lo + 1);
+    });
+    return recs;
+  }
+
+  // True when the forward scan is to follow; false back to the prompt.
+  bool backward_scan() {
+    const int64_t n = next_free();
+    for (int64_t hi = n; hi >= 2; hi -= kBatch) {
+      if (auto key = s_.poll_key(); key && !key->extended && key->code == keycode::kEsc)
+        return false;
+      const int64_t lo = std::max<int64_t>(2, hi - kBatch + 1);
+      const std::vector<HistoryRecord> recs = read_batch(lo, hi);
+      for (int64_t r = hi; r >= lo; --r) {
+        const HistoryRecord& rec = recs[size_t(r - lo)];
+        if (rec.invoice_number() != number_) continue;
+        carry_.forward_start = r - kForwardWindow;
+        if (rec.credited_flag() == "Y") {
+          show_already_credited(ctx_);
+          return false;
+        }
+        return true;
+      }
+    }
+    return true;
+  }
+
+  bool forward_scan() {
+    const int64_t n = next_free();
+    const int64_t start = std::max<int64_t>(carry_.forward_start, 2);
+    for (int64_t lo = start; lo <= n; lo += kBatch) {
+      const int64_t hi = std::min(n, lo + kBatch - 1);
+      const std::vector<HistoryRecord> recs = read_batch(lo, hi);
+      for (int64_t r = lo; r <= hi; ++r) {
+        const HistoryRecord& rec = recs[size_t(r - lo)];
+        if (rec.invoice_number() == number_) {
+          load_line(rec);
+        } else if (credit_.invoice.line_count > 0) {
+          credit_.invoice.stop_record = r;
+          return true;
+        }
+      }
+    }
+    release_customer();
+    s_.at(7, 1, std::string(20, ' '));
+    s_.at(10, 31, 6, "Sorry, No ");
+    s_.screen_function(7);
+    s_.print_number(number_);
+    s_.screen_function(6);
+    s_.print(" On File ");
+    s_.screen_function(7);
+    in_.read_key();
+    return false;
+  }
+
+  void load_line(const HistoryRecord& rec) {
+    SharedState& st = ctx_.state;
+    st.customer_record = rec.customer_number() - 999;
+    if (!customer_read_ && st.customer_record > 1) {
+      ctx_.step(file_no::customer, "{V3}");
+      ctx_.trap.attempt(kCustomerLockLocation, [&] {
+        credit_.customer = ctx_.files.customers->lock_and_read(st.customer_record);
+      });
+      credit_.customer_locked = true;
+      locked_record_ = st.customer_record;
+      customer_read_ = true;
+    }
+    OrderLine line = credit_line_from_history(rec, credit_.invoice, load_, st);
+    // A run longer than the line table can hold is not an invoice this station printed;
+    // its extra records are not loaded.
+    if (credit_.invoice.line_count >= kMaxCreditLines) return;
+    credit_.order.lines.push_back(std::move(line));
+    ++credit_.invoice.line_count;
+  }
+
+  void release_customer() {
+    if (!credit_.customer_locked) return;
+    try {
+      ctx_.files.customers->unlock(locked_record_);
+    } catch (const BasicError&) {
+    }
+    credit_.customer_locked = false;
+  }
+
+  void display() {
+    const CreditedInvoice& inv = credit_.invoice;
+    const SharedState& st = ctx_.state;
+    if (!credit_.customer_locked) {
+      // The customer file's first record, as the files' opening read it.
+      credit_.customer = decode_customer(ctx_.startup.customer_header.raw);
+    }
+    credit_.order.header.tax = -inv.tax;
+    credit_.order.header.shipping = inv.shipping;
+
+    s_.at(7, 1, std::string(20, ' '));
+    if (st.customer_record > 1) {
+      s_.move_cursor(9, 26);
+      s_.print_number(customer_number_of_record(st.customer_record));
+      s_.screen_function(6);
+      s_.print(inv.customer_name);
+    }
+    s_.at(10, 26, 6, "Terms:");
+    s_.screen_function(7);
+    s_.print(st.payment_type);
+    s_.screen_function(6);
+    const ProgramConfig& c = ctx_.config;
+    const float subtotal = inv.total - inv.shipping - inv.tax;
+    s_.at(12, 26, format_using(c.labor_format, {double(inv.labor_total + inv.sublet_total)}));
+    s_.at(13, 26, format_using(c.subtotal_format, {double(subtotal)}));
+    s_.at(14, 26, format_using(c.sales_tax_format, {double(inv.tax)}));
+    s_.at(15, 26, format_using(c.shipping_format, {double(inv.shipping)}));
+    // The credited invoice's discount lives in its "DISCOUNT" line, not in a total;
+    // this row has never shown it.
+    s_.at(16, 26, format_using(c.discount_format, {0.0}));
+    s_.at(17, 26, 7, format_using(c.total_format, {double(inv.total)}));
+  }
+
+  bool confirmed() {
+    for (;;) {
+      s_.at(19, 24, 6, "Is this the Correct Invoice ");
+      s_.screen_function(7);
+      s_.print("(Y/N) ");
+      in_.read_key();
+      if (in_.last_key == keycode::kEsc) return false;
+      if (in_.last_key < 75) continue;  // Enter, digits, "A" to "J", extended keys
+      return in_.last_key == 'Y';
+    }
+  }
+
+  StationContext& ctx_;
+  Screen& s_;
+  Input& in_;
+  CreditLookupCarry& carry_;
+  LoadedCredit credit_;
+  CreditLoadState load_;
+  bool customer_read_ = false;
+  int locked_record_ = 0;
+  int number_ = 0;
+};
+
+}  // namespace
+
+OrderLine credit_line_from_history(const HistoryRecord& rec, CreditedInvoice& invoice,
+                                   CreditLoadState& load, SharedState& state) {
+  OrderLine line;
+  invoice.customer_name = rec.customer_name();
+  line.salesperson = rec.salesperson();
+  line.part_number = rec.part_number();
+  line.description = rec.description();
+  // An "ON-ACC" invoice's quantities are taken as they stand.
+  line.quantity = rec.terms().starts_with("ON-ACC") ? rec.quantity() : -rec.quantity();
+  line.unit_price = round_cents(rec.unit_price());
+  line.unit_cost = round_cents(rec.unit_cost());
+  const bool summary = rec.invoice_total() != 0;
+  if (!summary && rec.labor_total() != 0) line.labor_mark = 1;
+  if (!summary && rec.sublet_total() != 0) line.sublet_mark = 1;
+  if (rec.tax_mark() == -1.0f) line.taxable_mark = 1;
+  if (line.description.starts_with("SALES-TAX")) {
+    load.tax_line_seen = true;
+    invoice.tax = rec.tax_mark();
+  }
+  if (!summary && rec.freight_amount() != 0) {
+    line.freight_mark = 1;
+    load.freight_seen = true;
+  }
+  if (summary) {
+    invoice.total = rec.invoice_total();
+    invoice.labor_total = rec.labor_total();
+    invoice.sublet_total = rec.sublet_total();
+    invoice.shipping = rec.freight_amount();
+    if (!load.freight_seen && rec.freight_amount() != 0) line.freight_mark = 1;
+    state.payment_type = rec.terms();
+  }
+  return line;
+}
+
+std::optional<LoadedCredit> look_up_invoice(StationContext& ctx, CreditLookupCarry& carry) {
+  return CreditLookup(ctx, carry).run();
+}
+
+InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount) {
+  InvoiceJob job;
+  job.order = credit.order;
+  job.customer = credit.customer;
+  job.credit.station_credit = true;
+  job.credit.credited_invoice_number = credit.invoice.invoice_number;
+  job.credit.card_amount = card_amount;
+  job.credit.carried_tax = credit.invoice.tax;
+  job.credit.credited_total = credit.invoice.total;
+  job.credit.credited_summary_record = credit.invoice.summary_record();
+  return job;
+}
+
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice,
+                      std::optional<RecordLock>& sales_lock) {
+  ctx.step(file_no::sales, "{M}");
+  ctx.trap.attempt(kSalesLockLocation,
+                   [&] { sales_lock.emplace(ctx.files[file_no::sales], 1); });
+  HistoryRecord summary;
+  RecordFile& history = ctx.files[file_no::history];
+  ctx.step(file_no::history, "{V4}");
+  ctx.trap.attempt(kRecheckLocation, [&] {
+    RecordLock lock(history, invoice.summary_record());
+    history.read(invoice.summary_record(), summary.bytes());
+  });
+  if (summary.credited_flag() != "Y") return true;
+  sales_lock.reset();
+  return false;
+}
+
+void show_already_credited(StationContext& ctx) {
+  Screen& s = ctx.screen;
+  s.move_cursor(7, 1);
+  s.screen_function(2);
+  s.error_tone();
+  s.at(7, 12, 6, "Sorry, This Invoice has Already been Credited, ");
+  s.screen_function(7);
+  s.print("Press Any Key ");
+  ctx.input.read_key();
+}
+
+namespace {
+// The payment screen has taken the whole screen: the main screen again, as the look-up
+// found it, with its area cleared.
+void back_to_lookup_screen(StationContext& ctx) {
+  draw_main_screen(ctx);
+  ctx.screen.screen_function(7);
+  ctx.screen.move_cursor(5, 1);
+  ctx.screen.screen_function(3);
+}
+}  // namespace
+
+void run_invoice_credit(StationContext& ctx) {
+  CreditLookupCarry carry;
+  PaymentSession session;
+  for (;;) {
+    std::optional<LoadedCredit> credit = look_up_invoice(ctx, carry);
+    if (!credit) restart_station(ctx);
+    const CreditToTender tender{credit->invoice.total, credit->invoice.customer_name};
+    const PaymentResult paid = run_payment_screen(ctx, session, credit->customer, tender);
+    if (paid.exit == PaymentExit::abandon) restart_station(ctx);
+
+    std::optional<RecordLock> sales_lock;
+    if (!still_creditable(ctx, credit->invoice, sales_lock)) {
+      // Another station credited it while this one was loading or tendering it.
+      if (credit->customer_locked) {
+        try {
+          ctx.files.customers->unlock(ctx.state.customer_record);
+        } catch (const BasicError&) {
+        }
+      }
+      back_to_lookup_screen(ctx);
+      show_already_credited(ctx);
+      continue;
+    }
+    InvoiceJob job = credit_memo_job(*credit, paid.credit_amount);
+    print_invoice(ctx, job);
+    // Posting has let go of daily sales record 1 (the same lock as ours) by now.
+    sales_lock.reset();
+    while (reprint_prompt(ctx, job)) {
+      ctx.state.refund_warning = false;
+      reset_for_reprint(job);
+      print_invoice(ctx, job);
+    }
+    finish_invoice(ctx);
+  }
+}
+
+}  // namespace till::station

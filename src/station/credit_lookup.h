@@ -1,0 +1,87 @@
+// The invoice credit: the number of an earlier invoice, its lines found in the sales
+// history and shown for confirmation, then loaded reversed as the lines of a credit memo,
+// which goes through the payment screen to printing and posting.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "foundation/customer.h"
+#include "records/sales.h"
+#include "station/invoice_print.h"
+#include "station/order_load.h"
+#include "station/station_context.h"
+
+namespace till::station {
+
+// The history run of an invoice is looked for from this many records before its newest
+// record on.
+inline constexpr int64_t kForwardWindow = 205;
+// The most records one credit memo takes from the history (its lines and summary).
+inline constexpr int kMaxCreditLines = 180;
+
+// The invoice being credited, as its history records gave it.
+struct CreditedInvoice {
+  int invoice_number = 0;
+  int64_t stop_record = 0;    // the first record after the invoice's run
+  std::string customer_name;  // 20 as stored
+  float total = 0;            // the summary record's invoice_total
+  float labor_total = 0;
+  float sublet_total = 0;
+  float shipping = 0;         // the summary record's freight_amount
+  float tax = 0;              // tax_mark of the last "SALES-TAX" record
+  int line_count = 0;
+  // The summary record, which posting marks as credited.
+  int64_t summary_record() const { return stop_record - 1; }
+};
+
+// What a confirmed look-up hands on. For a customer record of 2 or more the customer is
+// locked from its first loaded line on; for 0 and 1 `customer` holds what was read from
+// the customer file's first record when the files were opened.
+struct LoadedCredit {
+  CreditedInvoice invoice;
+  Order order;  // the lines, the credit memo's tax and shipping
+  CustomerRecord customer;
+  bool customer_locked = false;
+};
+
+// What carries over from one look-up to the next within a run.
+struct CreditLookupCarry {
+  // The forward scan's start, kept when a later number is not found at all.
+  int64_t forward_start = 0;
+};
+
+// One history record turned into the next line of the credit memo (the loading rules:
+// quantities reversed except on "ON-ACC" terms, prices and costs rounded to cents, the
+// marks, the tax, and the summary values).
+struct CreditLoadState {
+  bool freight_seen = false;
+  bool tax_line_seen = false;
+};
+OrderLine credit_line_from_history(const HistoryRecord& rec, CreditedInvoice& invoice,
+                                   CreditLoadState& load, SharedState& state);
+
+// The number prompt, the scans, the display and the confirmation, again until an
+// invoice is confirmed. Esc at the number prompt: nullopt (the caller restarts the
+// station).
+std::optional<LoadedCredit> look_up_invoice(StationContext& ctx, CreditLookupCarry& carry);
+
+// The credit memo's print job as the look-up hands it on.
+InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount);
+
+// Run by the invoice credit just before the print job: takes daily sales record 1 (the
+// lock the print job takes for its invoice number, on the same open file, so the print
+// job finds it held already) and, under it, reads the credited flag of the invoice's
+// summary record again. Two stations that loaded the same invoice are serialised here:
+// the second finds the flag the first one's posting wrote. True: not credited, and
+// `sales_lock` holds the lock for the print job. False: credited meanwhile; the lock is
+// released.
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice,
+                      std::optional<RecordLock>& sales_lock);
+
+// "Sorry, This Invoice has Already been Credited, " "Press Any Key " on row 7, and a key.
+void show_already_credited(StationContext& ctx);
+
+}  // namespace till::station
