@@ -1,0 +1,313 @@
+// The error trap of both programs: which case each error meets, the row-25 lines and the
+// error screen as drawn (texts and colours from the layout), and what becomes of the step.
+#include "foundation/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/chain.h"
+#include "support/fake_console.h"
+
+namespace till {
+namespace {
+
+using testing::FakeConsole;
+using testing::row_text;
+
+struct Left {
+  LeaveWay way;
+};
+
+// A step that fails with `code` for its first `failures` runs.
+struct FailingStep {
+  int code;
+  int failures;
+  int runs = 0;
+  void operator()() {
+    if (runs++ < failures) throw BasicError(code);
+  }
+};
+
+// The cells under `expected`, from row, col on.
+std::string text_at(const ScreenImage& img, int row, int col, const std::string& expected) {
+  return row_text(img, row, col, col + int(expected.size()) - 1);
+}
+
+#define EXPECT_TEXT_AT(img, row, col, text) EXPECT_EQ(text_at(img, row, col, text), text)
+
+// Attribute digits of a cell: fg as 0-9A-V, bg 0-7.
+std::string attr(const ScreenImage& img, int row, int col) {
+  const Cell& c = img.at(row, col);
+  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  return std::string{digits[c.fg], char('0' + c.bg)};
+}
+
+class TrapTest : public ::testing::Test {
+ protected:
+  explicit TrapTest(ProgramKind kind = ProgramKind::Station)
+      : screen(console, kind), input(screen), trap(kind, screen, input, state) {
+    screen.set_colour_settings(ColourSettings{14, 15, 1, 800});
+    trap.set_leave_routine([](LeaveWay way) { throw Left{way}; });
+    screen.move_cursor(10, 20);
+  }
+  LeaveWay left_by(int code, StepKind kind = StepKind::ordinary) {
+    FailingStep step{code, 1000};
+    try {
+      trap.attempt(7, kind, std::ref(step));
+    } catch (const Left& l) {
+      return l.way;
+    }
+    ADD_FAILURE() << "did not leave";
+    return LeaveWay::report_exit;
+  }
+  FakeConsole console;
+  Screen screen;
+  Input input;
+  SharedState state;
+  ErrorTrap trap;
+};
+
+class RosterTrapTest : public TrapTest {
+ protected:
+  RosterTrapTest() : TrapTest(ProgramKind::Roster) {}
+};
+
+TEST(TrapTables, EachErrorMeetsTheFirstCaseThatFits) {
+  using K = StepKind;
+  using C = TrapCase;
+  struct Case {
+    int code;
+    K step;
+    C station, roster;
+  } cases[] = {
+      {6, K::line_entry_conversion, C::skip_step, C::skip_step},
+      {6, K::receivable_fill, C::skip_step, C::skip_step},
+      {6, K::ordinary, C::error_screen, C::skip_step},
+      {11, K::inventory_hash, C::inventory_repair, C::error_screen},
+      {11, K::ordinary, C::error_screen, C::error_screen},
+      {53, K::card_reply_read, C::continue_payment_entry, C::error_screen},
+      {53, K::hold_file_delete, C::skip_step, C::error_screen},
+      {53, K::ordinary, C::error_screen, C::error_screen},
+      {63, K::inventory_write_back, C::skip_step, C::skip_step},
+      {63, K::ordinary, C::error_screen, C::skip_step},
+      {5, K::serial_lines_print, C::skip_step, C::error_screen},
+      {5, K::config_tail_read, C::error_screen, C::skip_step},
+      {5, K::ordinary, C::error_screen, C::error_screen},
+      {24, K::ordinary, C::device_retry_line, C::skip_step},
+      {25, K::ordinary, C::device_retry_line, C::device_retry_line},
+      {27, K::ordinary, C::device_retry_line, C::device_retry_line},
+      {68, K::ordinary, C::device_retry_line, C::device_retry_line},
+      {71, K::ordinary, C::device_retry_line, C::device_retry_line},
+      {70, K::ordinary, C::file_retry_line, C::file_retry_line},
+      {75, K::hold_file_delete, C::file_retry_line, C::file_retry_line},
+      {64, K::ordinary, C::error_screen, C::bad_file_name},
+      {57, K::ordinary, C::error_screen, C::drive_malfunction},
+      {62, K::ordinary, C::error_screen, C::error_screen},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(station_case(c.code, c.step), c.station) << c.code << " " << int(c.step);
+    EXPECT_EQ(roster_case(c.code, c.step), c.roster) << c.code << " " << int(c.step);
+  }
+}
+
+TEST(TrapTables, FileLabels) {
+  EXPECT_EQ(file_label(ProgramKind::Station, 0), "");
+  EXPECT_EQ(file_label(ProgramKind::Station, 1), "(PROGRAM DATA)");
+  EXPECT_EQ(file_label(ProgramKind::Station, 9), "(SALES-ORDER)");
+  EXPECT_EQ(file_label(ProgramKind::Station, 15), "(SUPERSEDE)");
+  EXPECT_EQ(file_label(ProgramKind::Station, 16), "");
+  EXPECT_EQ(file_label(ProgramKind::Roster, 0), "(PROGRAM-DATA)");
+  EXPECT_EQ(file_label(ProgramKind::Roster, 3), "(Alpha-CUST)");
+  EXPECT_EQ(file_label(ProgramKind::Roster, 4), "(Zip-CUST)");
+  EXPECT_EQ(file_label(ProgramKind::Roster, 5), "");
+}
+
+TEST_F(TrapTest, SkipsAndNamedPoints) {
+  FailingStep step{53, 1};
+  EXPECT_FALSE(trap.attempt(1, StepKind::hold_file_delete, std::ref(step)));
+  EXPECT_EQ(step.runs, 1);
+  FailingStep ok{53, 0};
+  EXPECT_TRUE(trap.attempt(1, std::ref(ok)));
+  FailingStep reply{53, 1};
+  try {
+    trap.attempt(1, StepKind::card_reply_read, std::ref(reply));
+    ADD_FAILURE();
+  } catch (const ContinueAt& c) {
+    EXPECT_EQ(c.point, ContinuePoint::payment_type_entry);
+  }
+  EXPECT_EQ(console.tones, 0);
+}
+
+TEST_F(TrapTest, PathErrorLineThenRetryAfterAKey) {
+  trap.record_file_step(10, "{T}");
+  console.type("x");
+  FailingStep step{75, 1};
+  EXPECT_TRUE(trap.attempt(1, std::ref(step)));
+  EXPECT_EQ(step.runs, 2);
+  // What the operator saw while the key was awaited.
+  const ScreenImage& seen = console.last;
+  const std::string text = "{T} (INVOIRPT)  File Path Error Press any key to Retry ";
+  EXPECT_EQ(row_text(seen, 25, 12, 11 + int(text.size())), text);
+  EXPECT_EQ(row_text(seen, 25, 2, 11), std::string(10, ' '));
+  EXPECT_EQ(attr(seen, 25, 2), "17");
+  EXPECT_EQ(attr(seen, 25, 12), "87");
+  EXPECT_EQ(attr(seen, 25, 26), "V1");
+  EXPECT_EQ(attr(seen, 25, 44), "87");
+  EXPECT_EQ(seen.cursor_row, 25);
+  EXPECT_EQ(seen.cursor_col, 12 + int(text.size()));
+  // Afterwards the line is blank again and the cursor back where the flow left it.
+  EXPECT_EQ(row_text(screen.image(), 25, 2, 79), std::string(78, ' '));
+  EXPECT_EQ(screen.row(), 10);
+  EXPECT_EQ(screen.col(), 20);
+  EXPECT_EQ(console.tones, 0);
+}
+
+TEST_F(TrapTest, FileWithoutALabelKeepsThePreviousOne) {
+  trap.record_file_step(7, "{X}");
+  console.type("xx");
+  FailingStep first{75, 1};
+  trap.attempt(1, std::ref(first));
+  trap.record_file_step(0, "{Y}");
+  FailingStep second{75, 1};
+  trap.attempt(1, std::ref(second));
+  EXPECT_TEXT_AT(console.last, 25, 12, "{Y} (HISTORY)");
+}
+
+TEST_F(TrapTest, RecordInUseIsTriedAgainQuietlyFirst) {
+  console.type("x");
+  FailingStep step{70, 5};
+  EXPECT_TRUE(trap.attempt(1, std::ref(step)));
+  EXPECT_EQ(step.runs, 6);
+  EXPECT_EQ(console.keys.size(), 1u);  // no key was asked for
+  EXPECT_EQ(row_text(console.last, 25, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(TrapTest, RecordInUseLineRetriesByItselfUntilReleased) {
+  trap.record_file_step(4, "{DD}");
+  // Longer than the quiet half second: the line shows, and the step goes on being tried
+  // while no key comes.
+  FailingStep step{70, 1000000};
+  const auto start = std::chrono::steady_clock::now();
+  auto released = [&] {
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(700))
+      step.failures = 0;
+    step();
+  };
+  EXPECT_TRUE(trap.attempt(1, released));
+  const std::string text = "{DD} (SALES)  File is in Use  Press any key to Retry ";
+  EXPECT_EQ(row_text(console.last, 25, 12, 11 + int(text.size())), text);
+  EXPECT_EQ(row_text(screen.image(), 25, 2, 79), std::string(78, ' '));
+  EXPECT_EQ(screen.row(), 10);
+}
+
+TEST_F(TrapTest, CtrlZAtTheInUseLineLeavesToTheMainMenu) {
+  console.key(26);
+  EXPECT_EQ(left_by(70), LeaveWay::main_menu);
+  console.key(26);
+  EXPECT_EQ(left_by(75), LeaveWay::main_menu);
+}
+
+TEST_F(TrapTest, DeviceLineRetriesOrLeavesWithNothingPending) {
+  console.type("x");
+  FailingStep step{27, 1};
+  EXPECT_TRUE(trap.attempt(1, std::ref(step)));
+  EXPECT_EQ(console.tones, 1);
+  const std::string text = "Device Error 27  Printer is Not Ready  Press any key to Retry ";
+  EXPECT_EQ(row_text(console.last, 25, 11, 10 + int(text.size())), text);
+  EXPECT_EQ(attr(console.last, 25, 2), "F1");
+  EXPECT_EQ(attr(console.last, 25, 11), "E1");
+  EXPECT_EQ(attr(console.last, 25, 24), "F1");
+  EXPECT_EQ(attr(console.last, 25, 26), "V1");
+  EXPECT_EQ(attr(console.last, 25, 50), "E1");
+  EXPECT_EQ(row_text(screen.image(), 25, 2, 78), std::string(77, ' '));
+
+  state.caller_id = "SOLD";
+  console.key(26);
+  EXPECT_EQ(left_by(25), LeaveWay::main_menu);
+  EXPECT_EQ(state.caller_id, "NONE");
+}
+
+TEST_F(TrapTest, ErrorScreenThenOut) {
+  console.type("x");
+  EXPECT_EQ(left_by(13), LeaveWay::after_error_screen);
+  const ScreenImage& img = console.last;
+  EXPECT_TEXT_AT(img, 2, 30, " 13 < ERROR > 7 ");
+  EXPECT_TEXT_AT(img, 4, 11, " Please Write Down These Numbers and Contact Your Supervisor ");
+  EXPECT_TEXT_AT(img, 8, 30, "(PROGRAM - TILLMAIN)");
+  EXPECT_TEXT_AT(img, 10, 33, "Version 6.0 ");
+  EXPECT_EQ(row_text(img, 1, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(TrapTest, InventoryRepairMessageThenRestart) {
+  console.type("x");
+  EXPECT_EQ(left_by(11, StepKind::inventory_hash), LeaveWay::restart_station);
+  const ScreenImage& img = console.last;
+  EXPECT_EQ(img.at(8, 8).ch, 2);
+  EXPECT_EQ(attr(img, 8, 8), "F1");
+  EXPECT_TEXT_AT(img, 8, 9, " Your Inventory File Needs Repair. Please Contact Your Supervisor ");
+  EXPECT_EQ(attr(img, 8, 9), "E1");
+  EXPECT_EQ(console.tones, 1);
+}
+
+TEST_F(TrapTest, WithoutALeaveRoutineTheMainMenuIsNext) {
+  ErrorTrap bare(ProgramKind::Station, screen, input, state);
+  console.type("x");
+  FailingStep step{13, 1};
+  try {
+    bare.attempt(1, std::ref(step));
+    ADD_FAILURE();
+  } catch (const ChainTo& c) {
+    EXPECT_EQ(c.program, "MAINHUB");
+  }
+}
+
+TEST_F(RosterTrapTest, RosterLinesAndWaysOut) {
+  // Device line: Esc leaves to the main menu with "DUM".
+  console.key(27);
+  EXPECT_EQ(left_by(68), LeaveWay::main_menu);
+  EXPECT_EQ(state.caller_id, "DUM");
+  const std::string device =
+      "Device Error 68  Printer is Not Ready  Press any key to Retry or Escape ";
+  EXPECT_EQ(row_text(console.last, 25, 5, 4 + int(device.size())), device);
+  EXPECT_EQ(attr(console.last, 25, 70), "F1");  // "Esc"
+  EXPECT_EQ(attr(console.last, 25, 73), "E1");  // "ape "
+
+  // The in-use line says "File is in Use" for both codes; Esc is the report's exit.
+  trap.record_file_step(3, "{A}");
+  console.key(27);
+  EXPECT_EQ(left_by(75), LeaveWay::report_exit);
+  const std::string file = "{A} (Alpha-CUST)  File is in Use  Press any key to Retry or Escape ";
+  EXPECT_EQ(row_text(console.last, 25, 7, 6 + int(file.size())), file);
+  EXPECT_EQ(attr(console.last, 25, 7), "E1");
+
+  // A device timeout is passed over without a word.
+  const int tones = console.tones;
+  FailingStep timeout{24, 1};
+  EXPECT_FALSE(trap.attempt(1, std::ref(timeout)));
+  EXPECT_EQ(console.tones, tones);
+}
+
+TEST_F(RosterTrapTest, BadFileNameAndDriveMalfunction) {
+  state.caller_id = "LETTER01";
+  console.type("x");
+  EXPECT_EQ(left_by(64), LeaveWay::main_menu);
+  EXPECT_EQ(state.caller_id, "DUM");
+  EXPECT_TEXT_AT(console.last, 12, 24, "Bad File Name - Press Any Key ");
+
+  console.type("x");
+  EXPECT_EQ(left_by(57), LeaveWay::report_exit);
+  EXPECT_EQ(console.last.at(20, 10).ch, 2);
+  EXPECT_TEXT_AT(console.last, 20, 11,
+                 " I Have Detected a Drive Malfunction, Please Check Hardware ");
+  EXPECT_EQ(row_text(console.last, 18, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(RosterTrapTest, ErrorScreenOfTheReportProgram) {
+  console.type("x");
+  EXPECT_EQ(left_by(61), LeaveWay::after_error_screen);
+  EXPECT_TEXT_AT(console.last, 2, 30, " 61 < ERROR > 7 ");
+  EXPECT_TEXT_AT(console.last, 8, 30, "(PROGRAM - ROSTER)");
+  EXPECT_TEXT_AT(console.last, 10, 34, "Version 6.0");
+}
+
+}  // namespace
+}  // namespace till
