@@ -302,11 +302,10 @@ InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount) {
   return job;
 }
 
-bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice,
-                      std::optional<RecordLock>& sales_lock) {
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice) {
+  RecordFile& sales = ctx.files[file_no::sales];
   ctx.step(file_no::sales, "{M}");
-  ctx.trap.attempt(kSalesLockLocation,
-                   [&] { sales_lock.emplace(ctx.files[file_no::sales], 1); });
+  ctx.trap.attempt(kSalesLockLocation, [&] { sales.lock(1); });
   HistoryRecord summary;
   RecordFile& history = ctx.files[file_no::history];
   ctx.step(file_no::history, "{V4}");
@@ -315,7 +314,7 @@ bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice,
     history.read(invoice.summary_record(), summary.bytes());
   });
   if (summary.credited_flag() != "Y") return true;
-  sales_lock.reset();
+  sales.unlock(1);
   return false;
 }
 
@@ -351,8 +350,7 @@ void run_invoice_credit(StationContext& ctx) {
     const PaymentResult paid = run_payment_screen(ctx, session, credit->customer, tender);
     if (paid.exit == PaymentExit::abandon) restart_station(ctx);
 
-    std::optional<RecordLock> sales_lock;
-    if (!still_creditable(ctx, credit->invoice, sales_lock)) {
+    if (!still_creditable(ctx, credit->invoice)) {
       // Another station credited it while this one was loading or tendering it.
       if (credit->customer_locked) {
         try {
@@ -366,8 +364,6 @@ void run_invoice_credit(StationContext& ctx) {
     }
     InvoiceJob job = credit_memo_job(*credit, paid.credit_amount);
     print_invoice(ctx, job);
-    // Posting has let go of daily sales record 1 (the same lock as ours) by now.
-    sales_lock.reset();
     while (reprint_prompt(ctx, job)) {
       ctx.state.refund_warning = false;
       reset_for_reprint(job);

@@ -73,13 +73,13 @@ InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount);
 
 // Run by the invoice credit just before the print job: takes daily sales record 1 (the
 // lock the print job takes for its invoice number, on the same open file, so the print
-// job finds it held already) and, under it, reads the credited flag of the invoice's
-// summary record again. Two stations that loaded the same invoice are serialised here:
-// the second finds the flag the first one's posting wrote. True: not credited, and
-// `sales_lock` holds the lock for the print job. False: credited meanwhile; the lock is
-// released.
-bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice,
-                      std::optional<RecordLock>& sales_lock);
+// job finds it held already and posting releases it) and, under it, reads the credited
+// flag of the invoice's summary record again. Two stations that loaded the same invoice
+// are serialised here: the second finds the flag the first one's posting wrote. True:
+// not credited, and the lock stays for the print job. False: credited meanwhile; the
+// lock is released. The lock is not held by a value of ours: whatever way the print job
+// ends, posting or the closing of the files lets it go.
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice);
 
 // "Sorry, This Invoice has Already been Credited, " "Press Any Key " on row 7, and a key.
 void show_already_credited(StationContext& ctx);

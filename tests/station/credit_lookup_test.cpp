@@ -356,19 +356,16 @@ TEST_F(CreditLookupTest, SecondLookAtTheFlagUnderTheSalesLock) {
   inv.invoice_number = 7;
   inv.stop_record = 7;
 
-  std::optional<RecordLock> sales_lock;
-  EXPECT_TRUE(still_creditable(c, inv, sales_lock));
-  EXPECT_TRUE(sales_lock);
+  EXPECT_TRUE(still_creditable(c, inv));
   EXPECT_FALSE(lockable("SALES.DAT", 128, 1));
-  sales_lock.reset();
+  c.files[file_no::sales].unlock(1);
   EXPECT_TRUE(lockable("SALES.DAT", 128, 1));
 
   // Another station's posting marked it meanwhile.
   HistoryRecord s = stored(6);
   s.set_credited_flag("Y");
   fs->open_records((dir / "HISTORY.DAT").string(), 128)->write(6, s.bytes());
-  EXPECT_FALSE(still_creditable(c, inv, sales_lock));
-  EXPECT_FALSE(sales_lock);
+  EXPECT_FALSE(still_creditable(c, inv));
   EXPECT_TRUE(lockable("SALES.DAT", 128, 1));
 }
 
