@@ -1,0 +1,370 @@
+// Runs the report program headless on a small data set made in a temporary directory:
+// the program data file, customers written through the customer file code with both
+// index files, and the reference files; the screen dumps, the printer and label bytes and
+// the next program read back.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "basic/fields.h"
+#include "foundation/customer.h"
+#include "foundation/shared_state.h"
+#include "platform/record_file.h"
+
+namespace till::roster_flow {
+
+namespace fs = std::filesystem;
+
+inline std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void spit(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+// One screen dump: rows 1-25 as UTF-8 text and the cursor line.
+struct Dump {
+  std::vector<std::u32string> wide;  // [1] .. [25]
+  std::string cursor;
+
+  static Dump parse(const std::string& text) {
+    Dump d;
+    d.wide.emplace_back();
+    std::istringstream in(text);
+    std::string line;
+    for (int r = 1; r <= 25 && std::getline(in, line); ++r) d.wide.push_back(decode(line));
+    while (d.wide.size() < 26) d.wide.emplace_back();
+    std::getline(in, d.cursor);
+    return d;
+  }
+  // Cells from..to of a row (1-based), as UTF-8; characters outside ASCII as their
+  // UTF-8 form.
+  std::string cells(int r, int from, int to) const {
+    const std::u32string& w = wide.at(size_t(r));
+    std::string out;
+    for (int c = from; c <= to && c <= int(w.size()); ++c) out += encode(w[size_t(c - 1)]);
+    return out;
+  }
+  std::string row(int r) const { return cells(r, 1, 80); }
+
+ private:
+  static std::u32string decode(const std::string& s) {
+    std::u32string w;
+    for (size_t i = 0; i < s.size();) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+      for (int k = 1; k < len && i + size_t(k) < s.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
+      w.push_back(cp);
+      i += size_t(len);
+    }
+    return w;
+  }
+  static std::string encode(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+    } else if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+    return out;
+  }
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+  Dump screen;               // the last dump
+  std::vector<Dump> log;     // every dump, in order
+  std::string next_program;  // NAME of the "start NAME" line, empty when none
+  SharedState state;         // the state file after the run
+};
+
+template <class Pred>
+bool any_dump(const RunResult& r, Pred pred) {
+  if (pred(r.screen)) return true;
+  for (const Dump& d : r.log)
+    if (pred(d)) return true;
+  return false;
+}
+
+// A temporary data directory; runs a program of the build folder in it, headless.
+class DataDir {
+ public:
+  DataDir() {
+    static int serial = 0;
+    dir = fs::temp_directory_path() /
+          ("roster-flow-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    file_system = make_posix_file_system();
+  }
+  ~DataDir() { fs::remove_all(dir); }
+
+  void state(const SharedState& s) { spit(dir / "STATE.TXT", encode_shared_state(s)); }
+
+  RunResult run(const std::string& program, const std::string& keys,
+          const std::map<std::string, std::string>& env = {}) {
+    spit(dir / "keys.txt", keys);
+    for (const char* f : {"screen.txt", "screen.txt.attr", "screen.txt.log"}) fs::remove(dir / f);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::setenv("TILL_DATA", dir.c_str(), 1);
+      ::setenv("TILL_STATE", (dir / "STATE.TXT").c_str(), 1);
+      ::setenv("TILL_KEYS", (dir / "keys.txt").c_str(), 1);
+      ::setenv("TILL_SCREEN", (dir / "screen.txt").c_str(), 1);
+      ::setenv("TILL_CHAIN", "stop", 1);
+      ::setenv("TILL_SUITE_DIR", TILL_BIN_DIR, 1);
+      for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+      const std::string path = std::string(TILL_BIN_DIR) + "/" + program;
+      ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = slurp(dir / "out.txt");
+    run.err = slurp(dir / "err.txt");
+    run.screen = Dump::parse(slurp(dir / "screen.txt"));
+    std::istringstream log(slurp(dir / "screen.txt.log"));
+    std::string line, block;
+    bool in_block = false;
+    while (std::getline(log, line)) {
+      if (line.rfind("--- wait ", 0) == 0) {
+        if (in_block) run.log.push_back(Dump::parse(block));
+        block.clear();
+        in_block = true;
+      } else {
+        block += line + "\n";
+      }
+    }
+    if (in_block) run.log.push_back(Dump::parse(block));
+    const std::string marker = "start ";
+    const size_t at = run.out.rfind(marker);
+    if (at != std::string::npos && (at == 0 || run.out[at - 1] == '\n')) {
+      const size_t end = run.out.find('\n', at);
+      run.next_program = run.out.substr(at + marker.size(), end - at - marker.size());
+    }
+    if (fs::exists(dir / "STATE.TXT")) run.state = decode_shared_state(slurp(dir / "STATE.TXT"));
+    return run;
+  }
+
+  fs::path dir;
+  std::unique_ptr<FileSystem> file_system;
+};
+
+// The settings of the program data file that the report program reads.
+struct RosterSettings {
+  std::string company = "TEST PARTS CO.";
+  std::string date_banner = "  MARCH 15, 2024";
+  std::string alternate_name;       // record 4, offset 0
+  std::string letterhead = "1";     // record 4, offset 38
+  bool label_customer_number = false;
+  std::string label_type = "1";
+  std::string label_printer = "LPT2:";
+};
+
+// A customer with plain defaults; tests change what they look at.
+inline CustomerRecord customer(const std::string& name, const std::string& state_zip = "MI48906") {
+  CustomerRecord c;
+  c.company_name = name;
+  c.contact_name = "JOHN SMITH";
+  c.street_address = "100 MAIN ST";
+  c.city = "LANSING";
+  c.state_zip = state_zip;
+  c.phone = "5175550100";
+  c.fax = "5175550101";
+  c.terms = "NET-30";
+  c.start_date = "0190";
+  c.resale = "N";
+  c.cancel_back_orders = "N";
+  c.discount_code = "0";
+  c.price_level = "A";
+  c.salesperson = "JS ";
+  c.tax_code = "MI";
+  c.last_sale_date = "020124  ";
+  return c;
+}
+
+class RosterData : public DataDir {
+ public:
+  void settings(const RosterSettings& p) {
+    auto f = file_system->open_records((dir / "#PGM.DAT").string(), 128);
+    auto rec = [&](int n, auto fill) {
+      std::array<uint8_t, 128> r;
+      r.fill(' ');
+      fill(Bytes(r));
+      f->write(n, r);
+    };
+    for (int n = 1; n <= 30; ++n) rec(n, [](Bytes) {});
+    rec(1, [&](Bytes r) {
+      put_text(r, 0, 8, "03-15-24");
+      put_text(r, 13, 18, p.date_banner);
+    });
+    rec(2, [&](Bytes r) {
+      put_text(r, 0, 30, p.company);
+      put_text(r, 30, 30, "1 MAIN STREET");
+      put_text(r, 60, 15, "217-555-0199");
+      put_text(r, 80, 19, "SPRINGFIELD");
+      put_text(r, 99, 11, "IL 62701");
+      put_text(r, 110, 15, "217-555-0100");
+    });
+    rec(4, [&](Bytes r) {
+      put_text(r, 0, 30, p.alternate_name);
+      put_text(r, 38, 1, p.letterhead);
+    });
+    rec(14, [&](Bytes r) {
+      put_text(r, 7, 1, p.label_customer_number ? "Y" : "N");
+      put_text(r, 13, 1, p.label_type);
+    });
+    rec(28, [&](Bytes r) { put_text(r, 0, 3, "800"); });
+    rec(29, [&](Bytes r) { put_text(r, 0, 6, "141501"); });
+    rec(30, [&](Bytes r) {
+      put_text(r, 0, 15, "LPT1:LPT1:LPT1:");
+      put_text(r, 15, 5, p.label_printer);
+    });
+  }
+
+  // Writes the customers as records 2 and up, and both index files sorted by name and
+  // by zip (entries in the order of their keys, as customer maintenance keeps them).
+  void customers(const std::vector<CustomerRecord>& list, const std::string& heading = "CUSTOMER LIST") {
+    auto f = file_system->open_records((dir / "I-CUST.DAT").string(), kCustomerRecordLength);
+    CustomerFileHeader h;
+    h.next_record = static_cast<int>(list.size()) + 2;
+    h.heading_text = heading;
+    std::array<uint8_t, kCustomerRecordLength> rec{};
+    encode_customer_header(h, rec);
+    f->write(1, rec);
+    struct Key {
+      std::string key;
+      int record;
+    };
+    std::vector<Key> names, zips;
+    for (size_t i = 0; i < list.size(); ++i) {
+      rec.fill(0);
+      CustomerRecord c = list[i];
+      c.raw = {};
+      encode_customer(c, rec);
+      const int r = static_cast<int>(i) + 2;
+      f->write(r, rec);
+      std::string key = pad(c.company_name, 30);
+      for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      names.push_back({key, r});
+      zips.push_back({pad(c.state_zip.size() > 2 ? c.state_zip.substr(2) : "", 11), r});
+    }
+    auto by_key = [](const Key& a, const Key& b) { return a.key < b.key || (a.key == b.key && a.record < b.record); };
+    std::sort(names.begin(), names.end(), by_key);
+    std::sort(zips.begin(), zips.end(), by_key);
+    auto alpha = file_system->open_records((dir / "A-CUST.DAT").string(), kAlphabeticIndexRecordLength);
+    std::array<uint8_t, kAlphabeticIndexRecordLength> a{};
+    encode_alphabetic_bound(static_cast<int>(names.size()) + 1, a);
+    alpha->write(1, a);
+    for (size_t i = 0; i < names.size(); ++i) {
+      encode_alphabetic_entry({names[i].key, names[i].record}, a);
+      alpha->write(static_cast<int64_t>(i) + 2, a);
+    }
+    auto zip = file_system->open_records((dir / "Z-CUST.DAT").string(), kZipIndexRecordLength);
+    std::array<uint8_t, kZipIndexRecordLength> z{};
+    z.fill(' ');
+    zip->write(1, z);
+    for (size_t i = 0; i < zips.size(); ++i) {
+      encode_zip_entry({zips[i].key, zips[i].record}, z);
+      zip->write(static_cast<int64_t>(i) + 2, z);
+    }
+  }
+
+  void caller(const std::string& caller_id) {
+    SharedState s;
+    s.station_id = "1";
+    s.caller_id = caller_id;
+    state(s);
+  }
+
+  // The report program with the printers going to files of the data set.
+  RunResult roster(const std::string& keys, const std::map<std::string, std::string>& env = {}) {
+    std::map<std::string, std::string> all = {{"TILL_LPT1", (dir / "lpt1.out").string()},
+                                              {"TILL_LPT2", (dir / "labels.out").string()},
+                                              {"TILL_NOW", "03-15-2024 14:05:00"}};
+    for (const auto& [k, v] : env) all[k] = v;
+    fs::remove(dir / "lpt1.out");
+    fs::remove(dir / "labels.out");
+    return run("roster", keys, all);
+  }
+
+  std::string printer() const { return slurp(dir / "lpt1.out"); }
+  std::string labels() const { return slurp(dir / "labels.out"); }
+};
+
+// The answers of one report run, question by question ("{Enter}" takes the default).
+struct ReportKeys {
+  std::string labels = "{Enter}";         // print labels
+  std::string state = "{Enter}";          // print by state (and the state)
+  std::string layout = "{Enter}";         // abbreviated, complete or deleted
+  std::string level = "{Enter}";          // price level
+  std::string minimum = "{Enter}";        // minimum sales (and the period)
+  std::string order = "{Enter}{Enter}";   // order, with its name range or zip prefix
+  std::string credit = "{Enter}";         // approaching the credit limit
+  std::string sales_code = "{Enter}";
+  std::string phone = "{Enter}";          // phone and e-mail (not asked for deleted)
+  std::string first = "{Enter}";          // starting customer number
+  std::string last = "{Enter}";           // ending customer number
+  std::string filter = "{Enter}";
+  std::string year = "{Enter}";
+  std::string email = "{Enter}";
+  std::string output = "{Enter}";         // printer or screen (and the copies)
+  std::string keys() const {
+    return labels + state + layout + level + minimum + order + credit + sales_code + phone + first +
+           last + filter + year + email + output;
+  }
+};
+
+// Keys: n times Enter.
+inline std::string enters(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "{Enter}";
+  return s;
+}
+
+// The customer numbers a screen report listed, in the order shown (every dump of the
+// run, each row starting with a number counted once per dump page).
+inline std::vector<int> listed_numbers(const Dump& d, int from_row = 4, int to_row = 23) {
+  std::vector<int> out;
+  for (int r = from_row; r <= to_row; ++r) {
+    const std::string row = d.row(r);
+    if (row.size() < 5) continue;
+    const std::string head = row.substr(0, 5);
+    if (head.find_first_not_of(' ') == std::string::npos) continue;
+    if (head.find_first_not_of(" 0123456789") != std::string::npos) continue;
+    out.push_back(std::stoi(head));
+  }
+  return out;
+}
+
+}  // namespace till::roster_flow

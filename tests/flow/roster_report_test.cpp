@@ -1,0 +1,269 @@
+// Customer reports run headless end to end: the answers of the options dialog, the
+// selection in each order, the screen pause and the printed report byte for byte.
+#include <gtest/gtest.h>
+
+#include "flow/roster_harness.h"
+
+namespace till::roster_flow {
+namespace {
+
+std::string b(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+const std::string kCp = "\x1b(s17.5H";
+const std::string kPageEnd = "\x1b(s10H\n\f";
+
+// The dump at the closing "* * *  Escape  * * * " of a screen report.
+const Dump* run_end_dump(const RunResult& r) {
+  for (const Dump& d : r.log)
+    if (d.row(25).find("* * *  Escape  * * *") != std::string::npos) return &d;
+  return nullptr;
+}
+
+std::vector<int> screen_report(RosterData& data, const ReportKeys& k) {
+  const RunResult r = data.roster(k.keys() + "{Esc}{Esc}");
+  EXPECT_EQ(r.next_program, "PATRONS") << r.err;
+  const Dump* end = run_end_dump(r);
+  if (!end) {
+    ADD_FAILURE() << "no run end: " << r.screen.row(25);
+    return {};
+  }
+  return listed_numbers(*end, 5, 23);
+}
+
+class RosterReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.settings({});
+    data.caller("NONE");
+  }
+  RosterData data;
+};
+
+TEST_F(RosterReport, EnterEverywhereGivesTheDefaults) {
+  std::vector<CustomerRecord> list = {customer("ZETA SUPPLY"), customer("(DELETED) OLD CO"),
+                                      customer("ALPHA PARTS"), customer("MIDWAY GARAGE")};
+  list[2].price_level = "D";
+  list[2].salesperson = "QQ ";
+  list[3].message_line = "";
+  data.customers(list);
+  const RunResult r = data.roster(ReportKeys{}.keys() + "{Esc}{Esc}");
+  EXPECT_EQ(r.next_program, "PATRONS");
+  EXPECT_EQ(r.state.caller_id, "DUM");
+  // A screen report prints nothing; leaving resets the printer all the same.
+  EXPECT_EQ(data.printer(), "\x1b" "E");
+
+  // The last question on screen, with every earlier answer shown at its place.
+  const Dump* asked = nullptr;
+  for (const Dump& d : r.log)
+    if (d.cursor == "cursor 23,29 visible") asked = &d;
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->cells(5, 25, 25), "N");
+  EXPECT_EQ(asked->cells(7, 25, 25), "N");
+  EXPECT_EQ(asked->cells(9, 25, 25), "A");
+  EXPECT_EQ(asked->cells(13, 28, 63), "Enter STARTING Alpha Letters or All ");
+  EXPECT_EQ(asked->cells(15, 23, 23), "N");
+  EXPECT_EQ(asked->cells(16, 25, 68), "Substitute Phone & Email for Address (Y/N) N");
+  EXPECT_EQ(asked->cells(17, 18, 23), " 1001 ");
+  EXPECT_EQ(asked->cells(18, 18, 23), " 1005 ");
+  EXPECT_EQ(asked->cells(23, 29, 47), "S Printer or Screen");
+
+  // Alphabetic order, every level and salesperson, deleted names left out, the address
+  // layout.
+  const Dump* end = run_end_dump(r);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->row(4), " CUST COMPANY-NAME          ADDRESS                CITY       STATE   ZIP-CODE  ");
+  EXPECT_EQ(listed_numbers(*end, 5, 23), (std::vector<int>{1003, 1004, 1001}));
+  EXPECT_EQ(end->row(5), " 1003 ALPHA PARTS" + b(11) + "100 MAIN ST" + b(12) + "LANSING" + b(7) +
+                             "MI   48906" + b(5));
+}
+
+TEST_F(RosterReport, PrintedReportBreaksAfter53AndCounts) {
+  std::vector<CustomerRecord> list;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    list.push_back(customer("CUSTOMER " + n));
+  }
+  data.customers(list);
+  ReportKeys k;
+  k.order = "N";
+  k.output = "P{Enter}";
+  const RunResult r = data.roster(k.keys() + "{Esc}{Esc}");
+  EXPECT_EQ(r.next_program, "PATRONS");
+
+  const std::string rule(135, '=');
+  const std::string setup =
+      "\x1b" "E\x1b(8U\r\n\x1b&l2A\x1b&l0L\x1b(s6T\x1b(s3B\x1b(s17.5H\x1b&l2E\x1b&a5L\x1b&l2E";
+  // Heading text 32 wide, the name at column 66 - 13; the title tabs to 38 and 104.
+  const std::string heading = kCp + rule + "\r\n" + "CUSTOMER LIST" + b(19) + b(20) +
+                              "\x1b(s8HTEST PARTS CO" + kCp + "\r\n" + "CUSTOMER REPORT (Numerically)" +
+                              b(8) + b(66) + "2:05pm    " + "  MARCH 15, 2024  " + "\r\n" + rule + "\r\n";
+  const std::string columns = kCp + " CUST COMPANY-NAME" + b(19) + "CONTACT   " + b(20) + "ADDRESS   " +
+                              b(20) + "CITY               STATE  ZIP-CODE\r\n";
+  auto line = [&](int i) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    return kCp + " " + std::to_string(1000 + i) + " CUSTOMER " + n + b(19) + " JOHN SMITH" + b(19) +
+           " 100 MAIN ST" + b(18) + " LANSING" + b(14) + " MI " + " 48906" + b(5) + "\r\n";
+  };
+  std::string expected = setup + heading + columns;
+  for (int i = 1; i <= 53; ++i) expected += line(i);
+  expected += "\r\n" + b(62) + "Pg - 1 \r\n" + kPageEnd + columns;
+  for (int i = 54; i <= 60; ++i) expected += line(i);
+  // Page 2 holds 7 + 7 lines: 49 line feeds bring the count line down to 63.
+  expected += "\r\nNumber of Customers 60 \r\n" + std::string(49, '\n') + "\r\n" + b(62) + "Pg - 2 \r\n" +
+              kPageEnd + "\x1b" "E";
+  EXPECT_EQ(data.printer(), expected);
+
+  // The completion message waits for Esc on row 25.
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) {
+    return d.cells(25, 25, 57) == " Printing Complete! Press Escape ";
+  }));
+}
+
+TEST_F(RosterReport, CompleteLayoutNinePerPage) {
+  std::vector<CustomerRecord> list;
+  for (int i = 1; i <= 10; ++i) list.push_back(customer("CUSTOMER " + std::to_string(i)));
+  data.customers(list);
+  ReportKeys k;
+  k.layout = "C";
+  k.order = "N";
+  k.output = "3";  // copies; the complete layout always prints
+  data.roster(k.keys() + "{Esc}{Esc}");
+  const std::string out = data.printer();
+  EXPECT_NE(out.find("\x1b&l2E\x1b&l3X"), std::string::npos);
+  const size_t first_end = out.find("Pg - 1 \r\n" + kPageEnd);
+  ASSERT_NE(first_end, std::string::npos);
+  // Nine blocks of six lines on page 1; page 2 starts with the page and plain headings.
+  const std::string page2 = out.substr(first_end + 9 + kPageEnd.size());
+  EXPECT_EQ(page2.substr(0, kCp.size() + 135), kCp + std::string(135, '='));
+  EXPECT_NE(page2.find(kCp + " CUST COMPANY-NAME"), std::string::npos);
+  EXPECT_NE(page2.find(" 1010 CUSTOMER 10"), std::string::npos);
+  EXPECT_GT(out.find(" 1010 CUSTOMER 10"), first_end);
+  EXPECT_NE(out.find("Message Line:"), std::string::npos);
+  EXPECT_NE(out.find("\r\nNumber of Customers 10 \r\n"), std::string::npos);
+}
+
+TEST_F(RosterReport, MinimumWithEachPeriod) {
+  // Year-to-date and last-year sales of customers 1001 ... 1009.
+  const std::pair<float, float> sales[] = {{0, 0},   {-5, 5},       {0, 100},      {100, 0}, {250, 0},
+                                           {0, 250}, {249.99f, 0}, {0, 249.99f}, {125, 125}};
+  std::vector<CustomerRecord> list;
+  for (const auto& [ytd, last] : sales) {
+    CustomerRecord c = customer("CUSTOMER");
+    c.ytd_sales = ytd;
+    c.last_year_sales = last;
+    list.push_back(c);
+  }
+  data.customers(list);
+  struct Case {
+    std::string minimum;
+    std::vector<int> listed;
+  };
+  const Case cases[] = {
+      {"0{Enter}T", {1001, 1003, 1006, 1008}},
+      {"0{Enter}L", {1001, 1004, 1005, 1007}},
+      {"0{Enter}B", {1001, 1002}},
+      {"0{Enter}{Enter}", {1001, 1002}},
+      {"250{Enter}T", {1005}},
+      {"250{Enter}L", {1006}},
+      {"250{Enter}B", {1005, 1006, 1009}},
+  };
+  for (const Case& c : cases) {
+    ReportKeys k;
+    k.minimum = c.minimum;
+    k.order = "N";
+    EXPECT_EQ(screen_report(data, k), c.listed) << c.minimum;
+  }
+}
+
+TEST_F(RosterReport, SalesCodeCreditAndDeleted) {
+  std::vector<CustomerRecord> list = {customer("ONE"), customer("(DELETED) TWO"), customer("THREE"),
+                                      customer("(DELETED) FOUR")};
+  list[0].salesperson = "AB ";
+  list[2].salesperson = "ABC";
+  // Owes 200 with limits 210 (within 10%) and 220.
+  list[0].account_balance = -200;
+  list[0].credit_limit = 210;
+  list[2].account_balance = -200;
+  list[2].credit_limit = 220;
+  data.customers(list);
+
+  ReportKeys k;
+  k.order = "N";
+  k.sales_code = "AB{Enter}";
+  EXPECT_EQ(screen_report(data, k), std::vector<int>{});
+  k.sales_code = "AB {Enter}";
+  EXPECT_EQ(screen_report(data, k), std::vector<int>{1001});
+
+  k = ReportKeys{};
+  k.order = "N";
+  k.credit = "Y";
+  EXPECT_EQ(screen_report(data, k), std::vector<int>{1001});
+  k.credit = "N";
+  EXPECT_EQ(screen_report(data, k), (std::vector<int>{1001, 1002, 1003, 1004}));
+
+  // Deleted layout: number order, no order question, phone and e-mail, deleted only.
+  k = ReportKeys{};
+  k.layout = "D";
+  k.order = "";
+  k.phone = "";
+  const RunResult r = data.roster(k.keys() + "{Esc}{Esc}");
+  const Dump* end = run_end_dump(r);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(listed_numbers(*end, 4, 23), (std::vector<int>{1002, 1004}));
+  EXPECT_EQ(end->cells(5, 1, 50), " 1002 (DELETED) TWO   JOHN SMITH    (517) 555-0100");
+}
+
+TEST_F(RosterReport, ZipOrderWithKnownPrefix) {
+  data.customers({customer("A", "MI49201"), customer("B", "MI48906"), customer("C", "OH48812"),
+                  customer("(DELETED) D", "MI48800"), customer("E", "MI48850")});
+  ReportKeys k;
+  k.order = "Z488{Enter}";
+  EXPECT_EQ(screen_report(data, k), (std::vector<int>{1003, 1005}));
+  k.order = "Z{Enter}";
+  EXPECT_EQ(screen_report(data, k), (std::vector<int>{1003, 1005, 1002, 1001}));
+  // "L" is taken as zip too.
+  k.order = "L49{Enter}";
+  EXPECT_EQ(screen_report(data, k), std::vector<int>{1001});
+}
+
+TEST_F(RosterReport, StartingNumberInAlphabeticOrderFiltersByNumber) {
+  data.customers({customer("DELTA"), customer("CHARLIE"), customer("BRAVO"), customer("ALPHA")});
+  ReportKeys k;
+  k.first = "1002{Enter}";
+  k.last = "1003{Enter}";
+  // Customers 1002 and 1003, in alphabetic order; the index is read from its start.
+  EXPECT_EQ(screen_report(data, k), (std::vector<int>{1003, 1002}));
+  k.order = "{Enter}B{Enter}{Enter}";
+  k.first = "{Enter}";
+  k.last = "{Enter}";
+  EXPECT_EQ(screen_report(data, k), (std::vector<int>{1003, 1002, 1001}));
+}
+
+TEST_F(RosterReport, EscAtTheScreenPauseStopsTheRun) {
+  std::vector<CustomerRecord> list;
+  for (int i = 1; i <= 25; ++i) list.push_back(customer("CUSTOMER"));
+  data.customers(list);
+  ReportKeys k;
+  k.order = "N";
+  const RunResult r = data.roster(k.keys() + "{Esc}{Esc}");
+  EXPECT_EQ(r.next_program, "PATRONS");
+  const Dump* pause = nullptr;
+  size_t at = 0;
+  for (size_t i = 0; i < r.log.size(); ++i)
+    if (r.log[i].cells(25, 34, 47) == "Press any key ") pause = &r.log[(at = i)];
+  ASSERT_NE(pause, nullptr);
+  std::vector<int> first19;
+  for (int i = 1001; i <= 1019; ++i) first19.push_back(i);
+  EXPECT_EQ(listed_numbers(*pause, 5, 23), first19);
+  // The next wait is the menu again: customer 1020 was never shown.
+  ASSERT_LT(at + 1, r.log.size());
+  EXPECT_EQ(r.log[at + 1].cursor, "cursor 5,25 visible");
+  EXPECT_FALSE(any_dump(r, [](const Dump& d) {
+    for (int row = 4; row <= 23; ++row)
+      if (d.row(row).rfind(" 1020 ", 0) == 0) return true;
+    return false;
+  }));
+}
+
+}  // namespace
+}  // namespace till::roster_flow
