@@ -1,8 +1,10 @@
 #include "basic/numtext.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
@@ -13,11 +15,19 @@ namespace till {
 DecimalDigits exact_decimal(double value) {
   DecimalDigits d;
   if (value == 0 || !std::isfinite(value)) return d;
-  // 1100 digits after the first are more than any double's exact expansion holds (at
-  // most 767 significant digits), so nothing is rounded here. to_chars, unlike printf,
-  // ignores the locale's decimal point.
+  // The value is m x 2^k with m odd, so its expansion ends k places after the point
+  // (k < 0) and holds at most the integer digits plus those places: asking to_chars for
+  // that many digits rounds nothing, and costs far less than asking for the 767 a
+  // double can need at most (every number printed goes through here). to_chars, unlike
+  // printf, ignores the locale's decimal point.
+  int exp2 = 0;
+  const double fraction = std::frexp(std::fabs(value), &exp2);
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  const int k = exp2 - 53 + std::countr_zero(mantissa);
+  const int integer_digits = exp2 > 0 ? exp2 * 30103 / 100000 + 2 : 0;  // log10(2) = .30103
+  const int precision = std::min(1100, integer_digits + std::max(0, -k));
   char buf[1200];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 1100);
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision);
   const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
   const size_t e = text.find('e');
   d.digits.reserve(e);
