@@ -1,0 +1,125 @@
+// The credit memo end to end, headless: sales posted by the station first, then the
+// station started by order entry for a credit memo, which finds the invoice in the
+// history, is tendered, printed as a credit invoice and posted.
+#include <gtest/gtest.h>
+
+#include "flow/credit_flow.h"
+
+namespace till::credit_flow {
+namespace {
+
+// 2 x 25.00 and 1 x 50.00, all taxable, tax 7.00: an invoice of 107.00.
+const std::vector<Item> kGoods = {{"AX-100", 2, 25, true}, {"BRAKE-PAD", 1, 50, true}};
+
+TEST(CreditMemoFlow, CashSale) {
+  CreditData data;
+  data.cash_sale(kGoods, 7);
+  ASSERT_EQ(data.summaries().size(), 1u);
+  ASSERT_FLOAT_EQ(data.summaries()[0].invoice_total(), 107);
+
+  RunResult r = data.credit("1{Enter}Y" "C{Enter}" "{Esc}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.next_program, "WICKET");
+  EXPECT_TRUE(shown(r, 19, 24, "Is this the Correct Invoice (Y/N) "));
+  EXPECT_TRUE(shown(r, 17, 26, "TOTAL:        $107.00"));
+  EXPECT_TRUE(shown(r, 14, 26, "Sales-Tax:      $7.00"));
+  EXPECT_TRUE(shown(r, 1, 35, "Credit Memo"));
+
+  const std::vector<HistoryRecord> s = data.summaries();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].credited_flag(), "Y");
+  EXPECT_EQ(s[1].invoice_number(), 2);
+  EXPECT_FLOAT_EQ(s[1].invoice_total(), -107);
+  EXPECT_FLOAT_EQ(s[1].quantity(), -1);
+  EXPECT_EQ(rtrim(s[1].terms()), "CASH-SALE");
+  EXPECT_NE(s[1].credited_flag(), "Y");
+
+  // The cash taken and the cash paid back leave the day at 0, with two invoices.
+  const DailySalesRecord day = data.today();
+  EXPECT_EQ(day.invoice_count(), 2);
+  EXPECT_DOUBLE_EQ(day.cash_sales(), 0);
+  EXPECT_FLOAT_EQ(day.tax_collected(), 0);
+  EXPECT_NE(data.printed().find("Credit-Invoice 1 "), std::string::npos);
+}
+
+TEST(CreditMemoFlow, AccountSale) {
+  CreditData data;
+  data.account_sale(kGoods, 7);
+  ASSERT_FLOAT_EQ(data.customer(kAccount).account_balance, -107);
+
+  // Enter at the payment type takes the invoice's own terms.
+  RunResult r = data.credit("1{Enter}Y" "{Enter}{Enter}" "{Esc}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.next_program, "WICKET");
+  EXPECT_TRUE(shown(r, 9, 26, " 1004 ACME SUPPLY"));
+  EXPECT_TRUE(shown(r, 10, 26, "Terms:NET-30"));
+
+  const CustomerRecord c = data.customer(kAccount);
+  EXPECT_FLOAT_EQ(c.account_balance, 0);
+  EXPECT_FLOAT_EQ(c.ytd_sales, 0);
+  EXPECT_EQ(c.last_invoice_number, 2);
+  const std::vector<HistoryRecord> s = data.summaries();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].credited_flag(), "Y");
+  EXPECT_EQ(s[1].customer_number(), 1004);
+  EXPECT_EQ(r.state.payment_type.substr(0, 6), "NET-30");
+}
+
+TEST(CreditMemoFlow, CardSaleRefundedThroughTheCardClient) {
+  CreditData data;
+  data.card_authorization_on();
+  SharedState sale;
+  sale.payment_type = sale.card_type = "VISA-CARD";
+  sale.card_number = "4111111111111111";
+  sale.card_expiry = "0125";
+  sale.paid_at_sale = true;
+  data.sell(kGoods, 7, sale, "{Esc}");
+
+  RunResult r = data.credit("1{Enter}Y" "V4111 1111 1111 1111{Enter}0125{Enter}" "{Enter}" "{Esc}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.next_program, "WICKET");
+  EXPECT_TRUE(shown(r, 14, 20, "Shall I Apply Credit to Credit-Card (Y/N) Y"));
+  EXPECT_EQ(r.state.authorization_reply.substr(0, 9), "APPROVED ");
+  EXPECT_EQ(r.state.card_type, "VISA-CARD");
+  EXPECT_FALSE(fs::exists(data.dir / "RESPONSE.TXT"));
+  EXPECT_FALSE(fs::exists(data.dir / "REQUEST.TXT"));
+  EXPECT_EQ(slurp(data.dir / "CREDCARD.BAT"), "@ECHO OFF\r\nPAYLINK/T=REQUEST.TXT\r\nEXIT\r\n");
+  EXPECT_EQ(slurp(data.dir / "#PGM.DAT").at(11 * 128 + 68), 'Y');
+  EXPECT_NE(data.printed().find(r.state.authorization_reply), std::string::npos);
+  const std::vector<HistoryRecord> s = data.summaries();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].credited_flag(), "Y");
+  EXPECT_FLOAT_EQ(s[1].invoice_total(), -107);
+}
+
+TEST(CreditMemoFlow, DeclinedCardGoesBackToThePaymentType) {
+  CreditData data;
+  data.card_authorization_on();
+  data.cash_sale(kGoods, 7);
+  spit(data.dir / "PAYLINK.CFG", "LIMIT=100\r\n");
+  // Over the client's limit: the decline is shown, then cash is taken instead.
+  RunResult r = data.credit("1{Enter}Y" "V4111111111111111{Enter}0125{Enter}{Enter}" "x"
+                            "C{Enter}" "{Esc}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(shown(r, 17, 24, "DECLINED OVER LIMIT Press Any Key "));
+  EXPECT_TRUE(fs::exists(data.dir / "RESPONSE.TXT"));
+  EXPECT_EQ(r.state.payment_type, "CASH-SALE");
+  EXPECT_EQ(data.summaries().size(), 2u);
+}
+
+TEST(CreditMemoFlow, AlreadyCreditedAndNotOnFile) {
+  CreditData data;
+  data.cash_sale(kGoods, 7);
+  data.credit("1{Enter}YC{Enter}{Esc}");
+  ASSERT_EQ(data.summaries().size(), 2u);
+
+  RunResult r = data.credit("1{Enter}{Enter}" "9{Enter}{Enter}" "{Esc}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.next_program, "WICKET");
+  EXPECT_TRUE(shown(r, 7, 12, "Sorry, This Invoice has Already been Credited, Press Any Key "));
+  EXPECT_TRUE(shown(r, 10, 31, "Sorry, No  9  On File "));
+  EXPECT_EQ(data.summaries().size(), 2u);
+}
+
+}  // namespace
+}  // namespace till::credit_flow
