@@ -300,6 +300,23 @@ class RosterData : public DataDir {
     }
   }
 
+  // A letter file of 80-byte records: each line in bytes 0-74.
+  void letter(const std::string& name, const std::vector<std::string>& lines) {
+    auto f = file_system->open_records((dir / name).string(), 80);
+    std::array<uint8_t, 80> r;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      r.fill(' ');
+      put_text(r, 0, 75, lines[i]);
+      f->write(static_cast<int64_t>(i) + 1, r);
+    }
+  }
+
+  // Byte `offset` of record n of the program data file.
+  char program_data_byte(int record, int offset) const {
+    const std::string all = slurp(dir / "#PGM.DAT");
+    return all.at(static_cast<size_t>((record - 1) * 128 + offset));
+  }
+
   void caller(const std::string& caller_id) {
     SharedState s;
     s.station_id = "1";
