@@ -1,0 +1,120 @@
+// Two stations credit the same cash invoice. A cash sale has no customer lock to keep
+// them apart, so both load and tender it; the station that prints second must find the
+// invoice credited and print and post nothing. The stations run in this process, each
+// with its own open files (locks belong to an open file, so they meet as two processes
+// would), and the second station's wait at "Entry OK" is where the first one runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "flow/credit_flow.h"
+#include "foundation/chain.h"
+#include "platform/clock.h"
+#include "platform/programs.h"
+#include "platform/script_console.h"
+#include "station/startup.h"
+
+namespace till::credit_flow {
+namespace {
+
+// A script console that runs `at_entry_ok` once, the first time the station waits for a
+// key with "Entry OK" on the screen.
+class HookConsole : public ScriptConsole {
+ public:
+  using ScriptConsole::ScriptConsole;
+  Key wait_key() override {
+    const ScreenImage& img = last_image();
+    std::string row14;
+    for (int c = 32; c < 40; ++c) row14.push_back(char(img.at(14, c).ch));
+    if (at_entry_ok && row14 == "Entry OK") {
+      auto hook = std::move(at_entry_ok);
+      at_entry_ok = nullptr;
+      hook();
+    }
+    for (int r = 1; r <= kRows; ++r) {
+      std::string row;
+      for (int c = 1; c <= kCols; ++c) row.push_back(char(img.at(r, c).ch));
+      seen.push_back(row);
+    }
+    return ScriptConsole::wait_key();
+  }
+  bool showed(const std::string& text) const {
+    for (const std::string& row : seen)
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::function<void()> at_entry_ok;
+  std::vector<std::string> seen;
+};
+
+// One station started by WICKET for a credit memo; returns the program it would start.
+class Station {
+ public:
+  Station(const fs::path& dir, const std::string& keys, const std::string& printer)
+      : console(keys), fs(make_posix_file_system()), clock(DateTime{2024, 1, 15, 10, 30, 0}),
+        printer_(printer) {
+    SharedState s;
+    s.station_id = "1";
+    s.caller_id = "TURNPIKE";
+    s.return_program = "WICKET";
+    ctx.emplace(console, *fs, clock, starter, dir.string(), s, "");
+  }
+  std::string run() {
+    ::setenv("TILL_LPT1", printer_.c_str(), 1);
+    try {
+      station::run_station(*ctx);
+    } catch (const ChainTo& next) {
+      return next.program;
+    }
+    return "";
+  }
+
+  HookConsole console;
+  std::unique_ptr<FileSystem> fs;
+  FixedClock clock;
+  FakeProgramStarter starter;
+  std::optional<station::StationContext> ctx;
+
+ private:
+  std::string printer_;
+};
+
+TEST(CreditTwoStations, OnlyOnePrintsAndPosts) {
+  CreditData data;
+  data.cash_sale({{"AX-100", 2, 25, true}, {"BRAKE-PAD", 1, 50, true}}, 7);
+  ASSERT_EQ(data.summaries().size(), 1u);
+  const std::string first_printer = (data.dir / "FIRST.PRN").string();
+  const std::string second_printer = (data.dir / "SECOND.PRN").string();
+
+  // The second station loads and tenders invoice 1, then waits at "Entry OK"; there the
+  // first station credits the same invoice from start to end. Then the second station
+  // says yes, is told the invoice is credited, and leaves at the number prompt.
+  Station second(data.dir, "1{Enter}Y" "C" "{Enter}" "{Enter}" "{Esc}", second_printer);
+  Station first(data.dir, "1{Enter}Y" "C" "{Enter}" "{Esc}", first_printer);
+  std::string first_next;
+  second.console.at_entry_ok = [&] {
+    first_next = first.run();
+    ::setenv("TILL_LPT1", second_printer.c_str(), 1);
+  };
+  const std::string second_next = second.run();
+  ::unsetenv("TILL_LPT1");
+
+  EXPECT_EQ(first_next, "WICKET");
+  EXPECT_EQ(second_next, "WICKET");
+  EXPECT_EQ(first.console.keys_left(), 0u);
+  EXPECT_EQ(second.console.keys_left(), 0u);
+  EXPECT_TRUE(second.console.showed("Sorry, This Invoice has Already been Credited, Press Any Key "));
+
+  // One credit memo: printed by the first station, one summary record, the invoice marked.
+  EXPECT_NE(slurp(first_printer).find("Credit-Invoice 1 "), std::string::npos);
+  EXPECT_EQ(slurp(second_printer).find("Credit-Invoice"), std::string::npos);
+  const std::vector<HistoryRecord> s = data.summaries();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].credited_flag(), "Y");
+  EXPECT_FLOAT_EQ(s[1].invoice_total(), -107);
+  EXPECT_EQ(data.today().invoice_count(), 2);
+}
+
+}  // namespace
+}  // namespace till::credit_flow
