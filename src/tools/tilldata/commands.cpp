@@ -13,6 +13,7 @@ std::span<const Command* const> commands() {
       &kShowCommand,
       &kConfigCommand,
       &kCustomersCommand,
+      &kEmployeesCommand,
   };
   return kList;
 }

@@ -264,7 +264,7 @@ void set_demo_program_data(ProgramDataImage& pgm) {
       .set("print_company_heading", "Y")
       .set("invoice_form_style", "0")
       .set("period_tracking", "M")
-      .set("require_login", "N")
+      .set("require_login", "Y")
       .set("print_time_on_invoice", "Y")
       .set("record_card_sales", "Y")
       .set("cash_sales_only", "N")
@@ -294,6 +294,14 @@ void set_demo_program_data(ProgramDataImage& pgm) {
       .set("footer_3b", "X______________________________")
       .set("footer_4a", "CORNER SUPPLY CO. - since 1978")
       .set("footer_4b", "Ask about our fleet accounts.");
+}
+
+std::vector<DemoEmployee> demo_employees() {
+  return {
+      {"JMD", "JANE M. DOE", "1001"},
+      {"RTK", "ROBERT T. KING", "1002"},
+      {"ALS", "ANNA L. SMITH", "1003"},
+  };
 }
 
 std::string demo_customer_heading() {

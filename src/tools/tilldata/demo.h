@@ -28,6 +28,12 @@ struct DemoAccount {
 };
 std::vector<DemoAccount> demo_accounts();
 
+// The demo's operators (EMP.DAT); the demo has log-in switched on.
+struct DemoEmployee {
+  std::string initials, name, code;
+};
+std::vector<DemoEmployee> demo_employees();
+
 // COUNTRY.DAT and AREACODE.TXT in the comma-separated item syntax.
 std::string demo_country_file();
 std::string demo_area_code_file();

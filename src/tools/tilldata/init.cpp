@@ -173,10 +173,20 @@ void write_data_set(Tool& tool, const InitOptions& o) {
   write(kJournalFileName, bytes_of(header_with_next<JournalHeader>(JournalHeader::F::next_record)));
   write_ledger(tool, o);
 
+  const std::vector<DemoEmployee> staff = o.demo ? demo_employees() : std::vector<DemoEmployee>{};
   EmployeeHeader employees;
   employees.raw.fill(' ');
-  employees.set_employee_end(2);
-  write(kEmployeeFileName, bytes_of(employees));
+  employees.set_employee_end(static_cast<int16_t>(staff.size() + 2));
+  std::string emp = bytes_of(employees);
+  for (const DemoEmployee& e : staff) {
+    EmployeeRecord r;
+    r.raw.fill(' ');
+    r.set_initials(e.initials);
+    r.set_employee_name(e.name);
+    r.set_employee_code(e.code);
+    emp += bytes_of(r);
+  }
+  write(kEmployeeFileName, emp);
   write(kSerialFileName, bytes_of(header_with_next<SerialHeader>(SerialHeader::F::next_record)));
   write("DEPOSIT.DAT", bytes_of(header_with_next<DepositHeader>(DepositHeader::F::next_record)));
 
@@ -230,7 +240,8 @@ const Command kInitCommand{
     "SERIAL.DAT and DEPOSIT.DAT. Change the configuration afterwards with 'tilldata\n"
     "config set'.\n\n"
     "--demo              the demo shop CORNER SUPPLY CO. of 12-22-26: its configuration,\n"
-    "                    about forty customers, G/L accounts, COUNTRY.DAT, AREACODE.TXT\n"
+    "                    about forty customers, G/L accounts, COUNTRY.DAT, AREACODE.TXT,\n"
+    "                    and three operators with log-in switched on (JMD, RTK, ALS)\n"
     "--force             replace the files of a data set already in DIR\n"
     "--inventory-size N  records of #INV.DAT (default 1000)\n"
     "--supersede-size M  records of #USE.DAT (default 200)\n",

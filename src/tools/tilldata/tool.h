@@ -59,6 +59,7 @@ extern const Command kInitCommand;
 extern const Command kShowCommand;
 extern const Command kConfigCommand;
 extern const Command kCustomersCommand;
+extern const Command kEmployeesCommand;
 
 // Small helpers for argument handling.
 bool has_flag(const Args& args, std::string_view flag);
