@@ -151,13 +151,17 @@ void reference_charts(RosterContext& ctx) {
     }
     std::array<std::string, 6> items;
     for (std::string& item : items) item = reader.next();
-    s.screen_function(6);
-    s.print(items[0]);
-    s.screen_function(7);
-    s.print("  ");
+    // One row per country: a code longer than the two letters of the heading is cut at
+    // the screen edge rather than pushing the page down a row.
     const int row = s.row();
-    s.print(country_fields(items));
-    if (s.row() == row || s.col() != 1) s.line_end();
+    std::string line = items[0] + "  " + country_fields(items);
+    if (line.size() > static_cast<size_t>(kCols)) line.resize(kCols);
+    const size_t code_width = std::min(items[0].size(), line.size());
+    s.screen_function(6);
+    s.print(line.substr(0, code_width));
+    s.screen_function(7);
+    s.print(line.substr(code_width));
+    if (s.row() == row) s.line_end();
     if (n % kCountryPage == 0) {
       if (press_any_key(ctx, 32)) leave_roster(ctx);
       clear_from(s, 5);
