@@ -90,7 +90,7 @@ TEST_F(RosterCharts, AreaCodes) {
   ASSERT_EQ(prompts.size(), 5u);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(prompts[0]->cells(2, 34, 43), "AREA CODES");
-  EXPECT_EQ(prompts[0]->cells(6, 5, 31), "Enter AREA-CODE or ◄─┘ for All ");
+  EXPECT_EQ(prompts[0]->cells(6, 5, 35), "Enter AREA-CODE or ◄─┘ for All ");
   // 0216 in the file is the code 216: 72 characters on row 8, the other 28 on row 9.
   EXPECT_EQ(results[0]->cells(8, 2, 79), "0216  " + cities.substr(0, 72));
   EXPECT_EQ(results[0]->cells(9, 2, 34), b(5) + cities.substr(72));
