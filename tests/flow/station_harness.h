@@ -94,9 +94,16 @@ struct Dump {
     }
     return out;
   }
+  // The cells under an ASCII text from row, col on.
+  std::string text_at(int r, int c, const std::string& ascii) const {
+    return cells(r, c, c + int(ascii.size()) - 1);
+  }
+  bool shows(int r, int c, const std::string& ascii) const { return text_at(r, c, ascii) == ascii; }
   // Foreground and background digits of one cell ("E5" = yellow on magenta).
   std::string attr(int r, int c) const { return attrs.at(size_t(r)).substr(size_t(c - 1) * 2, 2); }
 };
+
+#define EXPECT_SCREEN_TEXT(dump, row, col, text) EXPECT_EQ((dump).text_at(row, col, text), text)
 
 struct RunResult {
   int status = -1;
