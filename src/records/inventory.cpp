@@ -20,6 +20,24 @@ SupersedeRecord SupersedeRecord::empty_slot() {
   return r;
 }
 
+double InventoryRecord::price(std::string_view level) const {
+  switch (level.empty() ? 'A' : level[0]) {
+    case 'B': return dbl(F::price_b);
+    case 'C': return dbl(F::price_c);
+    case 'D': return dbl(F::price_d);
+    default: return dbl(F::price_a);
+  }
+}
+
+void InventoryRecord::set_price(char level, double v) {
+  switch (level) {
+    case 'B': set_dbl(F::price_b, v); break;
+    case 'C': set_dbl(F::price_c, v); break;
+    case 'D': set_dbl(F::price_d, v); break;
+    default: set_dbl(F::price_a, v); break;
+  }
+}
+
 std::string part_key(std::string_view part_number) {
   std::string number = rtrim(part_number);
   if (number.size() >= 16) return number.substr(0, 16);
@@ -97,6 +115,49 @@ ProbeResult probe_slots(int64_t home, double table_size,
       return result;
     }
   }
+}
+
+namespace {
+
+bool probe_for(RecordFile& inventory, float table_size, const std::string& key, PartPlace& out) {
+  const std::string wanted = stored_part_number(key);
+  InventoryRecord rec;
+  const ProbeResult r =
+      probe_slots(inventory_slot(part_hash(key), table_size), table_size, [&](int64_t slot) {
+        inventory.read(slot, rec.bytes());
+        if (rec.part_number() == wanted) return SlotVerdict::match;
+        return rec.is_empty_slot() ? SlotVerdict::empty : SlotVerdict::other;
+      });
+  out.probes += r.probes;
+  if (r.kind != ProbeResult::Kind::found || rec.is_deleted()) return false;
+  out.slot = r.slot;
+  out.record = rec;
+  out.part_number = rec.part_number();
+  return true;
+}
+
+}  // namespace
+
+PartPlace locate_part(RecordFile& inventory, RecordFile& supersede, float table_size,
+                      int supersede_size, std::string_view part_number) {
+  PartPlace place;
+  const std::string key = part_key(part_number);
+  if (probe_for(inventory, table_size, key, place)) return place;
+  const std::string wanted = stored_part_number(key);
+  SupersedeRecord rec;
+  const ProbeResult r = probe_slots(supersede_slot(part_hash(key), supersede_size), supersede_size,
+                                    [&](int64_t slot) {
+                                      supersede.read(slot, rec.bytes());
+                                      if (rec.old_part_number() == wanted) return SlotVerdict::match;
+                                      return rec.is_empty_slot() ? SlotVerdict::empty
+                                                                 : SlotVerdict::other;
+                                    });
+  if (r.kind != ProbeResult::Kind::found) return place;
+  if (probe_for(inventory, table_size, part_key(rec.new_part_number()), place)) {
+    place.part_number = rec.new_part_number();
+    place.superseded = true;
+  }
+  return place;
 }
 
 }  // namespace till

@@ -28,7 +28,14 @@ struct InventoryRecord : RecordBytes<384> {
     static constexpr FieldSpec item_ref{"item_ref", 44, 8, Enc::text};
     static constexpr FieldSpec stock_count_a{"stock_count_a", 52, 8, Enc::dbl};
     static constexpr FieldSpec stock_count_b{"stock_count_b", 60, 8, Enc::dbl};
+    // The selling prices of price levels A to D and the unit cost: kept by inventory
+    // maintenance and read by order entry; the station itself never reads them.
+    static constexpr FieldSpec price_a{"price_a", 68, 8, Enc::dbl};
+    static constexpr FieldSpec price_b{"price_b", 76, 8, Enc::dbl};
+    static constexpr FieldSpec price_c{"price_c", 84, 8, Enc::dbl};
+    static constexpr FieldSpec price_d{"price_d", 92, 8, Enc::dbl};
     static constexpr FieldSpec reset_amount_1{"reset_amount_1", 100, 8, Enc::dbl};
+    static constexpr FieldSpec unit_cost{"unit_cost", 108, 8, Enc::dbl};
     static constexpr FieldSpec reset_amount_2{"reset_amount_2", 124, 8, Enc::dbl};
     static constexpr FieldSpec units_sold_total{"units_sold_total", 140, 8, Enc::dbl};
     static constexpr FieldSpec units_sold_period{"units_sold_period", 148, 8, Enc::dbl};
@@ -39,8 +46,9 @@ struct InventoryRecord : RecordBytes<384> {
   };
   static constexpr std::array kLayout{
       F::part_number,    F::description,       F::unit,           F::item_code,
-      F::item_ref,       F::stock_count_a,     F::stock_count_b,  unused_bytes(68, 32),
-      F::reset_amount_1, unused_bytes(108, 16), F::reset_amount_2, unused_bytes(132, 8),
+      F::item_ref,       F::stock_count_a,     F::stock_count_b,  F::price_a,
+      F::price_b,        F::price_c,           F::price_d,        F::reset_amount_1,
+      F::unit_cost,      unused_bytes(116, 8), F::reset_amount_2, unused_bytes(132, 8),
       F::units_sold_total, F::units_sold_period, unused_bytes(156, 24), F::history_code,
       unused_bytes(182, 42), F::deleted_flag, unused_bytes(225, 121), F::period_stamp,
       F::last_sale_date, unused_bytes(356, 28)};
@@ -62,6 +70,11 @@ struct InventoryRecord : RecordBytes<384> {
   void set_stock_count_a(double v) { set_dbl(F::stock_count_a, v); }
   double stock_count_b() const { return dbl(F::stock_count_b); }
   void set_stock_count_b(double v) { set_dbl(F::stock_count_b, v); }
+  // Price level "A" to "D"; any other level is "A".
+  double price(std::string_view level) const;
+  void set_price(char level, double v);
+  double unit_cost() const { return dbl(F::unit_cost); }
+  void set_unit_cost(double v) { set_dbl(F::unit_cost, v); }
   double reset_amount_1() const { return dbl(F::reset_amount_1); }
   void set_reset_amount_1(double v) { set_dbl(F::reset_amount_1, v); }
   double reset_amount_2() const { return dbl(F::reset_amount_2); }
@@ -142,6 +155,19 @@ struct ProbeResult {
 // every visited slot is taken, after `size` slots have been read.
 ProbeResult probe_slots(int64_t home, double table_size,
                         const std::function<SlotVerdict(int64_t slot)>& visit);
+
+// A read-only look-up (order entry, tools): the inventory probe of the part, then the
+// supersede probe and the probe of the replacing number, exactly as the station looks a
+// part up, without locks. A table size of 0: BasicError 11.
+struct PartPlace {
+  int64_t slot = 0;          // 0: not on file (or deleted)
+  std::string part_number;   // stored (right-justified): the found or the replacing number
+  InventoryRecord record;
+  bool superseded = false;   // found under the number the supersede file gave
+  int probes = 0;            // inventory slots read
+};
+PartPlace locate_part(RecordFile& inventory, RecordFile& supersede, float table_size,
+                      int supersede_size, std::string_view part_number);
 
 // One probe step: the next slot and step from the current ones (the wrap rule above;
 // a slot that is still past the size after one subtraction wraps again).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "basic/money.h"
@@ -44,6 +45,61 @@ double field_double(ConstBytes rec, const FieldSpec& f) { return get_double(rec,
 
 void set_field_double(Bytes rec, const FieldSpec& f, double value) {
   put_double(rec, f.offset, value);
+}
+
+void set_field_from_text(Bytes rec, const FieldSpec& f, std::string_view value) {
+  auto bad = [&](const char* why) {
+    return std::invalid_argument(std::string(f.name) + ": " + why + " '" + std::string(value) + "'");
+  };
+  const std::string v = rtrim(ltrim(value));
+  auto number = [&]() -> double {
+    if (v.empty()) return 0;
+    size_t used = 0;
+    double d = 0;
+    try {
+      d = std::stod(v, &used);
+    } catch (const std::exception&) {
+      throw bad("not a number");
+    }
+    if (used != v.size()) throw bad("not a number");
+    return d;
+  };
+  switch (f.enc) {
+    case Enc::text:
+      if (value.size() > f.width) throw bad("longer than the field");
+      set_field_text(rec, f, value);
+      return;
+    case Enc::int16: {
+      double d = 0;
+      if (v == "Y" || v == "y") d = -1;
+      else if (v == "N" || v == "n") d = 0;
+      else d = number();
+      if (d != std::floor(d) || d < -32768 || d > 32767) throw bad("not a 16-bit integer");
+      set_field_int16(rec, f, static_cast<int16_t>(d));
+      return;
+    }
+    case Enc::single:
+      set_field_single(rec, f, static_cast<float>(number()));
+      return;
+    case Enc::dbl:
+      set_field_double(rec, f, number());
+      return;
+    case Enc::raw:
+    case Enc::unused: {
+      std::string hex;
+      for (char c : v) {
+        if (c != ' ') hex += c;
+      }
+      if (hex.size() != 2 * f.width) throw bad("needs two hex digits per byte");
+      for (size_t i = 0; i < f.width; ++i) {
+        const std::string byte = hex.substr(2 * i, 2);
+        if (byte.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+          throw bad("not hex");
+        rec[f.offset + i] = static_cast<uint8_t>(std::stoi(byte, nullptr, 16));
+      }
+      return;
+    }
+  }
 }
 
 std::string format_field(ConstBytes rec, const FieldSpec& f) {

@@ -65,6 +65,11 @@ void set_field_single(Bytes rec, const FieldSpec& f, float value);
 double field_double(ConstBytes rec, const FieldSpec& f);
 void set_field_double(Bytes rec, const FieldSpec& f, double value);
 
+// Sets a field from the text a person writes (a CSV cell): texts as they are, numbers
+// in decimal (an integer field also takes "Y" as -1 and "N" as 0), raw bytes in hex.
+// A value that does not fit its field: std::invalid_argument naming the field.
+void set_field_from_text(Bytes rec, const FieldSpec& f, std::string_view value);
+
 // One field as a person reads it: texts in double quotes (bytes outside 0x20-0x7E as
 // \xHH), numbers in the old number form, raw bytes in hex.
 std::string format_field(ConstBytes rec, const FieldSpec& f);

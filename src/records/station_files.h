@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/layout.h"
 
@@ -147,6 +148,11 @@ struct StationOrderRecord : RecordBytes<340> {
   void set_salesperson(std::string_view v) { set_text(F::salesperson, v); }
 };
 static_assert(layout_covers(StationOrderRecord::kLayout, 340));
+
+// Writes an order for the station: record 1 with the count (lines + 1), then one record
+// per line from record 2 on. Each line record carries the order's header values too:
+// the station takes them from the last record it reads. At most 179 lines.
+void write_station_order(RecordFile& file, const std::vector<StationOrderRecord>& lines);
 
 // Record 1 of EMP.DAT: the record number after the last employee.
 struct EmployeeHeader : RecordBytes<128> {

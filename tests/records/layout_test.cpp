@@ -234,6 +234,42 @@ TEST(Append, RecordInUseLeavesNothingLocked) {
   EXPECT_TRUE(file.locked.empty());
 }
 
+TEST(Layout, FieldsFromTheTextPeopleWrite) {
+  StationOrderRecord o;
+  set_field_from_text(o.raw, StationOrderRecord::F::labor_mark, "Y");
+  set_field_from_text(o.raw, StationOrderRecord::F::taxable_mark, "N");
+  set_field_from_text(o.raw, StationOrderRecord::F::quantity, " 10 ");
+  set_field_from_text(o.raw, StationOrderRecord::F::part_number, "BOLT");
+  EXPECT_EQ(slice(o, 249, 2), (Bytes8{0xFF, 0xFF}));
+  EXPECT_EQ(slice(o, 226, 2), (Bytes8{0, 0}));
+  EXPECT_EQ(slice(o, 220, 4), (Bytes8{0, 0, 0x20, 0x84}));
+  InventoryRecord inv;
+  set_field_from_text(inv.raw, InventoryRecord::F::history_code, "AB 0c");
+  EXPECT_EQ(slice(inv, 180, 2), (Bytes8{0xAB, 0x0C}));
+  for (const char* bad : {"1.5", "40000", "x"}) {
+    EXPECT_THROW(set_field_from_text(o.raw, StationOrderRecord::F::labor_mark, bad),
+                 std::invalid_argument)
+        << bad;
+  }
+  EXPECT_THROW(set_field_from_text(o.raw, StationOrderRecord::F::unit, "LONG"), std::invalid_argument);
+  EXPECT_THROW(set_field_from_text(inv.raw, InventoryRecord::F::history_code, "ABC"),
+               std::invalid_argument);
+}
+
+TEST(StationOrder, CountInRecordOneAndLinesFromRecordTwo) {
+  testing::MemoryRecords file(340);
+  StationOrderRecord a, b;
+  a.set_part_number("A");
+  b.set_part_number("B");
+  write_station_order(file, {a, b});
+  // The count is written last, after the lines it counts.
+  EXPECT_EQ(file.log, (std::vector<std::string>{"write 2", "write 3", "write 1"}));
+  EXPECT_EQ(file.at(1)[2], 3);  // M = lines + 1, in the field at offset 2
+  EXPECT_EQ(file.at(1)[3], 0);
+  EXPECT_EQ(file.at(1)[4], ' ');
+  EXPECT_EQ(file.at(3)[123], 'B');
+}
+
 TEST(FileNames, DepositStationAndHold) {
   EXPECT_EQ(deposit_file_name(""), "DEPOSIT.DAT");
   EXPECT_EQ(deposit_file_name("1"), "DEPOSIT.DAT");

@@ -14,6 +14,11 @@ std::span<const Command* const> commands() {
       &kConfigCommand,
       &kCustomersCommand,
       &kEmployeesCommand,
+      &kInventoryCommand,
+      &kSupersedeCommand,
+      &kGlCommand,
+      &kOrderCommand,
+      &kPreviewCommand,
   };
   return kList;
 }

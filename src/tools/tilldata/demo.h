@@ -7,6 +7,7 @@
 
 #include "foundation/customer.h"
 #include "tools/tilldata/program_data.h"
+#include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
 
@@ -33,6 +34,14 @@ struct DemoEmployee {
   std::string initials, name, code;
 };
 std::vector<DemoEmployee> demo_employees();
+
+// The demo shop's parts (a few hundred, with prices for levels A to D, costs and stock)
+// and a few replaced part numbers, as the CSV that `tilldata inventory import` and
+// `tilldata supersede import` read; placed by write_demo_inventory (inventory.cpp) into
+// the empty #INV.DAT and #USE.DAT of a new demo data set in `dir`.
+std::string demo_parts_csv();
+std::string demo_supersedes_csv();
+void write_demo_inventory(Tool& tool, const std::string& dir);
 
 // COUNTRY.DAT and AREACODE.TXT in the comma-separated item syntax.
 std::string demo_country_file();

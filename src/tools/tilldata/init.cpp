@@ -191,6 +191,7 @@ void write_data_set(Tool& tool, const InitOptions& o) {
   write("DEPOSIT.DAT", bytes_of(header_with_next<DepositHeader>(DepositHeader::F::next_record)));
 
   if (o.demo) {
+    write_demo_inventory(tool, dir);
     write("COUNTRY.DAT", demo_country_file());
     write("AREACODE.TXT", demo_area_code_file());
   }

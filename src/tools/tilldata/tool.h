@@ -60,6 +60,30 @@ extern const Command kShowCommand;
 extern const Command kConfigCommand;
 extern const Command kCustomersCommand;
 extern const Command kEmployeesCommand;
+extern const Command kInventoryCommand;
+extern const Command kSupersedeCommand;
+extern const Command kGlCommand;
+extern const Command kOrderCommand;
+extern const Command kPreviewCommand;
+
+// A CSV text with a header row naming its columns (inventory.cpp): fields may be quoted
+// ("" stands for one quote inside), empty lines are skipped, and every row has the
+// header's number of cells. A malformed row: ToolError with its line number.
+struct CsvTable {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int> lines;  // the line number of each row, for messages
+  // The column's index, or -1.
+  int column(std::string_view name) const;
+};
+CsvTable read_csv_table(const std::string& text, const std::string& source);
+
+// The table sizes of #PGM.DAT record 3 (inventory.cpp).
+struct TableSizes {
+  float inventory = 0;
+  int supersede = 0;
+};
+TableSizes read_table_sizes(Tool& tool);
 
 // Small helpers for argument handling.
 bool has_flag(const Args& args, std::string_view flag);

@@ -1,0 +1,457 @@
+// `tilldata inventory ...` and `tilldata supersede ...`: the two hashed files. A part
+// goes to the slot its hash and the probe give it, exactly as the station will look for
+// it; a table with no free slot on a part's probe is refused before anything is
+// written. Also the CSV reader the tool's other import commands share.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "basic/fields.h"
+#include "basic/numtext.h"
+#include "foundation/config.h"
+#include "records/inventory.h"
+#include "tools/tilldata/demo.h"
+#include "tools/tilldata/tool.h"
+
+namespace till::tilldata {
+
+// --- CSV --------------------------------------------------------------------------------
+
+int CsvTable::column(std::string_view name) const {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+CsvTable read_csv_table(const std::string& text, const std::string& source) {
+  CsvTable table;
+  std::vector<std::string> cells;
+  std::string cell;
+  bool quoted = false, in_quotes = false, any = false;
+  int line = 1, row_line = 1;
+  auto end_cell = [&] {
+    cells.push_back(quoted ? cell : rtrim(ltrim(cell)));
+    cell.clear();
+    quoted = false;
+  };
+  auto end_row = [&] {
+    end_cell();
+    const bool empty = cells.size() == 1 && cells[0].empty() && !any;
+    if (!empty) {
+      if (table.columns.empty()) {
+        table.columns = cells;
+      } else {
+        if (cells.size() != table.columns.size()) {
+          throw ToolError(source + ":" + std::to_string(row_line) + ": " +
+                          std::to_string(cells.size()) + " cells where the header has " +
+                          std::to_string(table.columns.size()));
+        }
+        table.rows.push_back(cells);
+        table.lines.push_back(row_line);
+      }
+    }
+    cells.clear();
+    any = false;
+    row_line = line;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_quotes) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') {
+        in_quotes = false;
+      } else {
+        if (c == '\n') ++line;
+        cell += c;
+      }
+      continue;
+    }
+    if (c == '"' && rtrim(ltrim(cell)).empty()) {
+      cell.clear();
+      in_quotes = quoted = any = true;
+    } else if (c == ',') {
+      end_cell();
+      any = true;
+    } else if (c == '\n') {
+      ++line;
+      end_row();
+    } else if (c != '\r') {
+      cell += c;
+    }
+  }
+  if (in_quotes) throw ToolError(source + ":" + std::to_string(row_line) + ": a quote is not closed");
+  if (!cell.empty() || !cells.empty() || any) end_row();
+  if (table.columns.empty()) throw ToolError(source + ": no header row");
+  return table;
+}
+
+TableSizes read_table_sizes(Tool& tool) {
+  const std::string path = tool.path(kProgramDataFileName);
+  require_file(tool, path);
+  auto file = tool.fs.open_records(path, kProgramDataRecordLength);
+  const ProgramDataField* n = find_program_data_field("inventory_table_size");
+  const ProgramDataField* m = find_program_data_field("supersede_table_size");
+  std::vector<uint8_t> rec(kProgramDataRecordLength);
+  file->read(n->record, rec);
+  TableSizes sizes;
+  sizes.inventory = get_single(rec, size_t(n->offset));
+  file->read(m->record, rec);
+  sizes.supersede = get_int16(rec, size_t(m->offset));
+  return sizes;
+}
+
+namespace {
+
+// --- A hash table in memory ----------------------------------------------------------
+
+// Every slot of one hashed file, read at once, changed in memory and written back only
+// when every row found its place.
+template <class R>
+class SlotTable {
+ public:
+  SlotTable(Tool& tool, std::string_view name, double size) : size_(size) {
+    if (size < 2) {
+      throw ToolError("#PGM.DAT gives " + std::string(name) + " a table size of " +
+                      ltrim(str_single(float(size))) + "; set it with tilldata config set");
+    }
+    path_ = tool.path(name);
+    require_file(tool, path_);
+    file_ = tool.fs.open_records(path_, R::kLength);
+    const int64_t slots = static_cast<int64_t>(size) - 1;
+    slots_.resize(size_t(slots));
+    for (int64_t n = 1; n <= slots; ++n) {
+      file_->read(n, slots_[size_t(n - 1)].bytes());
+      // A slot never written (past the end of a short file) is a free slot.
+      if (std::all_of(slots_[size_t(n - 1)].raw.begin(), slots_[size_t(n - 1)].raw.end(),
+                      [](uint8_t b) { return b == 0; })) {
+        slots_[size_t(n - 1)] = R::empty_slot();
+        changed_.insert(n);
+      }
+    }
+  }
+
+  double size() const { return size_; }
+  R& at(int64_t slot) { return slots_[size_t(slot - 1)]; }
+  void mark(int64_t slot) { changed_.insert(slot); }
+  int64_t used() const {
+    int64_t n = 0;
+    for (const R& r : slots_) n += r.is_empty_slot() ? 0 : 1;
+    return n;
+  }
+  void write_back() {
+    for (int64_t slot : changed_) file_->write(slot, at(slot).bytes());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  double size_;
+  std::string path_;
+  std::unique_ptr<RecordFile> file_;
+  std::vector<R> slots_;
+  std::set<int64_t> changed_;
+};
+
+// The slot of `stored` (15 characters) in a table: its own slot, or the free slot its
+// probe ends on; 0 when the probe finds neither (a full table).
+template <class R, class Number>
+int64_t place(SlotTable<R>& table, int64_t home, const std::string& stored, Number number_of) {
+  const ProbeResult r = probe_slots(home, table.size(), [&](int64_t slot) {
+    const R& rec = table.at(slot);
+    if (number_of(rec) == stored) return SlotVerdict::match;
+    return rec.is_empty_slot() ? SlotVerdict::empty : SlotVerdict::other;
+  });
+  return r.kind == ProbeResult::Kind::exhausted ? 0 : r.slot;
+}
+
+std::string stored_number_or_throw(const std::string& part, const std::string& where) {
+  const std::string trimmed = rtrim(ltrim(part));
+  if (trimmed.empty()) throw ToolError(where + ": no part number");
+  if (trimmed.size() > 15) throw ToolError(where + ": part number '" + trimmed + "' is longer than 15");
+  return stored_part_number(part_key(trimmed));
+}
+
+// A new inventory record: blanks, every number 0.
+InventoryRecord new_part(const std::string& stored) {
+  InventoryRecord r;
+  r.raw.fill(' ');
+  for (const FieldSpec& f : InventoryRecord::kLayout) {
+    if (f.enc == Enc::dbl) set_field_double(r.bytes(), f, 0);
+    if (f.enc == Enc::int16) set_field_int16(r.bytes(), f, 0);
+  }
+  r.set_part_number(stored);
+  return r;
+}
+
+// Columns that are not a field of their own: stock sets both counts, price is level A,
+// cost is the unit cost.
+void set_inventory_cell(InventoryRecord& r, const std::string& column, const std::string& value) {
+  if (column == "part_number") return;
+  if (column == "stock") {
+    set_field_from_text(r.bytes(), InventoryRecord::F::stock_count_a, value);
+    set_field_from_text(r.bytes(), InventoryRecord::F::stock_count_b, value);
+    return;
+  }
+  const std::string name = column == "price" ? "price_a" : column == "cost" ? "unit_cost" : column;
+  for (const FieldSpec& f : InventoryRecord::kLayout) {
+    if (f.enc != Enc::unused && name == f.name) {
+      set_field_from_text(r.bytes(), f, value);
+      return;
+    }
+  }
+  throw std::invalid_argument("unknown column " + column);
+}
+
+struct ImportCounts {
+  int added = 0, updated = 0;
+};
+
+ImportCounts import_parts(Tool& tool, const CsvTable& csv, const std::string& source) {
+  const TableSizes sizes = read_table_sizes(tool);
+  SlotTable<InventoryRecord> table(tool, kInventoryFileName, sizes.inventory);
+  const int part_col = csv.column("part_number");
+  if (part_col < 0) throw ToolError(source + ": no part_number column");
+  ImportCounts counts;
+  for (size_t i = 0; i < csv.rows.size(); ++i) {
+    const auto& row = csv.rows[i];
+    const std::string where = source + ":" + std::to_string(csv.lines[i]);
+    const std::string stored = stored_number_or_throw(row[size_t(part_col)], where);
+    const int64_t home = inventory_slot(part_hash(part_key(stored)), sizes.inventory);
+    const int64_t slot = place(table, home, stored, [](const InventoryRecord& r) { return r.part_number(); });
+    if (slot == 0) {
+      throw ToolError(where + ": no free slot for " + ltrim(stored) + " in " + table.path() +
+                      " (" + std::to_string(table.used()) + " of " +
+                      std::to_string(int64_t(sizes.inventory) - 1) +
+                      " slots used); nothing was written. Give the file a larger table size.");
+    }
+    InventoryRecord& rec = table.at(slot);
+    if (rec.is_empty_slot()) {
+      rec = new_part(stored);
+      ++counts.added;
+    } else {
+      ++counts.updated;
+    }
+    try {
+      for (size_t c = 0; c < csv.columns.size(); ++c) set_inventory_cell(rec, csv.columns[c], row[c]);
+    } catch (const std::invalid_argument& e) {
+      throw ToolError(where + ": " + e.what() + "; nothing was written");
+    } catch (const BasicError& e) {
+      throw ToolError(where + ": " + e.what() + "; nothing was written");
+    }
+    table.mark(slot);
+  }
+  table.write_back();
+  return counts;
+}
+
+int import_supersedes(Tool& tool, const CsvTable& csv, const std::string& source) {
+  const TableSizes sizes = read_table_sizes(tool);
+  SlotTable<SupersedeRecord> table(tool, kSupersedeFileName, sizes.supersede);
+  const int old_col = csv.column("old_part_number");
+  const int new_col = csv.column("new_part_number");
+  if (old_col < 0 || new_col < 0)
+    throw ToolError(source + ": needs the columns old_part_number and new_part_number");
+  for (size_t i = 0; i < csv.rows.size(); ++i) {
+    const auto& row = csv.rows[i];
+    const std::string where = source + ":" + std::to_string(csv.lines[i]);
+    const std::string old_number = stored_number_or_throw(row[size_t(old_col)], where);
+    const std::string new_number = stored_number_or_throw(row[size_t(new_col)], where);
+    const int64_t home = supersede_slot(part_hash(part_key(old_number)), sizes.supersede);
+    const int64_t slot =
+        place(table, home, old_number, [](const SupersedeRecord& r) { return r.old_part_number(); });
+    if (slot == 0) {
+      throw ToolError(where + ": no free slot for " + ltrim(old_number) + " in " + table.path() +
+                      "; nothing was written");
+    }
+    SupersedeRecord& rec = table.at(slot);
+    rec.set_old_part_number(old_number);
+    rec.set_new_part_number(new_number);
+    table.mark(slot);
+  }
+  table.write_back();
+  return static_cast<int>(csv.rows.size());
+}
+
+std::string read_text(Tool& tool, const std::string& name) {
+  // A CSV file is named as the user typed it, relative to the working directory.
+  return tool.fs.read_file(name);
+}
+
+int run_inventory(Tool& tool, const Args& args) {
+  check_flags(args, {});
+  const Args pos = positional(args);
+  if (pos.size() == 2 && pos[0] == "import") {
+    const CsvTable csv = read_csv_table(read_text(tool, pos[1]), pos[1]);
+    const ImportCounts c = import_parts(tool, csv, pos[1]);
+    tool.out << "placed " << c.added + c.updated << " parts in " << kInventoryFileName << " ("
+             << c.added << " new, " << c.updated << " changed)\n";
+    return 0;
+  }
+  if (pos.size() == 2 && pos[0] == "find") {
+    const TableSizes sizes = read_table_sizes(tool);
+    auto inv = tool.fs.open_records(tool.path(kInventoryFileName), InventoryRecord::kLength);
+    auto sup = tool.fs.open_records(tool.path(kSupersedeFileName), SupersedeRecord::kLength);
+    const PartPlace p = locate_part(*inv, *sup, sizes.inventory, sizes.supersede, pos[1]);
+    if (p.slot == 0) {
+      tool.out << pos[1] << ": not on file (" << p.probes << " slots read)\n";
+      return 1;
+    }
+    tool.out << pos[1] << ": slot " << p.slot << " (" << p.probes << " slots read)";
+    if (p.superseded) tool.out << ", superseded by " << ltrim(p.part_number);
+    tool.out << "\n";
+    for (const FieldSpec& f : InventoryRecord::kLayout) {
+      if (f.enc != Enc::unused) tool.out << "  " << f.name << "=" << format_field(p.record.raw, f) << "\n";
+    }
+    return 0;
+  }
+  throw UsageError("inventory needs 'import FILE.csv' or 'find PART'");
+}
+
+int run_supersede(Tool& tool, const Args& args) {
+  check_flags(args, {});
+  const Args pos = positional(args);
+  if (pos.size() != 2 || pos[0] != "import") throw UsageError("supersede needs 'import FILE.csv'");
+  const CsvTable csv = read_csv_table(read_text(tool, pos[1]), pos[1]);
+  const int n = import_supersedes(tool, csv, pos[1]);
+  tool.out << "placed " << n << " replaced part numbers in " << kSupersedeFileName << "\n";
+  return 0;
+}
+
+// --- The demo shop's parts ---------------------------------------------------------
+
+struct PartFamily {
+  const char* prefix;
+  const char* description;
+  const char* unit;
+  double base_price;
+  std::vector<const char*> sizes;
+};
+
+// A price in whole cents.
+std::string money(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", std::floor(v * 100 + 0.5) / 100);
+  return buf;
+}
+
+}  // namespace
+
+std::string demo_parts_csv() {
+  const std::vector<PartFamily> families = {
+      {"HB-", "HEX BOLT GR5", "EA", 0.18, {"1420", "1424", "1432", "1448", "5616", "5624", "5632",
+                                           "5648", "3816", "3824", "3832", "3848", "1213", "1216"}},
+      {"HN-", "HEX NUT GR5", "EA", 0.06, {"14", "516", "38", "716", "12", "916", "58", "34"}},
+      {"FW-", "FLAT WASHER", "EA", 0.04, {"14", "516", "38", "716", "12", "58", "34"}},
+      {"LW-", "LOCK WASHER", "EA", 0.05, {"14", "516", "38", "12", "58"}},
+      {"CS-", "CAP SCREW SS", "EA", 0.42, {"832", "1024", "1032", "1420", "5618", "3816"}},
+      {"FLT-", "OIL FILTER", "EA", 6.95, {"100", "110", "120", "130", "140", "150", "160", "170",
+                                          "180", "190", "200", "210"}},
+      {"AF-", "AIR FILTER", "EA", 14.50, {"300", "310", "320", "330", "340", "350", "360", "370"}},
+      {"FF-", "FUEL FILTER", "EA", 9.25, {"500", "510", "520", "530", "540", "550"}},
+      {"BELT-A", "V-BELT A SECTION", "EA", 11.40, {"26", "28", "30", "31", "32", "34", "36", "38",
+                                                   "40", "42", "44", "46", "48", "50"}},
+      {"BELT-B", "V-BELT B SECTION", "EA", 15.80, {"34", "36", "38", "40", "42", "46", "50", "55",
+                                                   "60", "65", "70"}},
+      {"HOSE-", "HYDRAULIC HOSE PER FT", "FT", 4.10, {"04", "06", "08", "10", "12", "16"}},
+      {"HC-", "HOSE CLAMP", "EA", 1.15, {"06", "08", "10", "12", "16", "20", "24", "28", "32"}},
+      {"BRG-", "BALL BEARING", "EA", 8.60, {"6200", "6201", "6202", "6203", "6204", "6205",
+                                            "6206", "6300", "6301", "6302", "6303", "6304"}},
+      {"SEAL-", "OIL SEAL", "EA", 3.75, {"1000", "1125", "1250", "1375", "1500", "1625", "1750",
+                                         "2000"}},
+      {"SPK-", "SPARK PLUG", "EA", 3.20, {"14", "18", "24", "28", "34"}},
+      {"LAMP-", "LAMP BULB", "EA", 2.40, {"1156", "1157", "194", "3157", "9006", "H11", "H4"}},
+      {"FUSE-", "BLADE FUSE", "EA", 0.55, {"5", "10", "15", "20", "25", "30"}},
+      {"WIRE-", "PRIMARY WIRE SPOOL", "RL", 12.90, {"10", "12", "14", "16", "18"}},
+      {"CHN-", "ROLLER CHAIN PER FT", "FT", 7.35, {"35", "40", "50", "60", "80"}},
+      {"SPR-", "SPROCKET", "EA", 18.75, {"4012", "4015", "4018", "5012", "5015", "5018", "6015"}},
+      {"GRS-", "GREASE CARTRIDGE", "EA", 4.95, {"EP2", "MOLY", "HT", "MAR"}},
+      {"OIL-", "MOTOR OIL QT", "QT", 5.25, {"5W20", "5W30", "10W30", "15W40", "SAE30"}},
+      {"HYD-", "HYDRAULIC FLUID GAL", "GL", 24.50, {"AW32", "AW46", "AW68", "UTF"}},
+      {"BAT-", "BATTERY", "EA", 119.00, {"24F", "35", "65", "75", "78", "GC2"}},
+      {"TAPE-", "ELECTRICAL TAPE", "RL", 2.10, {"BLK", "RED", "WHT", "BLU", "GRN"}},
+      {"GLV-", "WORK GLOVES PAIR", "PR", 6.80, {"S", "M", "L", "XL"}},
+      {"PNT-", "SPRAY PAINT", "CN", 7.45, {"BLK", "WHT", "RED", "YEL", "GRY", "ALU"}},
+      {"SAW-", "CHAIN SAW", "EA", 389.00, {"16", "18", "20"}},
+      {"GEN-", "PORTABLE GENERATOR", "EA", 749.00, {"3500", "5000"}},
+      {"PMP-", "TRANSFER PUMP", "EA", 159.00, {"12V", "AC", "HAND"}},
+      {"PIN-", "COTTER PIN PK", "PK", 1.95, {"116", "332", "18", "532", "316", "14", "516", "38"}},
+      {"RIV-", "POP RIVET PK", "PK", 3.10, {"18S", "18L", "532S", "532L", "316S", "316L"}},
+      {"OR-", "O-RING", "EA", 0.35, {"010", "012", "014", "016", "018", "020", "110", "112",
+                                      "114", "116", "210", "212"}},
+      {"GK-", "GASKET SHEET", "EA", 8.90, {"116", "332", "18", "CORK", "RUBR", "FIBR",
+                                                    "COPR", "HITM"}},
+      {"CLV-", "CLEVIS PIN", "EA", 1.25, {"14", "516", "38", "12", "58", "34"}},
+      {"KEY-", "KEYSTOCK 12IN", "EA", 2.75, {"316", "14", "516", "38", "12"}},
+      {"SWT-", "TOGGLE SWITCH", "EA", 4.60, {"SPST", "SPDT", "DPST", "DPDT", "MOM", "LIT"}},
+      {"RLY-", "AUTOMOTIVE RELAY", "EA", 7.95, {"30A", "40A", "5P", "FL"}},
+      {"TERM-", "WIRE TERMINAL PK", "PK", 5.40, {"RR", "RB", "RY", "SR", "SB", "SY", "BR", "BB",
+                                                 "BY", "FQ"}},
+      {"ZIP-", "CABLE TIES PK", "PK", 4.25, {"4", "8", "11", "14", "24"}},
+      {"TIRE-", "IMPLEMENT TIRE", "EA", 64.00, {"1580", "1680", "2050", "2080", "2380", "2580"}},
+      {"TUBE-", "INNER TUBE", "EA", 18.50, {"15", "16", "20", "23"}},
+      {"LUG-", "WHEEL LUG NUT", "EA", 1.45, {"12M", "14M", "12S", "916", "58", "M14"}},
+      {"VLV-", "BALL VALVE", "EA", 12.60, {"14", "38", "12", "34", "1"}},
+  };
+  std::string csv = "part_number,description,unit,price,price_b,price_c,price_d,cost,stock\n";
+  int n = 0;
+  for (const PartFamily& f : families) {
+    for (size_t i = 0; i < f.sizes.size(); ++i, ++n) {
+      const double a = f.base_price * (1.0 + 0.08 * double(i));
+      const int stock = 5 + (n * 37) % 180;
+      csv += std::string(f.prefix) + f.sizes[i] + "," + f.description + " " + f.sizes[i] + "," +
+             f.unit + "," + money(a) + "," + money(a * 0.95) + "," + money(a * 0.90) + "," +
+             money(a * 0.85) + "," + money(a * 0.62) + "," + std::to_string(stock) + "\n";
+    }
+  }
+  return csv;
+}
+
+std::string demo_supersedes_csv() {
+  return "old_part_number,new_part_number\n"
+         "FLT-95,FLT-100\n"
+         "BELT-A29,BELT-A30\n"
+         "SPK-12,SPK-14\n"
+         "BAT-24,BAT-24F\n"
+         "OLD-SAW-16,SAW-16\n";
+}
+
+void write_demo_inventory(Tool& tool, const std::string& dir) {
+  Tool in_dir{tool.fs, tool.clock, dir, tool.out, tool.err};
+  import_parts(in_dir, read_csv_table(demo_parts_csv(), "demo parts"), "demo parts");
+  import_supersedes(in_dir, read_csv_table(demo_supersedes_csv(), "demo supersedes"),
+                    "demo supersedes");
+}
+
+const Command kInventoryCommand{
+    "inventory",
+    "place parts in #INV.DAT by their hash (import CSV), or look one up",
+    "usage: tilldata [--data DIR] inventory import FILE.csv\n"
+    "       tilldata [--data DIR] inventory find PART\n\n"
+    "import places every row of FILE.csv at the slot its part number hashes to (the\n"
+    "table size N is inventory_table_size of #PGM.DAT), probing on as the station does; a\n"
+    "part already on file is changed in place. When a part finds no free slot, nothing is\n"
+    "written. The header row names the columns: part_number (required), description,\n"
+    "unit, item_code, item_ref, stock (both stock counts) or stock_count_a and\n"
+    "stock_count_b, price (level A) and price_b, price_c, price_d, cost, units_sold_total,\n"
+    "units_sold_period, period_stamp, last_sale_date, deleted_flag (Y), history_code (hex).\n\n"
+    "find looks PART up the way the station does (through #USE.DAT when it was replaced)\n"
+    "and shows its slot and fields.\n",
+    run_inventory,
+};
+
+const Command kSupersedeCommand{
+    "supersede",
+    "place replaced part numbers in #USE.DAT by their hash (import CSV)",
+    "usage: tilldata [--data DIR] supersede import FILE.csv\n\n"
+    "Places every row of FILE.csv (columns old_part_number and new_part_number) at the\n"
+    "slot the old number hashes to in #USE.DAT (supersede_table_size of #PGM.DAT). The\n"
+    "station then invoices an old number under its new one.\n",
+    run_supersede,
+};
+
+}  // namespace till::tilldata
