@@ -201,7 +201,10 @@ class CreditLookup {
       credit_.customer = decode_customer(ctx_.startup.customer_header.raw);
     }
     credit_.order.header.tax = -inv.tax;
-    credit_.order.header.shipping = inv.shipping;
+    // Printing holds the shipping of an order as its negative (H = -S) and adds -H to
+    // the total; the credit memo's H is the credited invoice's shipping, so that its
+    // total comes out as the credited total turned round.
+    credit_.order.header.shipping = -inv.shipping;
 
     s_.at(7, 1, std::string(20, ' '));
     if (st.customer_record > 1) {

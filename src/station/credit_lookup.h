@@ -42,7 +42,7 @@ struct CreditedInvoice {
 // the customer file's first record when the files were opened.
 struct LoadedCredit {
   CreditedInvoice invoice;
-  Order order;  // the lines, the credit memo's tax and shipping
+  Order order;  // the lines, the credit memo's tax (-tax) and shipping (-shipping)
   CustomerRecord customer;
   bool customer_locked = false;
 };

@@ -29,6 +29,7 @@ struct Item {
   float quantity = 1;
   float price = 0;
   bool taxable = false;
+  bool freight = false;
 };
 
 // The customer of the account sales: record 5, customer number 1004.
@@ -77,7 +78,7 @@ class CreditData : public station_flow::DataSet {
   }
 
   // The order file order entry leaves for station 1.
-  void order(const std::vector<Item>& items, float tax, const std::string& cash_name = "") {
+  void order(const std::vector<Item>& items, float tax, float shipping = 0) {
     auto f = file_system->open_records((dir / "1.DAT").string(), kStationOrderRecordLength);
     StationOrderHeader head;
     head.set_line_count(int16_t(items.size() + 1));
@@ -94,8 +95,8 @@ class CreditData : public station_flow::DataSet {
         rec.set_sublet_mark(none);
         rec.set_reprice_flag(none);
       }
-      rec.set_order_shipping(0);
-      rec.set_order_name(cash_name);
+      rec.set_order_shipping(shipping);
+      rec.set_freight_mark(it.freight ? -1 : 0);
       rec.set_part_number(it.part);
       rec.set_description(it.part + " PART");
       rec.set_unit_cost(it.price / 2);
@@ -110,8 +111,9 @@ class CreditData : public station_flow::DataSet {
   }
 
   // Invoices a sold order: the station started by order entry with "SOLD".
-  RunResult sell(const std::vector<Item>& items, float tax, SharedState s, const std::string& keys) {
-    order(items, tax);
+  RunResult sell(const std::vector<Item>& items, float tax, SharedState s, const std::string& keys,
+                 float shipping = 0) {
+    order(items, tax, shipping);
     s.station_id = "1";
     s.caller_id = "SOLD";
     state(s);
@@ -120,11 +122,11 @@ class CreditData : public station_flow::DataSet {
     EXPECT_EQ(r.next_program, "TILLMAIN");
     return r;
   }
-  RunResult cash_sale(const std::vector<Item>& items, float tax) {
+  RunResult cash_sale(const std::vector<Item>& items, float tax, float shipping = 0) {
     SharedState s;
     s.payment_type = "CASH-SALE";
     s.paid_at_sale = true;
-    return sell(items, tax, s, "500{Enter}{Esc}");
+    return sell(items, tax, s, "500{Enter}{Esc}", shipping);
   }
   RunResult account_sale(const std::vector<Item>& items, float tax) {
     SharedState s;

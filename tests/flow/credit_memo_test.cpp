@@ -42,6 +42,23 @@ TEST(CreditMemoFlow, CashSale) {
   EXPECT_NE(data.printed().find("Credit-Invoice 1 "), std::string::npos);
 }
 
+// 50.00 of goods, 7.00 tax and 10.00 shipping on a freight line: the credit memo takes
+// back all 67.00, the shipping included.
+TEST(CreditMemoFlow, ShippingIsCreditedToo) {
+  CreditData data;
+  data.cash_sale({{"AX-100", 2, 25, true}, {"FREIGHT", 1, 10, false, true}}, 7, 10);
+  ASSERT_FLOAT_EQ(data.summaries().at(0).invoice_total(), 67);
+  ASSERT_FLOAT_EQ(data.summaries().at(0).freight_amount(), 10);
+
+  RunResult r = data.credit("1{Enter}Y" "C{Enter}" "{Esc}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(shown(r, 15, 26, "Shipping:      $10.00"));
+  EXPECT_TRUE(shown(r, 13, 26, "SUB-Total:     $50.00"));
+  ASSERT_EQ(data.summaries().size(), 2u);
+  EXPECT_FLOAT_EQ(data.summaries()[1].invoice_total(), -67);
+  EXPECT_NE(data.printed().find("TOTAL        -67.00"), std::string::npos);
+}
+
 TEST(CreditMemoFlow, AccountSale) {
   CreditData data;
   data.account_sale(kGoods, 7);

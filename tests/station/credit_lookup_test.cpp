@@ -218,7 +218,7 @@ TEST_F(CreditLookupTest, CashInvoiceFoundShownAndLoaded) {
   EXPECT_EQ(got->order.lines[1].freight_mark, 1);
   EXPECT_EQ(got->order.lines[2].labor_mark, 1);
   EXPECT_FLOAT_EQ(got->order.header.tax, -6.4f);
-  EXPECT_FLOAT_EQ(got->order.header.shipping, 10);
+  EXPECT_FLOAT_EQ(got->order.header.shipping, -10);
   EXPECT_EQ(c.state.customer_record, 0);
   EXPECT_EQ(c.state.payment_type, pad("CASH-SALE", 10));
   EXPECT_FALSE(got->customer_locked);
