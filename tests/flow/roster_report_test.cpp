@@ -239,6 +239,62 @@ TEST_F(RosterReport, StartingNumberInAlphabeticOrderFiltersByNumber) {
   EXPECT_EQ(screen_report(data, k), (std::vector<int>{1003, 1002, 1001}));
 }
 
+TEST_F(RosterReport, NameLookUpFillsTheStartingNumber) {
+  data.customers({customer("DELTA"), customer("BAKER TWO"), customer("ALPHA A"), customer("BAKER THREE"),
+                  customer("CHARLIE"), customer("BAKER ONE")});
+  ReportKeys k;
+  // "A" at the starting number asks for letters; the first match is shown, then forward
+  // twice, back once, and accepted.
+  k.first = "ABAKER{Enter}NN{Up}Y";
+  const RunResult r = data.roster(k.keys() + "{Esc}{Esc}");
+  std::vector<std::string> shown;
+  for (const Dump& d : r.log)
+    if (d.cells(25, 40, 54) == "is this Correct") shown.push_back(d.cells(21, 2, 12));
+  EXPECT_EQ(shown, (std::vector<std::string>{"BAKER ONE  ", "BAKER THREE", "BAKER TWO  ", "BAKER THREE"}));
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) { return d.cells(17, 18, 23) == " 1004 "; }));
+  // The run keeps its alphabetic order; the number found is the starting number.
+  const Dump* end = run_end_dump(r);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(listed_numbers(*end, 5, 23), (std::vector<int>{1006, 1004, 1005}));
+
+  // Letters on no key: the message until Esc, and the field keeps 1001.
+  k.first = "AZZZ{Enter}{Enter}{Esc}";
+  const RunResult none = data.roster(k.keys() + "{Esc}{Esc}");
+  EXPECT_TRUE(any_dump(none, [](const Dump& d) { return d.cells(25, 16, 34) == "ZZZ Is Not on File "; }));
+  const Dump* all = run_end_dump(none);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(listed_numbers(*all, 5, 23).size(), 6u);
+}
+
+TEST_F(RosterReport, EscAtTheCopiesQuestionSendsTheSetUpAgain) {
+  data.customers({customer("ONE")});
+  ReportKeys k;
+  k.order = "N";
+  k.output = "P{Esc}2";
+  data.roster(k.keys() + "{Esc}{Esc}");
+  const std::string setup =
+      "\x1b" "E\x1b(8U\r\n\x1b&l2A\x1b&l0L\x1b(s6T\x1b(s3B\x1b(s17.5H\x1b&l2E\x1b&a5L\x1b&l2E";
+  EXPECT_EQ(data.printer().substr(0, 2 * setup.size() + 5), setup + setup + "\x1b&l2X");
+}
+
+TEST_F(RosterReport, PreviousEntryKeyGoesBack) {
+  data.customers({customer("ONE"), customer("TWO")});
+  ReportKeys k;
+  // At the price level, back to the layout; "D" there; then the dialog goes on with the
+  // deleted layout (no order question, no phone question).
+  k.level = "{Up}D{Enter}";
+  k.order = "";
+  k.phone = "";
+  const RunResult r = data.roster(k.keys() + "{Esc}{Esc}");
+  const Dump* end = run_end_dump(r);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(listed_numbers(*end, 4, 23), std::vector<int>{});
+  // Esc in the middle of the dialog starts the menu pass again.
+  const RunResult again = data.roster("{Enter}{Enter}{Enter}{Esc}{Esc}");
+  EXPECT_EQ(again.next_program, "PATRONS");
+  EXPECT_EQ(again.log.back().cells(5, 28, 46), "Print Labels (Y/N) ");
+}
+
 TEST_F(RosterReport, EscAtTheScreenPauseStopsTheRun) {
   std::vector<CustomerRecord> list;
   for (int i = 1; i <= 25; ++i) list.push_back(customer("CUSTOMER"));
