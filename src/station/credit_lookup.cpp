@@ -14,9 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "basic/fields.h"
 #include "basic/money.h"
-#include "basic/numtext.h"
 #include "basic/picture.h"
 #include "station/hooks.h"
 #include "station/main_screen.h"
@@ -35,8 +33,8 @@ constexpr int kRecheckLocation = 804;
 
 constexpr int64_t kBatch = 64;
 
-// Where a look-up goes next.
-enum class Next { prompt, scan, forward_scan, display, confirm, done, restart };
+// What the number prompt gave.
+enum class Prompted { number, again, leave };
 
 class CreditLookup {
  public:
@@ -46,11 +44,9 @@ class CreditLookup {
   std::optional<LoadedCredit> run() {
     for (;;) {
       reset();
-      switch (prompt()) {
-        case Next::restart: return std::nullopt;
-        case Next::prompt: continue;
-        default: break;
-      }
+      const Prompted p = prompt();
+      if (p == Prompted::leave) return std::nullopt;
+      if (p == Prompted::again) continue;
       if (!backward_scan()) continue;
       if (!forward_scan()) continue;
       display();
@@ -66,7 +62,7 @@ class CreditLookup {
     customer_read_ = false;
   }
 
-  Next prompt() {
+  Prompted prompt() {
     s_.screen_function(7);
     s_.move_cursor(5, 1);
     s_.screen_function(3);
@@ -81,13 +77,14 @@ class CreditLookup {
     in_.force_capitals = in_.letter_commands = in_.payment_shortcuts = false;
     in_.auto_slash = in_.clear_on_first_key = in_.name_lookup_keys = false;
     in_.read_line(CharClass::digits);
-    if (in_.last_key == keycode::kEsc || in_.last_key == keycode::kExtended) return Next::restart;
-    if (in_.entry_value < 1) return Next::prompt;
+    if (in_.last_key == keycode::kEsc || in_.last_key == keycode::kExtended)
+      return Prompted::leave;
+    if (in_.entry_value < 1) return Prompted::again;
     number_ = int(in_.entry_value);
     credit_.invoice.invoice_number = number_;
     s_.at(7, 1, 10, "Please Stand By... ");
     s_.screen_function(7);
-    return Next::scan;
+    return Prompted::number;
   }
 
   // The next free record as read at start-up; records appended since are not seen.
