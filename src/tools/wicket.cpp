@@ -1,6 +1,7 @@
-// wicket: stands in for the second order-entry program. Shows what the station handed
-// over; goes back to the station, or asks it for a credit memo the way WICKET does
-// (caller "TURNPIKE" with return_program "WICKET").
+// wicket: stands in for the second order-entry program. It asks the station for a credit
+// memo the way WICKET does (caller "TURNPIKE" with return_program "WICKET"), or hands the
+// sale to the order entry of COUNTER; with return_program "WICKET" the station comes
+// back here after the invoice.
 #include "tools/standin.h"
 
 using namespace till;
@@ -12,10 +13,23 @@ void wicket(standin::Context& c) {
   standin::draw_frame(s, "ORDER ENTRY (WICKET)");
   standin::show_caller(c, 5);
   standin::show_customer(c, 7);
-  standin::say(s, 12, "Order entry is not part of this installation.", 7);
+  if (c.state.caller_id == "NOTICES") {
+    standin::say(s, 12, "Invoice messages are kept with 'tilldata config set' here.", 7);
+    standin::say(s, 20, "Press any key to go back to the station ", 14);
+    c.input.read_key();
+    c.state.caller_id = "NONE";
+    c.state.return_program.clear();
+    throw ChainTo{"TILLMAIN"};
+  }
+  standin::say(s, 16, "O  Enter an order (order entry of COUNTER)");
   standin::say(s, 18, "C  Make a credit memo from an earlier invoice at the station");
   standin::say(s, 20, "Any other key goes back to the station ", 14);
   c.input.read_key();
+  if (c.input.last_key == 'O') {
+    // The caller identifier the station handed over ("CASH", "4100A", ...) goes on.
+    c.state.return_program = "WICKET";
+    throw ChainTo{"COUNTER"};
+  }
   if (c.input.last_key == 'C') {
     c.state.caller_id = "TURNPIKE";
     c.state.return_program = "WICKET";

@@ -92,7 +92,7 @@ TEST_F(StandIns, StationLookUpRoundTrip) {
   EXPECT_EQ(r.next_program, "COUNTER");
   EXPECT_EQ(r.state.caller_id, "4100A");
   EXPECT_EQ(r.state.customer_record, 3);
-  r = data.run("counter", "x");
+  r = data.run("counter", "{Esc}");
   EXPECT_EQ(r.next_program, "TILLMAIN");
   EXPECT_TRUE(any_dump(r, [](const Dump& d) {
     return d.text_at(7, 6, "Customer 1002 (record 3): ACME TOOLS") ==
@@ -114,7 +114,7 @@ TEST_F(StandIns, HeldOrdersAreNotKept) {
 TEST_F(StandIns, OrderEntryShowsWhatItWasHanded) {
   state.caller_id = "CASH";
   state.customer_record = -999;
-  RunResult r = run("counter", "x");
+  RunResult r = run("counter", "{Esc}");
   EXPECT_EQ(r.next_program, "TILLMAIN");
   EXPECT_EQ(r.state.caller_id, "NONE");
   EXPECT_TRUE(any_dump(r, [](const Dump& d) {
