@@ -1,6 +1,6 @@
-// Where the station's front end hands over to the invoicing and credit rooms. The
-// stand-in definitions in hooks.cpp keep the station whole until those rooms land; the
-// room that defines one of these deletes its stand-in from hooks.cpp in the same commit.
+// Where the station's front end hands over to invoicing (order_load.cpp) and to the
+// invoice credit (credit_lookup.cpp): the start-up branch and the menu call these, and
+// know nothing else of those rooms.
 #pragma once
 
 #include "station/station_context.h"
@@ -8,13 +8,12 @@
 namespace till::station {
 
 // Caller "SOLD": load the station order file, print the invoice and post it; ends by
-// finish_invoice (throws ChainTo). Stand-in: returns, and the start-up goes on to
-// the main screen and the menu.
+// finish_invoice (throws ChainTo).
 void run_sold_order(StationContext& ctx);
 
 // The invoice credit (menu "N", or "TURNPIKE" from WICKET), entered with the main screen
-// drawn and caller_id "TURNPIKE"; ends by restarting the station (throws ChainTo).
-// Stand-in: returns, and the menu is shown.
+// drawn and caller_id "TURNPIKE"; ends by restarting the station (throws ChainTo). When
+// it returns, the menu is shown again.
 void run_invoice_credit(StationContext& ctx);
 
 }  // namespace till::station
