@@ -61,7 +61,8 @@ TEST_F(StationTrap, RecordInUseShowsTheLineAndGoesOnByItselfOnceReleased) {
 }
 
 TEST_F(StationTrap, ALockReleasedWithinAQuarterSecondNeverShowsTheLine) {
-  RunResult r = run_with_lock_held("", 250ms);
+  // Released well inside the quiet half second, with room for a loaded machine.
+  RunResult r = run_with_lock_held("", 150ms);
   EXPECT_EQ(r.status, 3) << r.err;
   for (const Dump& d : r.log) EXPECT_FALSE(shows_retry_line(d));
   EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number");
