@@ -47,4 +47,10 @@ void write_demo_inventory(Tool& tool, const std::string& dir);
 std::string demo_country_file();
 std::string demo_area_code_file();
 
+// The demo's letter file (demo_letter.cpp), named as the caller identifier that starts
+// the report program in letter mode: 20 records of 80 bytes, each line in bytes 0-74.
+inline constexpr const char* kDemoLetterName = "LETTER01";
+inline constexpr int kDemoLetterRecordLength = 80;
+std::string demo_letter_file();
+
 }  // namespace till::tilldata

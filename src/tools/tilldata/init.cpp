@@ -137,6 +137,7 @@ std::vector<std::string> file_names(const InitOptions& o) {
                                     std::string(kSerialFileName),
                                     "DEPOSIT.DAT"};
   if (o.demo) {
+    names.push_back(kDemoLetterName);
     names.push_back("COUNTRY.DAT");
     names.push_back("AREACODE.TXT");
   }
@@ -194,6 +195,7 @@ void write_data_set(Tool& tool, const InitOptions& o) {
     write_demo_inventory(tool, dir);
     write("COUNTRY.DAT", demo_country_file());
     write("AREACODE.TXT", demo_area_code_file());
+    write(kDemoLetterName, demo_letter_file());
   }
 }
 
