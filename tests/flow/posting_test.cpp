@@ -1,0 +1,305 @@
+// Posting a sold order, end to end: the station started with "SOLD" on a data set made
+// by the test, every changed record read back. The order of most tests: two bolts at 5.00
+// (cost 3.00, taxable) and an hour of labour at 40.00, tax 0.60, so the total is
+// 10 + 40 + 0.60 = 50.60; the taxable amount 10, the labour 40, the stock cost 6.
+#include <gtest/gtest.h>
+
+#include "flow/posting_fixture.h"
+
+namespace till::posting_flow {
+namespace {
+
+const std::vector<Line> kBoltsAndLabour = {
+    {"BOLT", 2, 5, 3, true}, {"LABOR", 1, 40, 0, false, true}};
+
+class Posting : public ::testing::Test {
+ protected:
+  Posting() { data.part("BOLT", 10); }
+  PostingData data;
+};
+
+TEST_F(Posting, FirstCashSaleIntoEmptyFiles) {
+  data.order(kBoltsAndLabour, 0.6f);
+  RunResult r = data.sell(PostingData::sold(0, "CASH-SALE", true), "60{Enter}{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  EXPECT_EQ(r.state.caller_id, "NONE");
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) {
+    return d.cells(13, 26, 50) == "Invoice Total>      50.60" &&
+           d.cells(15, 41, 62) == "      9.40 <Cash-Back ";
+  }));
+
+  // Invoice 1 on daily record 2, history from record 2, report record 2.
+  const SalesHeader head = data.rec<SalesHeader>("SALES.DAT", 1);
+  EXPECT_EQ(head.next_invoice_number(), 2);
+  EXPECT_EQ(head.current_day_record(), 2);
+  const DailySalesRecord day = data.rec<DailySalesRecord>("SALES.DAT", 2);
+  EXPECT_EQ(day.day_date(), "01-15-24");
+  EXPECT_FLOAT_EQ(float(day.cash_sales()), 50.6f);
+  EXPECT_EQ(day.charge_sales(), 0);
+  EXPECT_EQ(day.taxable_sales(), 10);
+  EXPECT_EQ(day.instate_nontaxable(), 0);  // N 40 less the labour 40
+  EXPECT_EQ(day.labor_sales(), 40);
+  EXPECT_FLOAT_EQ(day.tax_collected(), 0.6f);
+  EXPECT_EQ(day.gross_lines(), 50);
+  EXPECT_EQ(day.cost_total(), 6);
+  EXPECT_EQ(day.invoice_count(), 1);
+  EXPECT_EQ(day.last_operator(), "JQ");
+
+  const InvoiceReportRecord rpt = data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2);
+  EXPECT_EQ(rpt.invoice_number(), 1);
+  EXPECT_EQ(rpt.customer_number(), 999);
+  EXPECT_FLOAT_EQ(rpt.invoice_total(), 50.6f);
+  EXPECT_EQ(rpt.terms(), "CASH-SAL");
+  EXPECT_EQ(rpt.inventory_cost(), 6);
+  EXPECT_EQ(rpt.merchandise_amount(), 10);
+  EXPECT_EQ(rpt.labor_total(), 40);
+  EXPECT_EQ(rpt.taxable_amount(), 10);
+  EXPECT_EQ(get_int16(data.rec<InvoiceReportHeader>("INVOIRPT.DAT", 1).raw, 0), 3);
+
+  const HistoryRecord bolt = data.rec<HistoryRecord>("HISTORY.DAT", 2);
+  EXPECT_EQ(rtrim(bolt.part_number()), "BOLT");
+  EXPECT_EQ(bolt.quantity(), 2);
+  EXPECT_EQ(bolt.tax_mark(), -1);
+  EXPECT_EQ(rtrim(bolt.customer_name()), "Cash Transactions");
+  EXPECT_EQ(bolt.customer_number(), 999);
+  const HistoryRecord summary = data.rec<HistoryRecord>("HISTORY.DAT", 4);
+  EXPECT_EQ(rtrim(summary.part_number()), "SALES-TAX");
+  EXPECT_FLOAT_EQ(summary.invoice_total(), 50.6f);
+  EXPECT_FLOAT_EQ(summary.tax_mark(), 0.6f);
+  EXPECT_EQ(summary.labor_total(), 40);
+  EXPECT_EQ(summary.unit_cost(), 0);
+  EXPECT_EQ(read_next_record(data.rec<HistoryHeader>("HISTORY.DAT", 1).raw,
+                             HistoryHeader::F::next_record),
+            5);
+
+  // A cash sale leaves customers and receivables alone.
+  EXPECT_EQ(data.customer_at(kInState).ytd_sales, 1000);
+  EXPECT_LE(data.count("I-AGING.DAT", 128), 1);
+
+  const InventoryRecord inv = data.part_record("BOLT");
+  EXPECT_EQ(inv.stock_count_a(), 8);
+  EXPECT_EQ(inv.units_sold_total(), 2);
+  EXPECT_EQ(inv.last_sale_date(), "01-15-24");
+  EXPECT_EQ(get_single(data.rec<SalesHeader>("#PGM.DAT", 16).raw, 11), 43);  // next order
+}
+
+TEST_F(Posting, SaleOnAccountRaisesTheBalanceAndTheReceivables) {
+  data.order(kBoltsAndLabour, 0.6f);
+  RunResult r = data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  const CustomerRecord c = data.customer_at(kInState);
+  EXPECT_FLOAT_EQ(c.ytd_sales, 1050.6f);
+  EXPECT_FLOAT_EQ(c.account_balance, -250.6f);
+  EXPECT_EQ(c.last_sale_date, "011524  ");
+  EXPECT_EQ(c.last_invoice_number, 1);
+
+  const AgingRecord a = data.rec<AgingRecord>("I-AGING.DAT", 2);
+  EXPECT_EQ(a.invoice_number(), 1);
+  EXPECT_EQ(a.customer_number(), 1004);
+  EXPECT_FLOAT_EQ(a.amount(), 50.6f);
+  EXPECT_EQ(a.terms(), "NET-30    ");
+  EXPECT_EQ(a.paid_date(), "        ");
+  EXPECT_EQ(a.order_number(), "42    ");
+  EXPECT_EQ(a.po_number(), "PO-9           ");
+  const AgingHeader h = data.rec<AgingHeader>("I-AGING.DAT", 1);
+  EXPECT_EQ(read_next_record(h.raw, AgingHeader::F::next_record), 3);
+  EXPECT_NEAR(h.receivables_total(), 50.6, 1e-5);
+
+  EXPECT_NEAR(data.rec<DailySalesRecord>("SALES.DAT", 2).charge_sales(), 50.6, 1e-5);
+  EXPECT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).customer_code(), "B7   ");
+}
+
+TEST_F(Posting, PaidAccountSaleIsDatedPaidAndLeavesTheBalance) {
+  data.order(kBoltsAndLabour, 0.6f);
+  RunResult r = data.sell(PostingData::sold(kInState, "CHECK 12", true), "{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  EXPECT_FLOAT_EQ(data.customer_at(kInState).account_balance, -200);
+  EXPECT_EQ(data.rec<AgingRecord>("I-AGING.DAT", 2).paid_date(), "01-15-24");
+  EXPECT_EQ(data.rec<AgingHeader>("I-AGING.DAT", 1).receivables_total(), 0);
+}
+
+TEST_F(Posting, CashRefundRaisesYearToDateByItsNegativeTotalOnly) {
+  // A return as order entry writes it: a negative price, and the quantity follows.
+  data.order({{"BOLT", 1, -5, 3, false}}, 0);
+  SharedState s = PostingData::sold(kInState, "CASH-SALE", false);
+  s.credit_label = "<CASH-REFUND>";
+  RunResult r = data.sell(s, "{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  const CustomerRecord c = data.customer_at(kInState);
+  EXPECT_FLOAT_EQ(c.ytd_sales, 995);
+  EXPECT_FLOAT_EQ(c.account_balance, -200);
+  const AgingRecord a = data.rec<AgingRecord>("I-AGING.DAT", 2);
+  EXPECT_EQ(rtrim(a.terms()), "NET-1");
+  EXPECT_EQ(a.paid_date(), "01-15-24");
+  EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 11);  // back on the shelf
+}
+
+struct JournalLine {
+  std::string account, description, debit, credit;
+};
+
+std::vector<JournalLine> journal(PostingData& data) {
+  std::vector<JournalLine> out;
+  const int64_t next = read_next_record(data.rec<JournalHeader>("JOURNAL.DAT", 1).raw,
+                                        JournalHeader::F::next_record);
+  for (int64_t n = 2; n < next; ++n) {
+    const JournalRecord j = data.rec<JournalRecord>("JOURNAL.DAT", n);
+    EXPECT_EQ(rtrim(j.source()), "POS");
+    EXPECT_EQ(rtrim(j.reference()), " 1");
+    EXPECT_EQ(j.period(), 1);
+    out.push_back({rtrim(j.account_number()), rtrim(j.description()), rtrim(j.debit_text()),
+                   rtrim(j.credit_text())});
+  }
+  return out;
+}
+
+bool operator==(const JournalLine& a, const JournalLine& b) {
+  return a.account == b.account && a.description == b.description && a.debit == b.debit &&
+         a.credit == b.credit;
+}
+
+TEST_F(Posting, JournalWithTaxAndAMissingAccount) {
+  data.journal_on();
+  data.order({{"BOLT", 1, 5, 3, true}}, 0.3f);
+  RunResult r = data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  const std::vector<JournalLine> expected = {
+      {"1100", "GROSS SALE", " 5.3", " 0"},   {"4000", "SALES-TAXABLE", " 0", " 5"},
+      {"2300", "SALES TAX", " 0", " .3"},     {"5000", "COST-OF-GOODS", " 3", " 0"},
+      {"1300", "INVENTORY", " 0", " 3"}};
+  EXPECT_EQ(journal(data), expected);
+  EXPECT_EQ(rtrim(data.rec<JournalRecord>("JOURNAL.DAT", 2).name()), "BAKER & SONS");
+
+  // The same sale when the taxable account is not in GL.DAT: that entry alone is dropped.
+  PostingData other;
+  other.part("BOLT", 10);
+  other.journal_on();
+  other.ledger({{16, "1100"}, {21, "2300"}, {25, "5000"}, {26, "1300"}});
+  GlTableRecord t;
+  t.raw.fill(' ');
+  t.set_account_number("9999");
+  other.records("GLTABLE.DAT", 32)->write(23, t.bytes());
+  other.order({{"BOLT", 1, 5, 3, true}}, 0.3f);
+  ASSERT_EQ(other.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+            "TILLMAIN");
+  const std::vector<JournalLine> without = {
+      {"1100", "GROSS SALE", " 5.3", " 0"},  {"2300", "SALES TAX", " 0", " .3"},
+      {"5000", "COST-OF-GOODS", " 3", " 0"}, {"1300", "INVENTORY", " 0", " 3"}};
+  EXPECT_EQ(journal(other), without);
+}
+
+TEST_F(Posting, NoTaxPostsResaleInStateAndOutOfStateOtherwise) {
+  struct Case {
+    int customer;
+    const char* account;
+    const char* description;
+  };
+  for (const Case& k : {Case{kInState, "4010", "SALES-RESALE"},
+                        Case{kOutState, "4020", "SALES-OUT OF STATE"}}) {
+    PostingData d;
+    d.part("BOLT", 10);
+    d.journal_on();
+    d.order({{"BOLT", 1, 5, 3, true}}, 0);
+    ASSERT_EQ(d.sell(PostingData::sold(k.customer, "NET-30", false), "{Esc}").next_program,
+              "TILLMAIN");
+    const std::vector<JournalLine> j = journal(d);
+    ASSERT_EQ(j.size(), 4u) << k.description;
+    // The taxable 5 joins the non-taxable total of a sale without tax.
+    EXPECT_EQ(j[1], (JournalLine{k.account, k.description, " 0", " 5"}));
+    const DailySalesRecord day = d.rec<DailySalesRecord>("SALES.DAT", 2);
+    EXPECT_EQ(day.taxable_sales(), 0);
+    EXPECT_EQ(k.customer == kInState ? day.instate_nontaxable() : day.outstate_sales(), 5);
+  }
+}
+
+TEST_F(Posting, CardSaleRecordsTheDeposit) {
+  data.journal_on();
+  data.card_sales_on();
+  data.pgm(31, 0, "Y");  // the privacy line
+  data.order({{"BOLT", 1, 5, 3, true}}, 0);
+  SharedState s = PostingData::sold(kOutState, "VISA-CARD", true);
+  s.card_type = "VISA-CARD";
+  s.card_number = "4111111111111111";
+  s.card_expiry = "0527";
+  RunResult r = data.sell(s, "{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  const DepositRecord d = data.rec<DepositRecord>("DEPOSIT.DAT", 2);
+  EXPECT_EQ(d.card_type(), "VISA-CAR");
+  EXPECT_EQ(d.deposit_kind(), "CREDCARD");
+  EXPECT_EQ(d.deposit_date(), "01-15-24");
+  EXPECT_EQ(d.amount(), 5);
+  EXPECT_EQ(rtrim(d.depositor()), "HOOSIER FARMS");
+  EXPECT_EQ(rtrim(d.gl_account()), "1300");  // the posting-table record read last
+  EXPECT_EQ(get_int16(data.rec<DepositHeader>("DEPOSIT.DAT", 1).raw, 8), 3);
+  EXPECT_NE(data.printed().find("    Privacy: 1111"), std::string::npos);
+}
+
+TEST_F(Posting, InvoiceNumber30000IsFollowedBy1) {
+  SalesHeader h;
+  h.raw.fill(' ');
+  h.set_current_day_record(0);
+  h.set_next_invoice_number(30000);
+  data.records("SALES.DAT", 128)->write(1, h.bytes());
+  data.order(kBoltsAndLabour, 0.6f);
+  ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+            "TILLMAIN");
+  EXPECT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).invoice_number(), 30000);
+  EXPECT_EQ(data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 1);
+  data.order(kBoltsAndLabour, 0.6f);
+  ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+            "TILLMAIN");
+  EXPECT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 3).invoice_number(), 1);
+  EXPECT_EQ(data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2);
+}
+
+std::map<std::string, std::string> data_files(PostingData& d) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(d.dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".DAT")) files[name] = slurp(entry.path());
+  }
+  return files;
+}
+
+TEST_F(Posting, ReprintWritesNothingAndPrintsTheSameInvoice) {
+  PostingData once, twice;
+  for (PostingData* d : {&once, &twice}) {
+    d->part("BOLT", 10);
+    d->order({{"BOLT", 2, 5, 3, true, false, false, "SN-77"}, {"LABOR", 1, 40, 0, false, true}},
+             0.6f);
+  }
+  ASSERT_EQ(once.sell(PostingData::sold(0, "CASH-SALE", true), "60{Enter}{Esc}").next_program,
+            "TILLMAIN");
+  ASSERT_EQ(twice.sell(PostingData::sold(0, "CASH-SALE", true), "60{Enter}r{Esc}").next_program,
+            "TILLMAIN");
+  EXPECT_EQ(data_files(once), data_files(twice));
+  // One serial record for the serial-numbered line, written on the first copy only.
+  const SerialRecord s = twice.rec<SerialRecord>("SERIAL.DAT", 2);
+  EXPECT_EQ(rtrim(s.serial_number()), "SN-77");
+  EXPECT_EQ(s.invoice_number(), 1);
+  EXPECT_EQ(s.customer_number(), 999);
+  EXPECT_EQ(get_int16(twice.rec<SerialHeader>("SERIAL.DAT", 1).raw, 0), 3);
+  // The reprint is the same copy again, without the job's own set-up in front; the
+  // reset of the finished invoice comes last.
+  const std::string first = once.printed();
+  const std::string reset = "\x1b" "E";
+  ASSERT_EQ(first.substr(first.size() - 2), reset);
+  const size_t copy_at = first.find(reset, 1);
+  const std::string copy = first.substr(copy_at, first.size() - 2 - copy_at);
+  EXPECT_EQ(twice.printed(), first.substr(0, first.size() - 2) + copy + reset);
+}
+
+TEST_F(Posting, ZeroCopiesPostWithoutPrinting) {
+  data.copies(0);
+  data.order(kBoltsAndLabour, 0.6f);
+  ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+            "TILLMAIN");
+  EXPECT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).invoice_number(), 1);
+  // Only the job's printer set-up (and the reset when the invoice is left) reach it.
+  const std::string printed = data.printed();
+  EXPECT_EQ(printed.find("INVOICE"), std::string::npos);
+  EXPECT_EQ(printed.substr(0, 2), "\x1b" "E");
+}
+
+}  // namespace
+}  // namespace till::posting_flow
