@@ -343,7 +343,7 @@ void run_report(RosterContext& ctx) {
 
   // Index order: the whole index is read; the customer numbers typed filter it.
   if (!ctx.index || ctx.index_order != o.order) open_index(ctx, o.order);
-  for (int n = 2;; ++n) {
+  for (int n = 2; ctx.index; ++n) {
     if (stop_requested(ctx)) return report_aborted(ctx);
     std::optional<IndexEntry> entry;
     ctx.step(file_no::index, "{C}");
