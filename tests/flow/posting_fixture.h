@@ -157,7 +157,7 @@ class PostingData : public station_flow::DataSet {
 
   // The order file of station 1, with its header values on every line.
   void order(const std::vector<Line>& lines, float tax, float shipping = 0,
-             const std::string& name = "") {
+             const std::string& name = "", const std::string& station = "1") {
     std::vector<StationOrderRecord> recs;
     for (const Line& l : lines) {
       StationOrderRecord r;
@@ -183,7 +183,7 @@ class PostingData : public station_flow::DataSet {
       r.set_order_shipping(shipping);
       recs.push_back(r);
     }
-    write_station_order(*records("1.DAT", 340), recs);
+    write_station_order(*records(station + ".DAT", 340), recs);
   }
 
   // The shared state of a sold order handed over by order entry.

@@ -1,0 +1,142 @@
+// Two stations invoicing into one data set at the same time: each runs the station 50
+// times on its own order file, half of them cash sales and half sales on account to the
+// same customer. Daily sales record 1 keeps them apart: every invoice number from 1 to
+// 100 is used once, and every record the two wrote is whole.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+#include "flow/posting_fixture.h"
+
+namespace till::posting_flow {
+namespace {
+
+constexpr int kSalesPerStation = 50;
+
+// The price of sale i of station s: every invoice total is different.
+float price_of(int station, int i) { return float(station * 100 + i) + 0.25f; }
+bool on_account(int i) { return i % 2 == 1; }
+
+// One station's run of sales, in a child process. Returns its exit status.
+pid_t start_station(PostingData& data, int station) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const std::string id = std::to_string(station);
+  const fs::path dir = data.dir;
+  // Spare Esc keys: a retry line that shows while the other station holds a record
+  // takes a key as a retry, and the reprint prompt still finds its Esc.
+  std::string keys;
+  for (int k = 0; k < 40; ++k) keys += "{Esc}";
+  station_flow::spit(dir / ("keys" + id + ".txt"), keys);
+  for (int i = 0; i < kSalesPerStation; ++i) {
+    data.order({{"BOLT", 1, price_of(station, i), 1}}, 0, 0, "", id);
+    SharedState s = on_account(i) ? PostingData::sold(kInState, "NET-30", false)
+                                  : PostingData::sold(0, "CHECK 1", true);
+    s.station_id = id;
+    station_flow::spit(dir / ("STATE" + id + ".TXT"), encode_shared_state(s));
+    const pid_t run = ::fork();
+    if (run == 0) {
+      ::chdir(dir.c_str());
+      const int out = ::open(("out" + id + ".txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::setenv("TILL_DATA", dir.c_str(), 1);
+      ::setenv("TILL_STATE", (dir / ("STATE" + id + ".TXT")).c_str(), 1);
+      ::setenv("TILL_KEYS", (dir / ("keys" + id + ".txt")).c_str(), 1);
+      ::unsetenv("TILL_SCREEN");
+      ::setenv("TILL_LPT1", (dir / ("LPT" + id + ".PRN")).c_str(), 1);
+      ::setenv("TILL_NOW", "01-15-2024 10:30:00", 1);
+      ::setenv("TILL_CHAIN", "stop", 1);
+      const std::string path = std::string(TILL_BIN_DIR) + "/tillmain";
+      ::execl(path.c_str(), "tillmain", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(run, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ::_exit(10 + i % 80);
+  }
+  ::_exit(0);
+}
+
+TEST(TwoStations, EveryInvoiceNumberOnceAndEveryRecordWhole) {
+  PostingData data;
+  data.part("BOLT", 1000);
+  const pid_t one = start_station(data, 1);
+  const pid_t two = start_station(data, 2);
+  for (pid_t pid : {one, two}) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "station run failed: " << status << "\n"
+        << slurp(data.dir / "out1.txt") << slurp(data.dir / "out2.txt");
+  }
+
+  std::multiset<float> expected;
+  float account_total = 0;
+  for (int s : {1, 2}) {
+    for (int i = 0; i < kSalesPerStation; ++i) {
+      expected.insert(price_of(s, i));
+      if (on_account(i)) account_total += price_of(s, i);
+    }
+  }
+
+  // The invoice report: 100 records, numbers 1 to 100 once each, the totals of the sales.
+  std::map<int, float> total_of;
+  std::multiset<float> reported;
+  for (int64_t n = 2; n <= 101; ++n) {
+    const InvoiceReportRecord r = data.rec<InvoiceReportRecord>("INVOIRPT.DAT", n);
+    EXPECT_TRUE(total_of.emplace(r.invoice_number(), r.invoice_total()).second)
+        << "invoice " << r.invoice_number() << " twice";
+    reported.insert(r.invoice_total());
+    EXPECT_EQ(r.invoice_date(), "01-15-24");
+  }
+  ASSERT_EQ(total_of.size(), 100u);
+  EXPECT_EQ(total_of.begin()->first, 1);
+  EXPECT_EQ(total_of.rbegin()->first, 100);
+  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 101);
+
+  // History: a line and a summary per invoice, in pairs, each summary with its total.
+  EXPECT_EQ(read_next_record(data.rec<HistoryHeader>("HISTORY.DAT", 1).raw,
+                             HistoryHeader::F::next_record),
+            202);
+  for (int64_t n = 2; n < 202; n += 2) {
+    const HistoryRecord line = data.rec<HistoryRecord>("HISTORY.DAT", n);
+    const HistoryRecord summary = data.rec<HistoryRecord>("HISTORY.DAT", n + 1);
+    EXPECT_EQ(rtrim(line.part_number()), "BOLT") << n;
+    EXPECT_EQ(rtrim(summary.part_number()), "SALES-TAX") << n;
+    EXPECT_EQ(line.invoice_number(), summary.invoice_number()) << n;
+    EXPECT_EQ(summary.invoice_total(), total_of[summary.invoice_number()]) << n;
+    EXPECT_EQ(line.unit_price(), summary.invoice_total()) << n;
+  }
+
+  // The day's totals are the sum of the invoices.
+  const DailySalesRecord day = data.rec<DailySalesRecord>("SALES.DAT", 2);
+  EXPECT_EQ(day.invoice_count(), 100);
+  double sum = 0;
+  for (float t : expected) sum += t;
+  EXPECT_NEAR(day.cash_sales() + day.charge_sales(), sum, 0.005);
+  EXPECT_NEAR(day.charge_sales(), account_total, 0.005);
+
+  // Receivables: one whole record per sale on account, and the customer's balance.
+  std::set<int> aged;
+  for (int64_t n = 2; n < 2 + kSalesPerStation; ++n) {
+    const AgingRecord a = data.rec<AgingRecord>("I-AGING.DAT", n);
+    EXPECT_TRUE(aged.insert(a.invoice_number()).second);
+    EXPECT_EQ(a.amount(), total_of[a.invoice_number()]) << n;
+    EXPECT_EQ(a.customer_number(), 1004);
+  }
+  EXPECT_EQ(read_next_record(data.rec<AgingHeader>("I-AGING.DAT", 1).raw,
+                             AgingHeader::F::next_record),
+            2 + kSalesPerStation);
+  EXPECT_NEAR(data.rec<AgingHeader>("I-AGING.DAT", 1).receivables_total(), account_total, 0.005);
+  EXPECT_NEAR(data.customer_at(kInState).account_balance, -200 - account_total, 0.01);
+  EXPECT_EQ(data.part_record("BOLT").units_sold_total(), 100);
+}
+
+}  // namespace
+}  // namespace till::posting_flow
