@@ -295,6 +295,22 @@ TEST_F(RosterReport, PreviousEntryKeyGoesBack) {
   EXPECT_EQ(again.log.back().cells(5, 28, 46), "Print Labels (Y/N) ");
 }
 
+TEST_F(RosterReport, EscDuringAPrintedRunAbortsIt) {
+  data.customers({customer("ONE"), customer("TWO")});
+  ReportKeys k;
+  k.order = "N";
+  k.output = "P{Enter}";
+  // The Esc is already waiting when the scan looks at the keyboard before customer 1001.
+  const RunResult r = data.roster(k.keys() + "{Esc!}{Esc}");
+  EXPECT_EQ(r.next_program, "PATRONS");
+  const std::string out = data.printer();
+  const std::string tail = "\r\n Aborted Report...\r\n" + kPageEnd + "\x1b" "E";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_EQ(out.find(" 1001 ONE"), std::string::npos);
+  EXPECT_EQ(out.find("Number of Customers"), std::string::npos);
+}
+
 TEST_F(RosterReport, EscAtTheScreenPauseStopsTheRun) {
   std::vector<CustomerRecord> list;
   for (int i = 1; i <= 25; ++i) list.push_back(customer("CUSTOMER"));
