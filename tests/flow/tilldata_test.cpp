@@ -112,7 +112,7 @@ TEST_F(TilldataTest, DemoDataSetIsReadByBothProgramsAndShown) {
   EXPECT_EQ(station.config.inventory_table_size * 384, float(stored("#INV.DAT").size()));
   const ProgramConfig roster =
       load_program_config(ProgramKind::Roster, *files, data.string(), screen, input).config;
-  EXPECT_EQ(roster.label_printer, "LPT1:");
+  EXPECT_EQ(roster.label_printer, "LPT2:");
   EXPECT_EQ(console.tones, 0);
 
   const ToolRun pgm = tilldata({"show", "#PGM.DAT"});

@@ -278,10 +278,12 @@ void set_demo_program_data(ProgramDataImage& pgm) {
   pgm.set("post_to_journal", "Y");
   pgm.set("tone_frequency", "800").set("primary_colour", "14").set("secondary_colour", "15");
   pgm.set("background_colour", "1");
-  for (const char* port :
-       {"printer_port_1", "printer_port_2", "printer_port_3", "label_printer", "invoice_printer"}) {
+  for (const char* port : {"printer_port_1", "printer_port_2", "printer_port_3", "invoice_printer"}) {
     pgm.set(port, "LPT1:");
   }
+  // Labels go to their own device, so that on the demo their bytes land in LPT2.PRN and
+  // not among the laser printer's.
+  pgm.set("label_printer", "LPT2:");
   pgm.set("invoice_copies", "2").set("print_privacy_line", "Y");
   pgm.set("invoice_message_1", "Thank you for your business!")
       .set("invoice_message_2", "Open Mon-Fri 7:30-5:30, Sat 8-12");
