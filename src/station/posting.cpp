@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "basic/money.h"
 #include "basic/numtext.h"
@@ -121,15 +122,28 @@ void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job,
 
 void fill_aging(AgingRecord& rec, const InvoiceJob& job, const SharedState& state,
                 const std::string& today) {
+  // A value that does not fit its field (a customer number past 32767, an amount too
+  // large for a single) leaves that one field as it was; the rest of the record is filled.
+  auto fill = [](const std::function<void()>& set) {
+    try {
+      set();
+    } catch (const BasicError& e) {
+      if (e.code() != err::kOverflow) throw;
+    }
+  };
   const float total = job.totals.total;
-  rec.set_invoice_number(static_cast<int16_t>(job.invoice_number));
-  rec.set_customer_number(customer_number(state));
-  rec.set_amount(total);
+  const int number = state.customer_record + 999;
+  fill([&] { rec.set_invoice_number(static_cast<int16_t>(job.invoice_number)); });
+  fill([&] {
+    if (number > 32767) throw BasicError(err::kOverflow);
+    rec.set_customer_number(static_cast<int16_t>(number));
+  });
+  fill([&] { rec.set_amount(total); });
   rec.set_invoice_date(today);
   rec.set_terms(total < 0 ? std::string("NET-1") : state.payment_type);
   const bool paid_now = (state.paid_at_sale && !state.credit_invoice) || settled_by_label(state);
   rec.set_paid_date(paid_now ? today : std::string(" "));
-  rec.set_amount_paid(0);
+  fill([&] { rec.set_amount_paid(0); });
   rec.set_order_number(order_number_text(state.order_number));
   rec.set_po_number(job.order.header.po_number);
 }

@@ -252,6 +252,45 @@ TEST_F(Posting, InvoiceNumber30000IsFollowedBy1) {
   EXPECT_EQ(data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2);
 }
 
+TEST_F(Posting, CashReceivedShortIsAskedAgainAndAbove9999ShowsNoChange) {
+  data.order(kBoltsAndLabour, 0.6f);
+  RunResult r = data.sell(PostingData::sold(0, "CASH-SALE", true), "20{Enter}50.59{Enter}{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  // 50.59 leaves the change at -0.01, which is not below -0.01.
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) { return d.cells(15, 41, 50) == "     -0.01"; }));
+  PostingData big;
+  big.part("BOLT", 10);
+  big.order(kBoltsAndLabour, 0.6f);
+  r = big.sell(PostingData::sold(0, "CASH-SALE", true), "10000{Enter}{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  EXPECT_FALSE(any_dump(r, [](const Dump& d) { return d.row(15).find("Cash-Back") != std::string::npos; }));
+  EXPECT_EQ(big.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2);
+}
+
+TEST_F(Posting, HoldFileDeletedOnlyInsideTheDataDirectory) {
+  struct Case {
+    const char* name;
+    bool deleted;
+  };
+  for (const Case& k : {Case{"ORD7", true}, Case{"MISSING", false}, Case{"../ORD7", false}}) {
+    PostingData d;
+    d.part("BOLT", 10);
+    d.order(kBoltsAndLabour, 0.6f);
+    station_flow::spit(d.dir / "ORD7.HLD", "held");
+    const fs::path outside = d.dir.parent_path() / "ORD7.HLD";
+    station_flow::spit(outside, "not ours");
+    SharedState s = PostingData::sold(kInState, "NET-30", false);
+    s.hold_file_name = k.name;
+    RunResult r = d.sell(s, "{Esc}");
+    ASSERT_EQ(r.next_program, "TILLMAIN") << k.name << r.err;
+    EXPECT_EQ(!fs::exists(d.dir / "ORD7.HLD"), k.deleted) << k.name;
+    EXPECT_TRUE(fs::exists(outside)) << k.name;
+    fs::remove(outside);
+    // Posting went to its end: the counters moved on.
+    EXPECT_EQ(d.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2) << k.name;
+  }
+}
+
 std::map<std::string, std::string> data_files(PostingData& d) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(d.dir)) {
