@@ -38,8 +38,9 @@ std::string fit(std::string text) {
 
 std::string money_text(double v) { return format_using("######.##", {v}); }
 
+// The question rows; the message row 22 stays until the next answer is in.
 void clear_prompts(Screen& s) {
-  for (int row = kPromptRow; row <= 22; ++row) standin::say(s, row, fit(""));
+  for (int row = kPromptRow; row <= 21; ++row) standin::say(s, row, fit(""));
 }
 
 void message(Entry& e, const std::string& text) { standin::say(e.c.screen, 22, fit(text), 12); }

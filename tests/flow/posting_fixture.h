@@ -124,7 +124,7 @@ class PostingData : public station_flow::DataSet {
   }
 
   // A part at its hashed slot (the probe's first free slot).
-  void part(const std::string& number, double stock, double cost = 0) {
+  void part(const std::string& number, double stock, double cost = 0, double price = 0) {
     auto inv = records("#INV.DAT", 384);
     const std::string key = part_key(number);
     InventoryRecord r;
@@ -147,6 +147,7 @@ class PostingData : public station_flow::DataSet {
     rec.set_reset_amount_2(0);
     rec.set_period_stamp(0);
     rec.set_unit_cost(cost);
+    for (char level : {'A', 'B', 'C', 'D'}) rec.set_price(level, price);
     inv->write(p.slot, rec.bytes());
   }
   InventoryRecord part_record(const std::string& number) {

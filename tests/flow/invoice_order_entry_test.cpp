@@ -1,0 +1,82 @@
+// The order-entry stand-in and the station together: a sale rung up in counter (a part,
+// labour, freight and a discount for an account customer on NET-30) becomes the station
+// order file, and the station invoices and posts it.
+#include <gtest/gtest.h>
+
+#include "flow/posting_fixture.h"
+
+namespace till::posting_flow {
+namespace {
+
+TEST(OrderEntry, ASaleRungUpIsInvoicedAndPosted) {
+  PostingData data;
+  data.part("BOLT", 10, 3, 5);
+  SharedState s;
+  s.station_id = "1";
+  s.caller_id = "NONE";
+  s.customer_record = kInState;
+  s.operator_initials = "JQP";
+  data.state(s);
+  RunResult r = data.run("counter",
+                         "BOLT{Enter}3{Enter}"
+                         "L{Enter}FIT{Enter}2{Enter}30{Enter}"
+                         "F{Enter}7.5{Enter}"
+                         "D{Enter}2{Enter}"
+                         "{Enter}N{Enter}{Enter}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  EXPECT_EQ(r.state.caller_id, "SOLD");
+  EXPECT_EQ(r.state.payment_type, "NET-30");
+  EXPECT_FALSE(r.state.paid_at_sale);
+  EXPECT_FLOAT_EQ(r.state.tax_rate, 0.06f);
+
+  ASSERT_EQ(data.rec<StationOrderHeader>("1.DAT", 1).line_count(), 5);
+  const StationOrderRecord bolt = data.rec<StationOrderRecord>("1.DAT", 2);
+  EXPECT_EQ(rtrim(bolt.part_number()), "BOLT");
+  EXPECT_EQ(bolt.quantity(), 3);
+  EXPECT_EQ(bolt.unit_price(), 5);
+  EXPECT_EQ(bolt.unit_cost(), 3);
+  EXPECT_EQ(bolt.taxable_mark(), -1);
+  EXPECT_EQ(rtrim(bolt.salesperson()), "JQP");
+  EXPECT_FLOAT_EQ(bolt.order_tax(), 0.9f);  // 6% of the taxable 15
+  EXPECT_FLOAT_EQ(bolt.order_shipping(), 7.5f);
+  const StationOrderRecord labour = data.rec<StationOrderRecord>("1.DAT", 3);
+  EXPECT_EQ(labour.labor_mark(), -1);
+  EXPECT_EQ(labour.quantity(), 2);
+  EXPECT_EQ(labour.unit_price(), 30);
+  EXPECT_EQ(data.rec<StationOrderRecord>("1.DAT", 4).freight_mark(), -1);
+  const StationOrderRecord discount = data.rec<StationOrderRecord>("1.DAT", 5);
+  EXPECT_EQ(rtrim(discount.part_number()), "DISCOUNT");
+  EXPECT_EQ(discount.unit_price(), -2);
+
+  // The station: 15 + 60 + 0.90 tax + 7.50 shipping - 2 discount.
+  r = data.run("tillmain", "{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  const InvoiceReportRecord rpt = data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2);
+  EXPECT_FLOAT_EQ(rpt.invoice_total(), 81.4f);
+  EXPECT_FLOAT_EQ(rpt.freight_total(), 7.5f);
+  EXPECT_FLOAT_EQ(rpt.labor_total(), 60);
+  EXPECT_EQ(rpt.entry_code(), "CTR");
+  EXPECT_FLOAT_EQ(data.rec<AgingRecord>("I-AGING.DAT", 2).amount(), 81.4f);
+  EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 7);
+  const std::string printed = data.printed();
+  EXPECT_NE(printed.find("Discount  " + std::string("       -2.00")), std::string::npos);
+  EXPECT_NE(printed.find("Shipping  " + std::string("        7.50")), std::string::npos);
+}
+
+TEST(OrderEntry, EscapeLeavesWithoutASale) {
+  PostingData data;
+  SharedState s;
+  s.station_id = "1";
+  s.caller_id = "CASH";
+  data.state(s);
+  RunResult r = data.run("counter", "WALK IN{Enter}NOSUCH{Enter}{Esc}");
+  EXPECT_EQ(r.next_program, "TILLMAIN");
+  EXPECT_EQ(r.state.caller_id, "NONE");
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) {
+    return d.row(22).find("NOSUCH is not on file.") != std::string::npos;
+  }));
+  EXPECT_FALSE(fs::exists(data.dir / "1.DAT"));
+}
+
+}  // namespace
+}  // namespace till::posting_flow
