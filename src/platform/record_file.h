@@ -24,6 +24,15 @@ class RecordFile {
   // the file, or its missing part, reads as zero bytes.
   virtual void read(int64_t n, std::span<uint8_t> out) = 0;
 
+  // Reads records n .. n+count-1 into out (count * record_length() bytes) in one go,
+  // zero bytes past the end as read() gives them. Scans use it under one short shared
+  // lock of the range; the default reads record by record.
+  virtual void read_range(int64_t n, int64_t count, std::span<uint8_t> out) {
+    const auto len = static_cast<size_t>(record_length());
+    for (int64_t i = 0; i < count; ++i)
+      read(n + i, out.subspan(static_cast<size_t>(i) * len, len));
+  }
+
   // Writes record n; writing past the end extends the file.
   virtual void write(int64_t n, std::span<const uint8_t> data) = 0;
 

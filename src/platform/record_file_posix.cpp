@@ -73,20 +73,15 @@ class PosixRecordFile : public RecordFile {
 
   void read(int64_t n, std::span<uint8_t> out) override {
     check_size(out.size());
-    off_t offset = byte_offset(n, 1);
-    size_t done = 0;
-    while (done < out.size()) {
-      ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw_errno(errno, "read", path_);
-      }
-      if (got == 0) break;  // end of file
-      done += static_cast<size_t>(got);
-    }
-    // The old files were read this way: what lies past the end is zero bytes, so a
-    // counter in a record never written reads as 0.
-    std::memset(out.data() + done, 0, out.size() - done);
+    read_bytes(byte_offset(n, 1), out);
+  }
+
+  void read_range(int64_t n, int64_t count, std::span<uint8_t> out) override {
+    if (count < 1 || out.size() != static_cast<size_t>(count) * static_cast<size_t>(record_length_))
+      throw BasicError(err::kInvalidArgument, "range buffer of " + std::to_string(out.size()) +
+                                                  " bytes for " + std::to_string(count) +
+                                                  " records of " + path_);
+    read_bytes(byte_offset(n, count), out);
   }
 
   void write(int64_t n, std::span<const uint8_t> data) override {
@@ -105,6 +100,22 @@ class PosixRecordFile : public RecordFile {
   }
 
  private:
+  void read_bytes(off_t offset, std::span<uint8_t> out) {
+    size_t done = 0;
+    while (done < out.size()) {
+      ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw_errno(errno, "read", path_);
+      }
+      if (got == 0) break;  // end of file
+      done += static_cast<size_t>(got);
+    }
+    // The old files were read this way: what lies past the end is zero bytes, so a
+    // counter in a record never written reads as 0.
+    std::memset(out.data() + done, 0, out.size() - done);
+  }
+
   void check_size(size_t size) const {
     if (size != static_cast<size_t>(record_length_))
       throw BasicError(err::kInvalidArgument, "record buffer of " + std::to_string(size) +

@@ -157,6 +157,19 @@ TEST_F(RecordFileTest, ReadsPastTheEndAreZeroAndWritesExtend) {
   EXPECT_EQ(test::read_whole_file(path), std::string("wxyz\0\0\0\0ABCDxy", 14));
 }
 
+TEST_F(RecordFileTest, RangeReadsOneGoWithZerosPastTheEnd) {
+  auto f = fs->open_records(path, 4);
+  const uint8_t abcd[] = {'A', 'B', 'C', 'D'}, efgh[] = {'E', 'F', 'G', 'H'};
+  f->write(2, abcd);
+  f->write(3, efgh);
+  std::vector<uint8_t> out(16, 0xEE);
+  f->read_range(2, 4, out);  // records 2-5; 4 and 5 lie past the end
+  EXPECT_EQ(std::string(out.begin(), out.end()), std::string("ABCDEFGH\0\0\0\0\0\0\0\0", 16));
+  std::vector<uint8_t> wrong(12);
+  EXPECT_EQ(error_code_of([&] { f->read_range(2, 4, wrong); }), err::kInvalidArgument);
+  EXPECT_EQ(error_code_of([&] { f->read_range(0, 4, out); }), err::kBadRecordNumber);
+}
+
 TEST_F(RecordFileTest, BadRecordNumbers) {
   auto f = fs->open_records(path, 4);
   constexpr int64_t kLast = (int64_t{1} << 40) / 4;  // the last record we accept
