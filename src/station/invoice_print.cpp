@@ -388,10 +388,14 @@ class StationEffects final : public InvoiceEffects {
 // Sends one piece to the invoice printer. The channel keeps what it could not send, so
 // the retry after "Printer is Not Ready" goes on where the printer stopped.
 void send_to_printer(StationContext& ctx, const std::string& bytes) {
-  ByteSink& printer = *ctx.files.printer;
   ctx.step(file_no::printer, "{O}");
-  ctx.trap.attempt(kLocPrinterWrite, [&] { printer.write(bytes); });
-  ctx.trap.attempt(kLocPrinterFlush, [&] { printer.flush(); });
+  // A channel that could not be opened is a printer that is not there.
+  auto printer = [&]() -> ByteSink& {
+    if (!ctx.files.printer) throw BasicError(err::kDeviceUnavailable, "no invoice printer");
+    return *ctx.files.printer;
+  };
+  ctx.trap.attempt(kLocPrinterWrite, [&] { printer().write(bytes); });
+  ctx.trap.attempt(kLocPrinterFlush, [&] { printer().flush(); });
 }
 
 constexpr std::string_view kInvoicingTags[] = {
