@@ -46,11 +46,11 @@ struct AgingRecord : RecordBytes<128> {
     static constexpr FieldSpec order_number{"order_number", 82, 6, Enc::text};
     static constexpr FieldSpec po_number{"po_number", 88, 15, Enc::text};
   };
-  static constexpr std::array kLayout{
-      F::invoice_number, F::customer_number, F::amount,      unused_bytes(8, 4),
-      F::invoice_date,   F::terms,           F::paid_date,   unused_bytes(38, 6),
-      F::amount_paid,    unused_bytes(52, 30), F::order_number, F::po_number,
-      unused_bytes(103, 25)};
+  static constexpr std::array kLayout{F::invoice_number,    F::customer_number,  F::amount,
+                                      unused_bytes(8, 4),   F::invoice_date,     F::terms,
+                                      F::paid_date,         unused_bytes(38, 6), F::amount_paid,
+                                      unused_bytes(52, 30), F::order_number,     F::po_number,
+                                      unused_bytes(103, 25)};
   using RecordBytes::RecordBytes;
 
   int16_t invoice_number() const { return int16(F::invoice_number); }
@@ -76,9 +76,9 @@ static_assert(layout_covers(AgingRecord::kLayout, 128));
 
 // The record number of the posting table is the posting category.
 namespace gl_category {
-inline constexpr int kGrossSale = 16, kFreightOut = 19, kLabor = 20, kSalesTax = 21,
-                     kSubLabor = 22, kSalesTaxable = 23, kSalesResale = 24,
-                     kCostOfGoods = 25, kInventory = 26, kSalesOutOfState = 27;
+inline constexpr int kGrossSale = 16, kFreightOut = 19, kLabor = 20, kSalesTax = 21, kSubLabor = 22,
+                     kSalesTaxable = 23, kSalesResale = 24, kCostOfGoods = 25, kInventory = 26,
+                     kSalesOutOfState = 27;
 }  // namespace gl_category
 
 struct GlTableRecord : RecordBytes<32> {
@@ -146,8 +146,8 @@ struct JournalRecord : RecordBytes<128> {
     static constexpr FieldSpec reference{"reference", 93, 10, Enc::text};
   };
   static constexpr std::array kLayout{
-      F::account_number, F::name,       F::description, F::debit_text, F::credit_text,
-      F::entry_date,     F::period,     F::source,      F::reference,  unused_bytes(103, 25)};
+      F::account_number, F::name,   F::description, F::debit_text, F::credit_text,
+      F::entry_date,     F::period, F::source,      F::reference,  unused_bytes(103, 25)};
   using RecordBytes::RecordBytes;
 
   std::string account_number() const { return text(F::account_number); }
@@ -190,8 +190,8 @@ struct DepositRecord : RecordBytes<64> {
     static constexpr FieldSpec gl_account{"gl_account", 55, 8, Enc::text};
   };
   static constexpr std::array kLayout{
-      F::card_type, F::deposit_kind, F::deposit_date,     F::amount,    unused_bytes(28, 4),
-      F::depositor, unused_bytes(50, 5), F::gl_account, unused_bytes(63, 1)};
+      F::card_type, F::deposit_kind,     F::deposit_date, F::amount,          unused_bytes(28, 4),
+      F::depositor, unused_bytes(50, 5), F::gl_account,   unused_bytes(63, 1)};
   using RecordBytes::RecordBytes;
 
   std::string card_type() const { return text(F::card_type); }

@@ -22,19 +22,31 @@ SupersedeRecord SupersedeRecord::empty_slot() {
 
 double InventoryRecord::price(std::string_view level) const {
   switch (level.empty() ? 'A' : level[0]) {
-    case 'B': return dbl(F::price_b);
-    case 'C': return dbl(F::price_c);
-    case 'D': return dbl(F::price_d);
-    default: return dbl(F::price_a);
+    case 'B':
+      return dbl(F::price_b);
+    case 'C':
+      return dbl(F::price_c);
+    case 'D':
+      return dbl(F::price_d);
+    default:
+      return dbl(F::price_a);
   }
 }
 
 void InventoryRecord::set_price(char level, double v) {
   switch (level) {
-    case 'B': set_dbl(F::price_b, v); break;
-    case 'C': set_dbl(F::price_c, v); break;
-    case 'D': set_dbl(F::price_d, v); break;
-    default: set_dbl(F::price_a, v); break;
+    case 'B':
+      set_dbl(F::price_b, v);
+      break;
+    case 'C':
+      set_dbl(F::price_c, v);
+      break;
+    case 'D':
+      set_dbl(F::price_d, v);
+      break;
+    default:
+      set_dbl(F::price_a, v);
+      break;
   }
 }
 
@@ -145,13 +157,12 @@ PartPlace locate_part(RecordFile& inventory, RecordFile& supersede, float table_
   if (probe_for(inventory, table_size, key, place)) return place;
   const std::string wanted = stored_part_number(key);
   SupersedeRecord rec;
-  const ProbeResult r = probe_slots(supersede_slot(part_hash(key), supersede_size), supersede_size,
-                                    [&](int64_t slot) {
-                                      supersede.read(slot, rec.bytes());
-                                      if (rec.old_part_number() == wanted) return SlotVerdict::match;
-                                      return rec.is_empty_slot() ? SlotVerdict::empty
-                                                                 : SlotVerdict::other;
-                                    });
+  const ProbeResult r = probe_slots(
+      supersede_slot(part_hash(key), supersede_size), supersede_size, [&](int64_t slot) {
+        supersede.read(slot, rec.bytes());
+        if (rec.old_part_number() == wanted) return SlotVerdict::match;
+        return rec.is_empty_slot() ? SlotVerdict::empty : SlotVerdict::other;
+      });
   if (r.kind != ProbeResult::Kind::found) return place;
   if (probe_for(inventory, table_size, part_key(rec.new_part_number()), place)) {
     place.part_number = rec.new_part_number();

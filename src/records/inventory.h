@@ -44,14 +44,32 @@ struct InventoryRecord : RecordBytes<384> {
     static constexpr FieldSpec period_stamp{"period_stamp", 346, 2, Enc::int16};
     static constexpr FieldSpec last_sale_date{"last_sale_date", 348, 8, Enc::text};
   };
-  static constexpr std::array kLayout{
-      F::part_number,    F::description,       F::unit,           F::item_code,
-      F::item_ref,       F::stock_count_a,     F::stock_count_b,  F::price_a,
-      F::price_b,        F::price_c,           F::price_d,        F::reset_amount_1,
-      F::unit_cost,      unused_bytes(116, 8), F::reset_amount_2, unused_bytes(132, 8),
-      F::units_sold_total, F::units_sold_period, unused_bytes(156, 24), F::history_code,
-      unused_bytes(182, 42), F::deleted_flag, unused_bytes(225, 121), F::period_stamp,
-      F::last_sale_date, unused_bytes(356, 28)};
+  static constexpr std::array kLayout{F::part_number,
+                                      F::description,
+                                      F::unit,
+                                      F::item_code,
+                                      F::item_ref,
+                                      F::stock_count_a,
+                                      F::stock_count_b,
+                                      F::price_a,
+                                      F::price_b,
+                                      F::price_c,
+                                      F::price_d,
+                                      F::reset_amount_1,
+                                      F::unit_cost,
+                                      unused_bytes(116, 8),
+                                      F::reset_amount_2,
+                                      unused_bytes(132, 8),
+                                      F::units_sold_total,
+                                      F::units_sold_period,
+                                      unused_bytes(156, 24),
+                                      F::history_code,
+                                      unused_bytes(182, 42),
+                                      F::deleted_flag,
+                                      unused_bytes(225, 121),
+                                      F::period_stamp,
+                                      F::last_sale_date,
+                                      unused_bytes(356, 28)};
 
   using RecordBytes::RecordBytes;
 
@@ -124,7 +142,9 @@ static_assert(layout_covers(SupersedeRecord::kLayout, 30));
 // parts and hash differently.
 std::string part_key(std::string_view part_number);
 // The 15 characters stored in part-number fields for a key: its last 15.
-inline std::string stored_part_number(const std::string& key) { return key.substr(1); }
+inline std::string stored_part_number(const std::string& key) {
+  return key.substr(1);
+}
 
 // The hash of a 16-character key: over the eight pairs of characters from the right, h
 // gains the code of the right character and the code of the left one times 512 taken as
@@ -160,11 +180,11 @@ ProbeResult probe_slots(int64_t home, double table_size,
 // supersede probe and the probe of the replacing number, exactly as the station looks a
 // part up, without locks. A table size of 0: BasicError 11.
 struct PartPlace {
-  int64_t slot = 0;          // 0: not on file (or deleted)
-  std::string part_number;   // stored (right-justified): the found or the replacing number
+  int64_t slot = 0;         // 0: not on file (or deleted)
+  std::string part_number;  // stored (right-justified): the found or the replacing number
   InventoryRecord record;
-  bool superseded = false;   // found under the number the supersede file gave
-  int probes = 0;            // inventory slots read
+  bool superseded = false;  // found under the number the supersede file gave
+  int probes = 0;           // inventory slots read
 };
 PartPlace locate_part(RecordFile& inventory, RecordFile& supersede, float table_size,
                       int supersede_size, std::string_view part_number);

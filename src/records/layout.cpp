@@ -27,21 +27,27 @@ void set_field_text(Bytes rec, const FieldSpec& f, std::string_view text) {
   put_text(rec, f.offset, f.width, text);
 }
 
-int16_t field_int16(ConstBytes rec, const FieldSpec& f) { return get_int16(rec, f.offset); }
+int16_t field_int16(ConstBytes rec, const FieldSpec& f) {
+  return get_int16(rec, f.offset);
+}
 
 void set_field_int16(Bytes rec, const FieldSpec& f, int16_t value) {
   put_int16(rec, f.offset, value);
   blank_after(rec, f, 2);
 }
 
-float field_single(ConstBytes rec, const FieldSpec& f) { return get_single(rec, f.offset); }
+float field_single(ConstBytes rec, const FieldSpec& f) {
+  return get_single(rec, f.offset);
+}
 
 void set_field_single(Bytes rec, const FieldSpec& f, float value) {
   put_single(rec, f.offset, value);
   blank_after(rec, f, 4);
 }
 
-double field_double(ConstBytes rec, const FieldSpec& f) { return get_double(rec, f.offset); }
+double field_double(ConstBytes rec, const FieldSpec& f) {
+  return get_double(rec, f.offset);
+}
 
 void set_field_double(Bytes rec, const FieldSpec& f, double value) {
   put_double(rec, f.offset, value);
@@ -49,7 +55,8 @@ void set_field_double(Bytes rec, const FieldSpec& f, double value) {
 
 void set_field_from_text(Bytes rec, const FieldSpec& f, std::string_view value) {
   auto bad = [&](const char* why) {
-    return std::invalid_argument(std::string(f.name) + ": " + why + " '" + std::string(value) + "'");
+    return std::invalid_argument(std::string(f.name) + ": " + why + " '" + std::string(value) +
+                                 "'");
   };
   const std::string v = rtrim(ltrim(value));
   auto number = [&]() -> double {
@@ -71,9 +78,12 @@ void set_field_from_text(Bytes rec, const FieldSpec& f, std::string_view value) 
       return;
     case Enc::int16: {
       double d = 0;
-      if (v == "Y" || v == "y") d = -1;
-      else if (v == "N" || v == "n") d = 0;
-      else d = number();
+      if (v == "Y" || v == "y")
+        d = -1;
+      else if (v == "N" || v == "n")
+        d = 0;
+      else
+        d = number();
       if (d != std::floor(d) || d < -32768 || d > 32767) throw bad("not a 16-bit integer");
       set_field_int16(rec, f, static_cast<int16_t>(d));
       return;

@@ -145,11 +145,11 @@ class DirectSteps final : public FileSteps {
 
 // Where an append keeps its counter and which tags it shows.
 struct AppendPlan {
-  FieldSpec counter;           // the next-number field of record 1
-  int file_number = 0;         // for the error screen
-  std::string_view header_tag; // locking and reading record 1 (and the new record)
-  std::string_view store_tag;  // storing the next number in record 1
-  std::string_view record_tag; // the new record, when it has a tag of its own
+  FieldSpec counter;            // the next-number field of record 1
+  int file_number = 0;          // for the error screen
+  std::string_view header_tag;  // locking and reading record 1 (and the new record)
+  std::string_view store_tag;   // storing the next number in record 1
+  std::string_view record_tag;  // the new record, when it has a tag of its own
 };
 
 // The append of every file that grows: lock record 1 and read the next number n, lock

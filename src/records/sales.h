@@ -61,11 +61,11 @@ struct DailySalesRecord : RecordBytes<128> {
     static constexpr FieldSpec reserved_124{"reserved_124", 124, 4, Enc::single};
   };
   static constexpr std::array kLayout{
-      F::instate_nontaxable, F::tax_collected,  unused_bytes(12, 4),  F::labor_sales,
-      unused_bytes(24, 8),   F::day_date,       F::charge_sales,      F::invoice_count,
-      unused_bytes(50, 8),   F::cost_total,     F::gross_lines,       F::last_operator,
-      F::taxable_sales,      F::freight_sales,  F::sublet_labor_sales, F::outstate_sales,
-      F::cash_sales,         F::credit_total,   F::reserved_124};
+      F::instate_nontaxable, F::tax_collected, unused_bytes(12, 4),   F::labor_sales,
+      unused_bytes(24, 8),   F::day_date,      F::charge_sales,       F::invoice_count,
+      unused_bytes(50, 8),   F::cost_total,    F::gross_lines,        F::last_operator,
+      F::taxable_sales,      F::freight_sales, F::sublet_labor_sales, F::outstate_sales,
+      F::cash_sales,         F::credit_total,  F::reserved_124};
   using RecordBytes::RecordBytes;
 
   double instate_nontaxable() const { return dbl(F::instate_nontaxable); }
@@ -135,11 +135,10 @@ struct HistoryRecord : RecordBytes<128> {
     static constexpr FieldSpec credited_flag{"credited_flag", 127, 1, Enc::text};
   };
   static constexpr std::array kLayout{
-      F::part_number,   F::quantity,       F::customer_name,  F::labor_ref,
-      F::sublet_ref,    F::history_code,   F::unit_price,     F::sale_date,
-      F::invoice_number, F::customer_number, F::description,  F::terms,
-      F::salesperson,   F::tax_mark,       F::freight_amount, F::invoice_total,
-      F::unit_cost,     F::labor_total,    F::sublet_total,   F::credited_flag};
+      F::part_number,   F::quantity,   F::customer_name, F::labor_ref,      F::sublet_ref,
+      F::history_code,  F::unit_price, F::sale_date,     F::invoice_number, F::customer_number,
+      F::description,   F::terms,      F::salesperson,   F::tax_mark,       F::freight_amount,
+      F::invoice_total, F::unit_cost,  F::labor_total,   F::sublet_total,   F::credited_flag};
   using RecordBytes::RecordBytes;
 
   std::string part_number() const { return text(F::part_number); }
@@ -218,14 +217,33 @@ struct InvoiceReportRecord : RecordBytes<128> {
     static constexpr FieldSpec entry_code{"entry_code", 113, 3, Enc::text};
     static constexpr FieldSpec taxable_amount{"taxable_amount", 116, 4, Enc::single};
   };
-  static constexpr std::array kLayout{
-      F::invoice_number, F::invoice_date,  F::invoice_total,      F::sublet_total,
-      F::customer_number, F::salesperson,  F::terms,              F::inventory_cost,
-      F::merchandise_amount, unused_bytes(39, 8), F::reserved_47, unused_bytes(51, 8),
-      F::cost_total,     unused_bytes(63, 1), F::tax,             unused_bytes(68, 2),
-      F::freight_total,  F::labor_cost,    F::sublet_cost,        unused_bytes(82, 2),
-      F::labor_total,    F::cod_amount,    F::customer_code,      unused_bytes(97, 16),
-      F::entry_code,     F::taxable_amount, unused_bytes(120, 8)};
+  static constexpr std::array kLayout{F::invoice_number,
+                                      F::invoice_date,
+                                      F::invoice_total,
+                                      F::sublet_total,
+                                      F::customer_number,
+                                      F::salesperson,
+                                      F::terms,
+                                      F::inventory_cost,
+                                      F::merchandise_amount,
+                                      unused_bytes(39, 8),
+                                      F::reserved_47,
+                                      unused_bytes(51, 8),
+                                      F::cost_total,
+                                      unused_bytes(63, 1),
+                                      F::tax,
+                                      unused_bytes(68, 2),
+                                      F::freight_total,
+                                      F::labor_cost,
+                                      F::sublet_cost,
+                                      unused_bytes(82, 2),
+                                      F::labor_total,
+                                      F::cod_amount,
+                                      F::customer_code,
+                                      unused_bytes(97, 16),
+                                      F::entry_code,
+                                      F::taxable_amount,
+                                      unused_bytes(120, 8)};
   using RecordBytes::RecordBytes;
 
   int16_t invoice_number() const { return int16(F::invoice_number); }

@@ -14,7 +14,9 @@ std::string station_order_file_name(std::string_view station_id) {
   return std::string(station_id) + ".DAT";
 }
 
-std::string hold_file_name(std::string_view base) { return std::string(base) + ".HLD"; }
+std::string hold_file_name(std::string_view base) {
+  return std::string(base) + ".HLD";
+}
 
 void write_station_order(RecordFile& file, const std::vector<StationOrderRecord>& lines) {
   if (lines.size() > static_cast<size_t>(kMaxOrderRecords - 1))

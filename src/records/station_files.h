@@ -75,15 +75,15 @@ struct StationOrderRecord : RecordBytes<340> {
     static constexpr FieldSpec salesperson{"salesperson", 329, 3, Enc::text};
   };
   static constexpr std::array kLayout{
-      unused_bytes(0, 2), F::order_name,     F::order_address_1, F::order_address_2,
-      F::order_city,      F::order_contact,  F::order_parcels,   F::part_number,
-      F::description,     F::unit_cost,      F::list_price,      F::unit_price,
-      F::quantity,        F::nonstock_mark,  F::taxable_mark,    F::po_number,
-      F::order_code,      unused_bytes(245, 4), F::labor_mark,   F::freight_mark,
-      F::order_value,     F::reprice_flag,   F::base_price,      F::unit,
-      F::line_ref,        F::line_code,      F::order_tax,       F::order_shipping,
-      F::serial_number,   F::sublet_mark,    unused_bytes(309, 1), F::superseded_from,
-      F::line_value,      F::salesperson,    unused_bytes(332, 8)};
+      unused_bytes(0, 2), F::order_name,        F::order_address_1,   F::order_address_2,
+      F::order_city,      F::order_contact,     F::order_parcels,     F::part_number,
+      F::description,     F::unit_cost,         F::list_price,        F::unit_price,
+      F::quantity,        F::nonstock_mark,     F::taxable_mark,      F::po_number,
+      F::order_code,      unused_bytes(245, 4), F::labor_mark,        F::freight_mark,
+      F::order_value,     F::reprice_flag,      F::base_price,        F::unit,
+      F::line_ref,        F::line_code,         F::order_tax,         F::order_shipping,
+      F::serial_number,   F::sublet_mark,       unused_bytes(309, 1), F::superseded_from,
+      F::line_value,      F::salesperson,       unused_bytes(332, 8)};
   using RecordBytes::RecordBytes;
 
   std::string order_name() const { return text(F::order_name); }
@@ -173,8 +173,8 @@ struct EmployeeRecord : RecordBytes<128> {
     static constexpr FieldSpec employee_name{"employee_name", 44, 28, Enc::text};
     static constexpr FieldSpec employee_code{"employee_code", 72, 7, Enc::text};
   };
-  static constexpr std::array kLayout{F::initials, unused_bytes(3, 5), unused_bytes(8, 36),
-                                      F::employee_name, F::employee_code, unused_bytes(79, 49)};
+  static constexpr std::array kLayout{F::initials,      unused_bytes(3, 5), unused_bytes(8, 36),
+                                      F::employee_name, F::employee_code,   unused_bytes(79, 49)};
   using RecordBytes::RecordBytes;
 
   std::string initials() const { return text(F::initials); }
@@ -206,9 +206,9 @@ struct SerialRecord : RecordBytes<128> {
     static constexpr FieldSpec invoice_number{"invoice_number", 100, 2, Enc::int16};
     static constexpr FieldSpec part_number{"part_number", 102, 15, Enc::text};
   };
-  static constexpr std::array kLayout{
-      F::serial_number, F::customer_name,   F::customer_city,  F::customer_phone, F::sale_date,
-      F::customer_number, F::invoice_number, F::part_number,  unused_bytes(117, 11)};
+  static constexpr std::array kLayout{F::serial_number,  F::customer_name, F::customer_city,
+                                      F::customer_phone, F::sale_date,     F::customer_number,
+                                      F::invoice_number, F::part_number,   unused_bytes(117, 11)};
   using RecordBytes::RecordBytes;
 
   std::string serial_number() const { return text(F::serial_number); }

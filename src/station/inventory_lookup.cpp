@@ -61,8 +61,7 @@ FoundPart find_part(InventoryFiles& f, std::string_view part_number) {
   }
 
   int64_t first = 0;
-  f.steps.run(file_no::supersede, "{JJ}",
-              [&] { first = supersede_slot(hash, f.supersede_size); });
+  f.steps.run(file_no::supersede, "{JJ}", [&] { first = supersede_slot(hash, f.supersede_size); });
   const std::string wanted = stored_part_number(key);
   SupersedeRecord rec;
   ProbeResult probe = probe_slots(first, f.supersede_size, [&](int64_t slot) {

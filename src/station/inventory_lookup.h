@@ -17,20 +17,20 @@ namespace till::station {
 
 // The two files and their table sizes, and how their steps run.
 struct InventoryFiles {
-  RecordFile& inventory;  // file 3
-  RecordFile& supersede;  // file 15
-  float table_size = 0;   // N: slots 1 .. N-1
-  int supersede_size = 0; // M
+  RecordFile& inventory;   // file 3
+  RecordFile& supersede;   // file 15
+  float table_size = 0;    // N: slots 1 .. N-1
+  int supersede_size = 0;  // M
   FileSteps& steps;
   // The history code of the inventory record read last, whichever it was.
   std::array<uint8_t, 2>* last_history_code = nullptr;
 };
 
 struct FoundPart {
-  int64_t slot = 0;             // 0: not found (nothing locked)
-  std::string part_number;      // the stored number, or the replacing number
-  InventoryRecord record;       // as read under the lock
-  StepLock lock;                // held while the part is found
+  int64_t slot = 0;         // 0: not found (nothing locked)
+  std::string part_number;  // the stored number, or the replacing number
+  InventoryRecord record;   // as read under the lock
+  StepLock lock;            // held while the part is found
   bool found() const { return slot != 0; }
 };
 

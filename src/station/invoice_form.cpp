@@ -85,15 +85,17 @@ constexpr std::string_view kColumnCaptionsRight = "UNIT        PRICE         EXT
 
 }  // namespace
 
-std::string esc(std::string_view text) { return "\x1b" + std::string(text); }
+std::string esc(std::string_view text) {
+  return "\x1b" + std::string(text);
+}
 
 bool is_special_company(std::string_view company_name) {
   return company_name.size() >= 19 && company_name.substr(12, 7) == "SPECIAL";
 }
 
 void printer_setup(PrintStream& out, const ProgramConfig& config) {
-  for (const char* cmd : {"E", "(8U", "&l2A", "&l0L", "(s6T", "(s12H", "(s10V", "(s3B", "&a1L",
-                          "&a200M", "&l2E"}) {
+  for (const char* cmd :
+       {"E", "(8U", "&l2A", "&l0L", "(s6T", "(s12H", "(s10V", "(s3B", "&a1L", "&a200M", "&l2E"}) {
     out.text(esc(cmd));
   }
   out.text(esc("&l")).number(static_cast<float>(config.top_offset)).text("Z");

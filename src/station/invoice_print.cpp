@@ -8,8 +8,8 @@
 #include "basic/money.h"
 #include "basic/numtext.h"
 #include "platform/device.h"
-#include "station/invoice_form.h"
 #include "station/inventory_lookup.h"
+#include "station/invoice_form.h"
 #include "station/posting.h"
 #include "station/serial_records.h"
 
@@ -17,19 +17,31 @@ namespace till::station {
 
 namespace {
 
-int first_code(std::string_view s) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
+int first_code(std::string_view s) {
+  return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+}
 
-bool begins(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+bool begins(std::string_view s, std::string_view prefix) {
+  return s.starts_with(prefix);
+}
 
-PictureValue num(float v) { return PictureValue{static_cast<double>(v)}; }
-PictureValue txt(const std::string& s) { return PictureValue{s}; }
+PictureValue num(float v) {
+  return PictureValue{static_cast<double>(v)};
+}
+PictureValue txt(const std::string& s) {
+  return PictureValue{s};
+}
 
 std::string footer_pair(const ProgramConfig& c, int n) {
   switch (n) {
-    case 1: return c.footer_1a + c.footer_1b;
-    case 2: return c.footer_2a + c.footer_2b;
-    case 3: return c.footer_3a + c.footer_3b;
-    default: return c.footer_4a + c.footer_4b;
+    case 1:
+      return c.footer_1a + c.footer_1b;
+    case 2:
+      return c.footer_2a + c.footer_2b;
+    case 3:
+      return c.footer_3a + c.footer_3b;
+    default:
+      return c.footer_4a + c.footer_4b;
   }
 }
 
@@ -61,7 +73,9 @@ void print_order_data(PrintStream& out, const InvoiceJob& job, const ProgramConf
   out.text(c.pitch_17).text(" ").text(h.po_number).tab(28).text(state.payment_type).text(" ");
   out.text(state.credit_label);
   if (state.caller_id != "SOLD") {
-    out.tab(64).text("Credit-Invoice").number(static_cast<float>(job.credit.credited_invoice_number));
+    out.tab(64)
+        .text("Credit-Invoice")
+        .number(static_cast<float>(job.credit.credited_invoice_number));
   }
   const int customer_number = state.customer_record < 1 ? 999 : state.customer_record + 999;
   out.tab(95).number(static_cast<float>(customer_number)).text(std::string(11, ' '));
@@ -82,7 +96,10 @@ void print_card_data(PrintStream& out, const ProgramConfig& c, const SharedState
   const std::string& exp = state.card_expiry;
   out.end();
   out.end();
-  out.tab(27).text(exp.substr(0, 2)).text("/").text(exp.size() > 2 ? exp.substr(exp.size() - 2) : exp);
+  out.tab(27)
+      .text(exp.substr(0, 2))
+      .text("/")
+      .text(exp.size() > 2 ? exp.substr(exp.size() - 2) : exp);
   out.tab(62).text(state.authorization_reply);
   if (c.print_privacy_line) out.tab(99).text(privacy);
   out.end();
@@ -340,9 +357,12 @@ class StationEffects final : public InvoiceEffects {
   StationEffects(StationContext& ctx, StationSteps& steps) : ctx_(ctx), steps_(steps) {}
 
   void apply_to_inventory(InvoiceJob& job, OrderLine& line) override {
-    InventoryFiles files{ctx_.files[file_no::inventory], ctx_.files[file_no::supersede],
-                         ctx_.config.inventory_table_size, ctx_.config.supersede_table_size,
-                         steps_, &job.last_history_code};
+    InventoryFiles files{ctx_.files[file_no::inventory],
+                         ctx_.files[file_no::supersede],
+                         ctx_.config.inventory_table_size,
+                         ctx_.config.supersede_table_size,
+                         steps_,
+                         &job.last_history_code};
     const SaleSettings settings{ctx_.config.allow_negative_stock, ctx_.config.period_tracking,
                                 ctx_.config.current_period, ctx_.config.business_date};
     apply_line_to_inventory(files, line, settings);
@@ -370,7 +390,8 @@ class StationEffects final : public InvoiceEffects {
     s.at(9, 13, 10, "Warning!");
     s.screen_function(6);
     s.print(" Credit Card Total Doesn't Match Invoice Total ");
-    s.at(11, 25, format_using(ctx_.config.two_amounts_format, {double(card_amount), double(total)}));
+    s.at(11, 25,
+         format_using(ctx_.config.two_amounts_format, {double(card_amount), double(total)}));
     s.at(13, 34, 7, "Press Any Key ");
     ctx_.input.read_key();
     for (int row : {9, 11, 13}) {
@@ -399,9 +420,8 @@ void send_to_printer(StationContext& ctx, const std::string& bytes) {
 }
 
 constexpr std::string_view kInvoicingTags[] = {
-    "{F2}", "{H}",  "{M}",  "{KK}", "{LLL}", "{N}",  "{JJ}", "{X}",  "{II}", "{W}",
-    "{O}",  "{Q}",  "{R}",  "{S}",  "{T}",   "{Z}",  "{AA}", "{T1}", "{h1}", "{h2}",
-    "{J}",  "{K}",  "{U}"};
+    "{F2}", "{H}", "{M}", "{KK}", "{LLL}", "{N}",  "{JJ}", "{X}",  "{II}", "{W}", "{O}", "{Q}",
+    "{R}",  "{S}", "{T}", "{Z}",  "{AA}",  "{T1}", "{h1}", "{h2}", "{J}",  "{K}", "{U}"};
 
 }  // namespace
 

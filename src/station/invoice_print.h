@@ -37,27 +37,27 @@ class StationSteps final : public FileSteps {
 
 // The sums of one print job, all single precision as the totals have always been.
 struct InvoiceTotals {
-  float labor = 0;             // L: labor lines (copy 1 of a new invoice, "SOLD")
-  float sublet = 0;            // SL: sublet lines
-  float freight = 0;           // F: freight lines
-  float all_lines = 0;         // G
-  float nontaxable = 0;        // N: lines without the taxable mark
-  float cost = 0;              // C: unit cost x quantity (1 for quantity 0)
-  float taxable = 0;           // X: printed "Taxable"
-  float labor_block = 0;       // B: printed "Labor"
-  float discount = 0;          // D: the price of the "DISCOUNT" line
-  float total = 0;             // T
-  float taxable_rounded = 0;   // Xr: X rounded to cents
+  float labor = 0;            // L: labor lines (copy 1 of a new invoice, "SOLD")
+  float sublet = 0;           // SL: sublet lines
+  float freight = 0;          // F: freight lines
+  float all_lines = 0;        // G
+  float nontaxable = 0;       // N: lines without the taxable mark
+  float cost = 0;             // C: unit cost x quantity (1 for quantity 0)
+  float taxable = 0;          // X: printed "Taxable"
+  float labor_block = 0;      // B: printed "Labor"
+  float discount = 0;         // D: the price of the "DISCOUNT" line
+  float total = 0;            // T
+  float taxable_rounded = 0;  // Xr: X rounded to cents
 };
 
 // What the invoice credit hands to printing and posting; all zero for a sold order.
 struct CreditMemo {
-  bool station_credit = false;         // the lines were built by the invoice credit
-  int credited_invoice_number = 0;     // printed after "Credit-Invoice"
-  float card_amount = 0;               // the amount the payment screen took for a card
-  float carried_tax = 0;               // the credited invoice's tax (its summary record)
-  float credited_total = 0;            // the credited invoice's total
-  int64_t credited_summary_record = 0; // its summary record, marked credited on posting
+  bool station_credit = false;          // the lines were built by the invoice credit
+  int credited_invoice_number = 0;      // printed after "Credit-Invoice"
+  float card_amount = 0;                // the amount the payment screen took for a card
+  float carried_tax = 0;                // the credited invoice's tax (its summary record)
+  float credited_total = 0;             // the credited invoice's total
+  int64_t credited_summary_record = 0;  // its summary record, marked credited on posting
 };
 
 // One print job and what posting takes from it.

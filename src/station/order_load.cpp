@@ -67,7 +67,8 @@ OrderLine load_order_line(const StationOrderRecord& rec, OrderHeader& header, Or
   }
   // A discount is entered as a positive quantity; on the invoice it takes away.
   const bool discount = ln.part_number.starts_with("DISCOUNT");
-  if (discount && (ln.is_labor() || ln.is_sublet() || ln.is_stock_line())) ln.quantity = -ln.quantity;
+  if (discount && (ln.is_labor() || ln.is_sublet() || ln.is_stock_line()))
+    ln.quantity = -ln.quantity;
   return ln;
 }
 

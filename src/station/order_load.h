@@ -16,13 +16,13 @@ inline constexpr int kMaxOrderLines = 179;
 
 // One line of the order. Texts hold the stored characters (blank-padded).
 struct OrderLine {
-  std::string part_number;      // 15
-  std::string description;      // up to 70
-  float quantity = 0;           // negative for goods returned
+  std::string part_number;  // 15
+  std::string description;  // up to 70
+  float quantity = 0;       // negative for goods returned
   float unit_price = 0;
   float unit_cost = 0;
   float list_price = 0;
-  float base_price = 0;         // the price when reprice_flag is set
+  float base_price = 0;  // the price when reprice_flag is set
   int reprice_flag = 0;
   int labor_mark = 0, sublet_mark = 0, freight_mark = 0, nonstock_mark = 0;
   int taxable_mark = 0;
@@ -46,16 +46,16 @@ struct OrderLine {
 
 // The order's header values: those of the last line record read.
 struct OrderHeader {
-  std::string name;       // the cash customer's name (28)
-  std::string address_1;  // 28
-  std::string address_2;  // 28
-  std::string city;       // 13, not printed
-  std::string contact;    // 19, printed under the bill-to address
-  std::string parcels;    // 5, printed under #-of-PARCELS
-  std::string po_number;  // 15
-  std::string order_code; // 2
-  float tax = 0;          // rounded with 0.5005
-  float shipping = 0;     // S, rounded to cents
+  std::string name;        // the cash customer's name (28)
+  std::string address_1;   // 28
+  std::string address_2;   // 28
+  std::string city;        // 13, not printed
+  std::string contact;     // 19, printed under the bill-to address
+  std::string parcels;     // 5, printed under #-of-PARCELS
+  std::string po_number;   // 15
+  std::string order_code;  // 2
+  float tax = 0;           // rounded with 0.5005
+  float shipping = 0;      // S, rounded to cents
 };
 
 // Gathered over the lines while loading.

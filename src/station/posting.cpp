@@ -18,9 +18,13 @@ namespace till::station {
 
 namespace {
 
-bool begins(std::string_view s, std::string_view p) { return s.starts_with(p); }
+bool begins(std::string_view s, std::string_view p) {
+  return s.starts_with(p);
+}
 
-bool customer_sale(const SharedState& state) { return state.customer_record >= 1; }
+bool customer_sale(const SharedState& state) {
+  return state.customer_record >= 1;
+}
 
 int16_t customer_number(const SharedState& state) {
   return static_cast<int16_t>(state.customer_record + 999);
@@ -37,9 +41,13 @@ float charged_taxable(const InvoiceJob& job) {
   return job.order.header.tax != 0 ? job.totals.taxable_rounded : 0.0f;
 }
 
-std::string order_number_text(float order_number) { return ltrim(str_single(order_number)); }
+std::string order_number_text(float order_number) {
+  return ltrim(str_single(order_number));
+}
 
-void copy_into(Bytes out, ConstBytes in) { std::copy(in.begin(), in.end(), out.begin()); }
+void copy_into(Bytes out, ConstBytes in) {
+  std::copy(in.begin(), in.end(), out.begin());
+}
 
 }  // namespace
 
@@ -94,8 +102,8 @@ void fill_history_summary(HistoryRecord& rec, const InvoiceJob& job, const Share
   rec.set_sublet_total(t.sublet);
 }
 
-void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job,
-                         const SharedState& state, const std::string& today) {
+void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job, const SharedState& state,
+                         const std::string& today) {
   const InvoiceTotals& t = job.totals;
   const OrderCosts& costs = job.order.costs;
   rec.set_invoice_number(static_cast<int16_t>(job.invoice_number));
@@ -190,7 +198,8 @@ float post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedSt
   }
 
   rec.set_day_date(facts.today);
-  rec.set_last_operator(state.salesperson_code.substr(0, std::min<size_t>(2, state.salesperson_code.size())));
+  rec.set_last_operator(
+      state.salesperson_code.substr(0, std::min<size_t>(2, state.salesperson_code.size())));
   rec.set_invoice_count(static_cast<int16_t>(rec.invoice_count() + 1));
   return nontaxable;
 }
@@ -201,7 +210,9 @@ bool sale_is_in_state(const InvoiceJob& job, const SharedState& state,
   return job.customer.state_zip.substr(0, 2) == config.company_state_zip.substr(0, 2);
 }
 
-std::string journal_amount_text(float v) { return str_single(v).substr(0, 10); }
+std::string journal_amount_text(float v) {
+  return str_single(v).substr(0, 10);
+}
 
 // ---- The station's steps ------------------------------------------------------------
 
@@ -291,8 +302,7 @@ void take_cash(StationContext& ctx, float total) {
 }
 
 void post_report(StationContext& ctx, const InvoiceJob& job, StationSteps& steps) {
-  const AppendPlan plan{InvoiceReportHeader::F::next_record, file_no::invoice_report, "{T}",
-                        "{T}"};
+  const AppendPlan plan{InvoiceReportHeader::F::next_record, file_no::invoice_report, "{T}", "{T}"};
   append_record(ctx.files[file_no::invoice_report], steps, plan, [&](Bytes bytes, int64_t) {
     InvoiceReportRecord rec(bytes);
     fill_invoice_report(rec, job, ctx.state, ctx.config.business_date);
@@ -305,7 +315,8 @@ float post_daily(StationContext& ctx, const InvoiceJob& job, StationSteps& steps
   RecordFile& f = ctx.files[file_no::sales];
   SalesHeader header;
   steps.run(file_no::sales, "{Z}", [&] { f.read(1, header.bytes()); });
-  int64_t r = std::max<int64_t>(2, static_cast<int64_t>(round_half_even(header.current_day_record())));
+  int64_t r =
+      std::max<int64_t>(2, static_cast<int64_t>(round_half_even(header.current_day_record())));
   r = std::max<int64_t>(2, r - 2);
   DailySalesRecord rec;
   StepLock lock;
@@ -369,8 +380,11 @@ std::string post_journal(StationContext& ctx, const InvoiceJob& job, StationStep
   const InvoiceTotals& t = job.totals;
   const float tax = job.order.header.tax;
   const float taxable = t.taxable_rounded;
-  JournalWriter w{ctx, steps, customer_sale(st) ? job.customer.company_name : "CASH-CUSTOMER",
-                  str_single(static_cast<float>(job.invoice_number)), {}};
+  JournalWriter w{ctx,
+                  steps,
+                  customer_sale(st) ? job.customer.company_name : "CASH-CUSTOMER",
+                  str_single(static_cast<float>(job.invoice_number)),
+                  {}};
   namespace g = gl_category;
   w.entry(g::kGrossSale, "GROSS SALE", t.total, 0);
   if (tax != 0 && taxable != 0) {

@@ -19,7 +19,7 @@ int take_invoice_number(StationContext& ctx, StepLock& lock);
 
 // The facts of a sale that the record fills need besides the job.
 struct SaleFacts {
-  std::string today;       // MM-DD-YY
+  std::string today;  // MM-DD-YY
   int current_period = 0;
   bool in_state = true;
 };
@@ -31,8 +31,8 @@ void fill_history_line(HistoryRecord& rec, const InvoiceJob& job, const OrderLin
                        const SharedState& state, const std::string& today);
 void fill_history_summary(HistoryRecord& rec, const InvoiceJob& job, const SharedState& state,
                           const std::string& today);
-void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job,
-                         const SharedState& state, const std::string& today);
+void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job, const SharedState& state,
+                         const std::string& today);
 void fill_aging(AgingRecord& rec, const InvoiceJob& job, const SharedState& state,
                 const std::string& today);
 // Adds the sale to the day's record. Returns the non-taxable total as adjusted for a
@@ -42,8 +42,7 @@ float post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedSt
 
 // The sale is in-state: a cash sale always; a customer sale when the customer's state
 // is the company's.
-bool sale_is_in_state(const InvoiceJob& job, const SharedState& state,
-                      const ProgramConfig& config);
+bool sale_is_in_state(const InvoiceJob& job, const SharedState& state, const ProgramConfig& config);
 
 // Number text of the journal: the number-to-text form of a single, cut to 10.
 std::string journal_amount_text(float v);

@@ -10,7 +10,8 @@ void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLin
   rec.set_serial_number(line.serial_number.substr(0, 15));
   rec.set_customer_name(cu.company_name);
   const size_t dbl = cu.state_zip.find("  ");
-  const std::string state_zip = dbl == std::string::npos ? cu.state_zip : cu.state_zip.substr(0, dbl);
+  const std::string state_zip =
+      dbl == std::string::npos ? cu.state_zip : cu.state_zip.substr(0, dbl);
   rec.set_customer_city((printed_city_line(cu.city, cu.state_zip) + " " + state_zip).substr(0, 30));
   rec.set_customer_phone(cu.phone.substr(0, 15));
   rec.set_sale_date(today);

@@ -36,14 +36,18 @@ std::string fit(std::string text) {
   return text;
 }
 
-std::string money_text(double v) { return format_using("######.##", {v}); }
+std::string money_text(double v) {
+  return format_using("######.##", {v});
+}
 
 // The question rows; the message row 22 stays until the next answer is in.
 void clear_prompts(Screen& s) {
   for (int row = kPromptRow; row <= 21; ++row) standin::say(s, row, fit(""));
 }
 
-void message(Entry& e, const std::string& text) { standin::say(e.c.screen, 22, fit(text), 12); }
+void message(Entry& e, const std::string& text) {
+  standin::say(e.c.screen, 22, fit(text), 12);
+}
 
 // Asks at `row`; false when the answer ended with Esc.
 bool ask(Entry& e, int row, const std::string& question, CharClass cls, int length,
@@ -56,7 +60,9 @@ bool ask(Entry& e, int row, const std::string& question, CharClass cls, int leng
   return e.c.input.last_key != keycode::kEsc;
 }
 
-float extended(const StationOrderRecord& r) { return r.quantity() * r.unit_price(); }
+float extended(const StationOrderRecord& r) {
+  return r.quantity() * r.unit_price();
+}
 
 void show_lines(Entry& e) {
   Screen& s = e.c.screen;
@@ -77,8 +83,8 @@ void show_lines(Entry& e) {
     }
     standin::say(s, kFirstLineRow + i, fit(text));
   }
-  standin::say(s, kFirstLineRow + kVisibleLines, fit(std::string(49, ' ') + "Lines: " + money_text(total)),
-               11);
+  standin::say(s, kFirstLineRow + kVisibleLines,
+               fit(std::string(49, ' ') + "Lines: " + money_text(total)), 11);
 }
 
 StationOrderRecord new_line(const std::string& part, const std::string& description) {
@@ -246,8 +252,8 @@ float order_tax(const Entry& e, float rate_percent) {
 void write_order(Entry& e, float tax) {
   SharedState& st = e.c.state;
   st.station_id = effective_station_id(st.station_id);
-  const std::string initials = rtrim(st.operator_initials).empty() ? st.salesperson_code
-                                                                  : st.operator_initials;
+  const std::string initials =
+      rtrim(st.operator_initials).empty() ? st.salesperson_code : st.operator_initials;
   for (StationOrderRecord& r : e.lines) {
     r.set_order_name(e.cash_name);
     r.set_order_tax(tax);
@@ -280,11 +286,13 @@ void counter(standin::Context& c) {
   if (e.record > 1) {
     CustomerFile file = CustomerFile::open(c.fs, c.data_dir, customer_file_name(""));
     e.customer = file.read(e.record);
-    standin::say(s, 8, "Price level " + rtrim(e.customer.price_level) + ", terms " +
-                           rtrim(e.customer.terms), 7);
+    standin::say(
+        s, 8, "Price level " + rtrim(e.customer.price_level) + ", terms " + rtrim(e.customer.terms),
+        7);
   } else {
     standin::say(s, 8, "Cash sale", 7);
-    if (!ask(e, kPromptRow, "Name for the invoice (Enter for none): ", CharClass::any_printable, 28))
+    if (!ask(e, kPromptRow, "Name for the invoice (Enter for none): ", CharClass::any_printable,
+             28))
       back_to_station(e);
     c.state.customer_record = 0;
     e.cash_name = c.input.entry_text;
@@ -309,10 +317,14 @@ void counter(standin::Context& c) {
       message(e, "An order holds at most 179 lines.");
       continue;
     }
-    if (typed == "L") add_labour(e);
-    else if (typed == "F") add_freight(e);
-    else if (typed == "D") add_discount(e);
-    else add_part(e, typed);
+    if (typed == "L")
+      add_labour(e);
+    else if (typed == "F")
+      add_freight(e);
+    else if (typed == "D")
+      add_discount(e);
+    else
+      add_part(e, typed);
   }
 
   clear_prompts(s);
@@ -320,7 +332,8 @@ void counter(standin::Context& c) {
   clear_prompts(s);
   const bool exempt = rtrim(e.customer.resale) == "Y";
   double rate = exempt ? 0 : 6;
-  if (!ask(e, kPromptRow, exempt ? "Tax rate % (resale: Enter for 0): " : "Tax rate % (Enter for 6): ",
+  if (!ask(e, kPromptRow,
+           exempt ? "Tax rate % (resale: Enter for 0): " : "Tax rate % (Enter for 6): ",
            CharClass::figures, 6))
     back_to_station(e);
   if (!c.input.entry_text.empty()) rate = c.input.entry_value;

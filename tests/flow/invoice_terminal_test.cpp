@@ -54,9 +54,11 @@ TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
   fs::remove_all(dir);
   const std::string bin = TILL_BIN_DIR;
   const std::string root = fs::weakly_canonical(fs::path(TILL_TEST_DATA) / "../..").string();
-  Tmux t("env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE -u TILL_DATA TERM=xterm "
-         "TILL_DEMO_DIR=" + dir.string() + " TILL_DEMO_PREBUILT=" + bin + " " + root +
-         "/run-demo; echo \"[exit $?]\"; sleep 600");
+  Tmux t(
+      "env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE -u TILL_DATA TERM=xterm "
+      "TILL_DEMO_DIR=" +
+      dir.string() + " TILL_DEMO_PREBUILT=" + bin + " " + root +
+      "/run-demo; echo \"[exit $?]\"; sleep 600");
 
   ASSERT_TRUE(t.wait_for("Your choice:")) << t.pane();
   t.send("1");
@@ -86,7 +88,8 @@ TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
   t.send("100 Enter");
   ASSERT_TRUE(t.wait_for("<Cash-Back")) << t.pane();
   ASSERT_TRUE(t.wait_for("Reprint or Escape")) << t.pane();
-  const std::string preview = bin + "/tilldata preview " + (dir / "LPT1.PRN").string() + " --totals";
+  const std::string preview =
+      bin + "/tilldata preview " + (dir / "LPT1.PRN").string() + " --totals";
   t.send("R");
   // The reprint has gone out once the printer file holds a second job.
   bool reprinted = false;

@@ -20,8 +20,8 @@ struct ToolRun {
 };
 
 ToolRun tilldata(const fs::path& dir, const std::string& args) {
-  const std::string cmd = std::string(TILL_BIN_DIR) + "/tilldata --data " + dir.string() + " " +
-                          args + " 2>&1";
+  const std::string cmd =
+      std::string(TILL_BIN_DIR) + "/tilldata --data " + dir.string() + " " + args + " 2>&1";
   ToolRun r;
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
@@ -114,14 +114,14 @@ TEST_F(ToolCommands, OrderPutFeedsTheStationAndThePreviewReadsTheInvoice) {
   EXPECT_FLOAT_EQ(line2.order_tax(), 0.6f);
   EXPECT_EQ(line2.labor_mark(), -1);
   EXPECT_EQ(data.rec<StationOrderHeader>("1.DAT", 1).line_count(), 3);
-  EXPECT_NE(tilldata(data.dir, "order show 1").out.find("part_number=\"LABOR"),
-            std::string::npos);
+  EXPECT_NE(tilldata(data.dir, "order show 1").out.find("part_number=\"LABOR"), std::string::npos);
 
   RunResult sale = data.sell(PostingData::sold(0, "CASH-SALE", true), "60{Enter}{Esc}");
   ASSERT_EQ(sale.next_program, "TILLMAIN") << sale.err;
   r = tilldata(data.dir, "preview " + path("LPT1.PRN"));
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("=== job 1, copy 1: invoice 1 of 01-15-24 (ORIGINAL) ==="), std::string::npos)
+  EXPECT_NE(r.out.find("=== job 1, copy 1: invoice 1 of 01-15-24 (ORIGINAL) ==="),
+            std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("    WALK IN"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("STOCK BOLT"), std::string::npos) << r.out;  // refreshed from stock

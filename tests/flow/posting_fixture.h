@@ -58,8 +58,16 @@ class PostingData : public station_flow::DataSet {
     for (int n = 1; n < kTableSize; ++n) inv->write(n, InventoryRecord::empty_slot().bytes());
     auto sup = records("#USE.DAT", 30);
     for (int n = 1; n < kSupersedeSize; ++n) sup->write(n, SupersedeRecord::empty_slot().bytes());
-    ledger({{16, "1100"}, {19, "4300"}, {20, "4200"}, {21, "2300"}, {22, "4250"}, {23, "4000"},
-            {24, "4010"}, {25, "5000"}, {26, "1300"}, {27, "4020"}});
+    ledger({{16, "1100"},
+            {19, "4300"},
+            {20, "4200"},
+            {21, "2300"},
+            {22, "4250"},
+            {23, "4000"},
+            {24, "4010"},
+            {25, "5000"},
+            {26, "1300"},
+            {27, "4020"}});
   }
 
   std::unique_ptr<RecordFile> records(const std::string& name, int length) {
@@ -128,12 +136,11 @@ class PostingData : public station_flow::DataSet {
     auto inv = records("#INV.DAT", 384);
     const std::string key = part_key(number);
     InventoryRecord r;
-    const ProbeResult p = probe_slots(inventory_slot(part_hash(key), kTableSize), kTableSize,
-                                      [&](int64_t s) {
-                                        inv->read(s, r.bytes());
-                                        return r.is_empty_slot() ? SlotVerdict::empty
-                                                                 : SlotVerdict::other;
-                                      });
+    const ProbeResult p =
+        probe_slots(inventory_slot(part_hash(key), kTableSize), kTableSize, [&](int64_t s) {
+          inv->read(s, r.bytes());
+          return r.is_empty_slot() ? SlotVerdict::empty : SlotVerdict::other;
+        });
     ASSERT_EQ(p.kind, ProbeResult::Kind::empty);
     InventoryRecord rec = InventoryRecord::empty_slot();
     rec.set_part_number(stored_part_number(key));
@@ -208,7 +215,9 @@ class PostingData : public station_flow::DataSet {
   R rec(const std::string& file, int64_t n) {
     return read_record<R>(*records(file, int(R::kLength)), n);
   }
-  int64_t count(const std::string& file, int length) { return records(file, length)->record_count(); }
+  int64_t count(const std::string& file, int length) {
+    return records(file, length)->record_count();
+  }
   std::string printed() { return slurp(dir / "LPT1.PRN"); }
 };
 

@@ -9,8 +9,8 @@
 namespace till::posting_flow {
 namespace {
 
-const std::vector<Line> kBoltsAndLabour = {
-    {"BOLT", 2, 5, 3, true}, {"LABOR", 1, 40, 0, false, true}};
+const std::vector<Line> kBoltsAndLabour = {{"BOLT", 2, 5, 3, true},
+                                           {"LABOR", 1, 40, 0, false, true}};
 
 class Posting : public ::testing::Test {
  protected:
@@ -163,10 +163,11 @@ TEST_F(Posting, JournalWithTaxAndAMissingAccount) {
   data.order({{"BOLT", 1, 5, 3, true}}, 0.3f);
   RunResult r = data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}");
   ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
-  const std::vector<JournalLine> expected = {
-      {"1100", "GROSS SALE", " 5.3", " 0"},   {"4000", "SALES-TAXABLE", " 0", " 5"},
-      {"2300", "SALES TAX", " 0", " .3"},     {"5000", "COST-OF-GOODS", " 3", " 0"},
-      {"1300", "INVENTORY", " 0", " 3"}};
+  const std::vector<JournalLine> expected = {{"1100", "GROSS SALE", " 5.3", " 0"},
+                                             {"4000", "SALES-TAXABLE", " 0", " 5"},
+                                             {"2300", "SALES TAX", " 0", " .3"},
+                                             {"5000", "COST-OF-GOODS", " 3", " 0"},
+                                             {"1300", "INVENTORY", " 0", " 3"}};
   EXPECT_EQ(journal(data), expected);
   EXPECT_EQ(rtrim(data.rec<JournalRecord>("JOURNAL.DAT", 2).name()), "BAKER & SONS");
 
@@ -182,9 +183,10 @@ TEST_F(Posting, JournalWithTaxAndAMissingAccount) {
   other.order({{"BOLT", 1, 5, 3, true}}, 0.3f);
   ASSERT_EQ(other.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
             "TILLMAIN");
-  const std::vector<JournalLine> without = {
-      {"1100", "GROSS SALE", " 5.3", " 0"},  {"2300", "SALES TAX", " 0", " .3"},
-      {"5000", "COST-OF-GOODS", " 3", " 0"}, {"1300", "INVENTORY", " 0", " 3"}};
+  const std::vector<JournalLine> without = {{"1100", "GROSS SALE", " 5.3", " 0"},
+                                            {"2300", "SALES TAX", " 0", " .3"},
+                                            {"5000", "COST-OF-GOODS", " 3", " 0"},
+                                            {"1300", "INVENTORY", " 0", " 3"}};
   EXPECT_EQ(journal(other), without);
 }
 
@@ -194,8 +196,8 @@ TEST_F(Posting, NoTaxPostsResaleInStateAndOutOfStateOtherwise) {
     const char* account;
     const char* description;
   };
-  for (const Case& k : {Case{kInState, "4010", "SALES-RESALE"},
-                        Case{kOutState, "4020", "SALES-OUT OF STATE"}}) {
+  for (const Case& k :
+       {Case{kInState, "4010", "SALES-RESALE"}, Case{kOutState, "4020", "SALES-OUT OF STATE"}}) {
     PostingData d;
     d.part("BOLT", 10);
     d.journal_on();
@@ -263,7 +265,8 @@ TEST_F(Posting, CashReceivedShortIsAskedAgainAndAbove9999ShowsNoChange) {
   big.order(kBoltsAndLabour, 0.6f);
   r = big.sell(PostingData::sold(0, "CASH-SALE", true), "10000{Enter}{Esc}");
   ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
-  EXPECT_FALSE(any_dump(r, [](const Dump& d) { return d.row(15).find("Cash-Back") != std::string::npos; }));
+  EXPECT_FALSE(
+      any_dump(r, [](const Dump& d) { return d.row(15).find("Cash-Back") != std::string::npos; }));
   EXPECT_EQ(big.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2);
 }
 
@@ -321,7 +324,9 @@ TEST_F(Posting, ReprintWritesNothingAndPrintsTheSameInvoice) {
   // The reprint is the same copy again, without the job's own set-up in front; the
   // reset of the finished invoice comes last.
   const std::string first = once.printed();
-  const std::string reset = "\x1b" "E";
+  const std::string reset =
+      "\x1b"
+      "E";
   ASSERT_EQ(first.substr(first.size() - 2), reset);
   const size_t copy_at = first.find(reset, 1);
   const std::string copy = first.substr(copy_at, first.size() - 2 - copy_at);
@@ -337,7 +342,9 @@ TEST_F(Posting, ZeroCopiesPostWithoutPrinting) {
   // Only the job's printer set-up (and the reset when the invoice is left) reach it.
   const std::string printed = data.printed();
   EXPECT_EQ(printed.find("INVOICE"), std::string::npos);
-  EXPECT_EQ(printed.substr(0, 2), "\x1b" "E");
+  EXPECT_EQ(printed.substr(0, 2),
+            "\x1b"
+            "E");
 }
 
 }  // namespace

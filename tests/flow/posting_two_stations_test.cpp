@@ -18,8 +18,12 @@ namespace {
 constexpr int kSalesPerStation = 50;
 
 // The price of sale i of station s: every invoice total is different.
-float price_of(int station, int i) { return float(station * 100 + i) + 0.25f; }
-bool on_account(int i) { return i % 2 == 1; }
+float price_of(int station, int i) {
+  return float(station * 100 + i) + 0.25f;
+}
+bool on_account(int i) {
+  return i % 2 == 1;
+}
 
 // One station's run of sales, in a child process. Returns its exit status.
 pid_t start_station(PostingData& data, int station) {
@@ -130,9 +134,9 @@ TEST(TwoStations, EveryInvoiceNumberOnceAndEveryRecordWhole) {
     EXPECT_EQ(a.amount(), total_of[a.invoice_number()]) << n;
     EXPECT_EQ(a.customer_number(), 1004);
   }
-  EXPECT_EQ(read_next_record(data.rec<AgingHeader>("I-AGING.DAT", 1).raw,
-                             AgingHeader::F::next_record),
-            2 + kSalesPerStation);
+  EXPECT_EQ(
+      read_next_record(data.rec<AgingHeader>("I-AGING.DAT", 1).raw, AgingHeader::F::next_record),
+      2 + kSalesPerStation);
   EXPECT_NEAR(data.rec<AgingHeader>("I-AGING.DAT", 1).receivables_total(), account_total, 0.005);
   EXPECT_NEAR(data.customer_at(kInState).account_balance, -200 - account_total, 0.01);
   EXPECT_EQ(data.part_record("BOLT").units_sold_total(), 100);

@@ -41,13 +41,13 @@ TEST(Layout, HistoryLineRecordBytes) {
   r.set_part_number("BOLT-10");
   r.set_quantity(-1);
   r.set_unit_price(10);
-  r.set_invoice_number(300);     // 2C 01
-  r.set_customer_number(1001);   // E9 03
+  r.set_invoice_number(300);    // 2C 01
+  r.set_customer_number(1001);  // E9 03
   r.set_sale_date("03-15-24");
   r.set_history_code({0xAB, 0xCD});
   r.set_credited_flag("Y");
-  EXPECT_EQ(slice(r, 0, 15), (Bytes8{'B', 'O', 'L', 'T', '-', '1', '0', ' ', ' ', ' ', ' ', ' ',
-                                     ' ', ' ', ' '}));
+  EXPECT_EQ(slice(r, 0, 15),
+            (Bytes8{'B', 'O', 'L', 'T', '-', '1', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}));
   EXPECT_EQ(slice(r, 15, 4), (Bytes8{0, 0, 0x80, 0x81}));
   EXPECT_EQ(slice(r, 47, 2), (Bytes8{0xAB, 0xCD}));
   EXPECT_EQ(slice(r, 49, 4), (Bytes8{0, 0, 0x20, 0x84}));
@@ -251,7 +251,8 @@ TEST(Layout, FieldsFromTheTextPeopleWrite) {
                  std::invalid_argument)
         << bad;
   }
-  EXPECT_THROW(set_field_from_text(o.raw, StationOrderRecord::F::unit, "LONG"), std::invalid_argument);
+  EXPECT_THROW(set_field_from_text(o.raw, StationOrderRecord::F::unit, "LONG"),
+               std::invalid_argument);
   EXPECT_THROW(set_field_from_text(inv.raw, InventoryRecord::F::history_code, "ABC"),
                std::invalid_argument);
 }

@@ -22,8 +22,7 @@ class MemoryRecords : public RecordFile {
   void read(int64_t n, std::span<uint8_t> out) override {
     log.push_back("read " + std::to_string(n));
     auto it = records.find(n);
-    for (size_t i = 0; i < out.size(); ++i)
-      out[i] = it == records.end() ? 0 : it->second[i];
+    for (size_t i = 0; i < out.size(); ++i) out[i] = it == records.end() ? 0 : it->second[i];
   }
   void write(int64_t n, std::span<const uint8_t> data) override {
     log.push_back("write " + std::to_string(n));

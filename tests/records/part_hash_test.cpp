@@ -26,11 +26,11 @@ TEST(PartHash, HandWorkedKeys) {
   };
   // Seven pairs of blanks add 7 * (32 + 16384) = 114912.
   const Case cases[] = {
-      {"", 131328.0f},              // 8 * (32 + 16384)
-      {"A", 131361.0f},             // 65 + 16384 + 114912
-      {"a", 131393.0f},             // 97 + 16384 + 114912: small letters hash apart
-      {"AB", 82722.0f},             // 66 - 32256 + 114912
-      {"BA", 83233.0f},             // 66 * 512 = 33792 -> -31744; 65 - 31744 + 114912
+      {"", 131328.0f},                   // 8 * (32 + 16384)
+      {"A", 131361.0f},                  // 65 + 16384 + 114912
+      {"a", 131393.0f},                  // 97 + 16384 + 114912: small letters hash apart
+      {"AB", 82722.0f},                  // 66 - 32256 + 114912
+      {"BA", 83233.0f},                  // 66 * 512 = 33792 -> -31744; 65 - 31744 + 114912
       {"AAAAAAAAAAAAAAAA", -257528.0f},  // 8 * (65 - 32256)
   };
   for (const Case& c : cases) EXPECT_EQ(part_hash(part_key(c.part)), c.hash) << c.part;
@@ -88,15 +88,13 @@ TEST(Probe, FullTableOfEvenSizeEndsAfterSizeProbes) {
 }
 
 TEST(Probe, EndsAtMatchOrEmpty) {
-  ProbeResult found = probe_slots(9, 11, [](int64_t s) {
-    return s == 10 ? SlotVerdict::match : SlotVerdict::other;
-  });
+  ProbeResult found = probe_slots(
+      9, 11, [](int64_t s) { return s == 10 ? SlotVerdict::match : SlotVerdict::other; });
   EXPECT_EQ(found.kind, ProbeResult::Kind::found);
   EXPECT_EQ(found.slot, 10);
   EXPECT_EQ(found.probes, 2);  // one read more than the home slot
-  ProbeResult empty = probe_slots(9, 11, [](int64_t s) {
-    return s == 2 ? SlotVerdict::empty : SlotVerdict::other;
-  });
+  ProbeResult empty = probe_slots(
+      9, 11, [](int64_t s) { return s == 2 ? SlotVerdict::empty : SlotVerdict::other; });
   EXPECT_EQ(empty.kind, ProbeResult::Kind::empty);
   EXPECT_EQ(empty.slot, 2);
 }

@@ -1,12 +1,13 @@
 // The inventory look-up and sale update on real files in a temporary folder. Slots are
 // worked out by hand from the hash: a part number of one to two characters keeps seven
 // pairs of blanks (7 x 16416 = 114912) in its hash.
+#include "station/inventory_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "records/inventory.h"
-#include "station/inventory_lookup.h"
 
 namespace till::station {
 namespace {
@@ -19,8 +20,8 @@ class InventoryFixture : public ::testing::Test {
   static constexpr int kSupersedeSize = 7;
 
   InventoryFixture() {
-    dir_ = fs::temp_directory_path() / ("till-inv-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(++serial_));
+    dir_ = fs::temp_directory_path() /
+           ("till-inv-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_));
     fs::create_directories(dir_);
     sys_ = make_posix_file_system();
     inv_ = sys_->open_records((dir_ / "#INV.DAT").string(), 384);

@@ -20,10 +20,18 @@ inline const std::string P17 = kEsc + "(s17.15H";
 inline const std::string ITON = kEsc + "(s1S";
 inline const std::string ITOFF = kEsc + "(s0S";
 inline const std::string CRLF = "\r\n";
-inline std::string B(size_t n) { return std::string(n, ' '); }
-inline std::string LF(size_t n) { return std::string(n, '\n'); }
-inline std::string E(const std::string& s) { return kEsc + s; }
-inline std::string padded(const std::string& s, size_t w) { return s + B(w - s.size()); }
+inline std::string B(size_t n) {
+  return std::string(n, ' ');
+}
+inline std::string LF(size_t n) {
+  return std::string(n, '\n');
+}
+inline std::string E(const std::string& s) {
+  return kEsc + s;
+}
+inline std::string padded(const std::string& s, size_t w) {
+  return s + B(w - s.size());
+}
 
 inline ProgramConfig test_config() {
   ProgramConfig c;
@@ -88,7 +96,9 @@ inline InvoiceJob cash_job() {
 
 class CountingEffects : public InvoiceEffects {
  public:
-  void apply_to_inventory(InvoiceJob&, OrderLine& line) override { applied.push_back(line.part_number); }
+  void apply_to_inventory(InvoiceJob&, OrderLine& line) override {
+    applied.push_back(line.part_number);
+  }
   void append_serial(const InvoiceJob&, const OrderLine& line) override {
     serials.push_back(line.serial_number);
   }
@@ -96,9 +106,7 @@ class CountingEffects : public InvoiceEffects {
     history.push_back(line.part_number);
   }
   void show_invoicing() override { ++invoicing_shown; }
-  void card_total_warning(float card, float total) override {
-    warnings.push_back({card, total});
-  }
+  void card_total_warning(float card, float total) override { warnings.push_back({card, total}); }
   std::string time_text() override { return "9:30am "; }
 
   std::vector<std::string> applied, serials, history;

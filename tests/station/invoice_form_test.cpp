@@ -1,9 +1,10 @@
 // The printer set-up and the drawn form, byte for byte as the PCL commands are listed
 // for the form: every command is ESC and its text, nothing between them.
+#include "station/invoice_form.h"
+
 #include <gtest/gtest.h>
 
 #include "station/invoice_bytes_fixture.h"
-#include "station/invoice_form.h"
 
 namespace till::station {
 namespace {
@@ -46,7 +47,8 @@ std::string expected_form(const std::string& order_captions) {
   f += P105 + E("*p780Y") + P17 + order_captions + CRLF;
   f += CRLF + E("*c2P") + CRLF;
   f += "                   CREDIT-CARD EXPIRATION     WEIGHT      AUTHORIZATION-NUMBER"
-       "                     CREDIT-CARD NUMBER" + CRLF;
+       "                     CREDIT-CARD NUMBER" +
+       CRLF;
   f += CRLF + CRLF;
   f += P17 + " ORDERED     SHIPPED     B.O.      ITEM-NUMBER      DESCRIPTION" + B(39) +
        "UNIT        PRICE         EXTENDED" + CRLF;

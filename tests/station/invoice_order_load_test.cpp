@@ -73,8 +73,8 @@ TEST(OrderLoad, HeaderValuesComeFromTheLastLine) {
   a.set_order_tax(9);
   b.set_order_name("SECOND");
   b.set_po_number("PO-2");
-  b.set_order_tax(1.235f);      // INT(123.5 + .5005) / 100
-  b.set_order_shipping(4.005f); // rounded to cents
+  b.set_order_tax(1.235f);       // INT(123.5 + .5005) / 100
+  b.set_order_shipping(4.005f);  // rounded to cents
   write_order(file, 3, {a, b});
   const Order o = read_station_order(file);
   EXPECT_EQ(rtrim(o.header.name), "SECOND");

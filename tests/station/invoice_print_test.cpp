@@ -22,9 +22,9 @@ TEST(InvoiceHeader, CashSaleWithoutNameAndWithoutLetterhead) {
   const std::string bytes = header_bytes(cash_job(), test_config(), cash_state());
   std::string x;
   x += CRLF;
-  x += ITON + P7 + B(44) + " 42 " + CRLF;         // column 11, tab to 55
-  x += P125 + B(80) + "03-15-24" + CRLF;          // column 9, tab to 89
-  x += P125 + B(81) + " " + CRLF;                 // no time: one blank at 90
+  x += ITON + P7 + B(44) + " 42 " + CRLF;  // column 11, tab to 55
+  x += P125 + B(80) + "03-15-24" + CRLF;   // column 9, tab to 89
+  x += P125 + B(81) + " " + CRLF;          // no time: one blank at 90
   x += ITOFF + LF(2) + CRLF;
   x += P125 + CRLF;
   x += B(4) + "Cash Transactions" + CRLF;
@@ -71,7 +71,8 @@ TEST(InvoiceHeader, LetterheadCustomerSaleAndCardWithPrivacyLine) {
   x += "SPRINGFIELD " + std::string("IL 62701") + B(66) + "9:30am " + CRLF;
   x += "217-555-0100" + CRLF;
   x += "Parts & Service" + ITOFF + LF(1) + CRLF;
-  x += P125 + CRLF + B(4) + padded("BAKER & SONS", 28) + B(25) + padded("BAKER WAREHOUSE", 28) + CRLF;
+  x += P125 + CRLF + B(4) + padded("BAKER & SONS", 28) + B(25) + padded("BAKER WAREHOUSE", 28) +
+       CRLF;
   x += B(4) + padded("JANE BAKER", 28) + CRLF;
   x += B(4) + padded("9 ELM RD", 28) + B(25) + padded("40 DOCK WAY", 28) + CRLF;
   // The city up to its first blank, the state, a blank, the zip padded to 10.
@@ -138,9 +139,9 @@ TEST(InvoiceLines, LaborQuantityZeroPrintsThePriceTwice) {
   job.order.lines = {labor, comment, text};
   CountingEffects fx;
   const std::string copy = print_copies(job, c, cash_state(), fx)[0];
-  EXPECT_NE(copy.find(P17 + B(35) + padded("LABOR BRAKES", 75) + "    45.00" + B(8) + "    45.00" +
-                      CRLF),
-            std::string::npos);
+  EXPECT_NE(
+      copy.find(P17 + B(35) + padded("LABOR BRAKES", 75) + "    45.00" + B(8) + "    45.00" + CRLF),
+      std::string::npos);
   EXPECT_NE(copy.find(P17 + B(35) + padded("NOTE ONLY", 76) + CRLF), std::string::npos);
   // pitch_17 leaves the column at 10: 40 blanks to column 50.
   EXPECT_NE(copy.find(P17 + B(40) + padded("SEE ATTACHED", 70) + CRLF), std::string::npos);
@@ -159,7 +160,8 @@ TEST(InvoiceLines, FreightWithShippingKeepsNoRowOnCopyOneAndABlankLineAfter) {
   job.order.lines = {stock_line("BOLT-10", "HEX BOLT", 1, 5), freight};
   CountingEffects fx;
   const std::vector<std::string> copies = print_copies(job, c, cash_state(), fx);
-  const std::string line = line_bytes("     1", "BOLT-10", "HEX BOLT", "       5.00", "       5.00");
+  const std::string line =
+      line_bytes("     1", "BOLT-10", "HEX BOLT", "       5.00", "       5.00");
   // Copy 1: nothing for the freight line, which gives its row back: 28 - 1 line feeds.
   EXPECT_NE(copies[0].find(line + LF(27) + CRLF + P125), std::string::npos);
   // Copy 2: a blank line, and the row counts.
@@ -245,7 +247,8 @@ std::vector<std::string> long_invoice(int lines, bool with_note, InvoiceJob& job
   ProgramConfig c = test_config();
   c.invoice_form_style = 1;
   job = cash_job();
-  for (int i = 0; i < lines; ++i) job.order.lines.push_back(stock_line("P" + std::to_string(i), "ITEM", 1, 1));
+  for (int i = 0; i < lines; ++i)
+    job.order.lines.push_back(stock_line("P" + std::to_string(i), "ITEM", 1, 1));
   if (with_note) job.order.lines[0].superseded_from = padded("OLD-1", 15);
   CountingEffects fx;
   return print_copies(job, c, cash_state(), fx);
@@ -268,8 +271,9 @@ TEST(InvoicePages, TwentyFiveLinesWithOneNoteStayOnPageOne) {
   InvoiceJob job;
   const std::string copy = long_invoice(25, true, job)[0];
   EXPECT_EQ(count_of(copy, kInvoiceNumberLine), 1u);
-  EXPECT_NE(copy.find(P17 + B(34) + padded("OLD-1", 15) + "  Superseded to> " + padded("P0", 15) + CRLF),
-            std::string::npos);
+  EXPECT_NE(
+      copy.find(P17 + B(34) + padded("OLD-1", 15) + "  Superseded to> " + padded("P0", 15) + CRLF),
+      std::string::npos);
   EXPECT_NE(copy.find(LF(2) + CRLF + P125 + B(25) + "MSG ONE"), std::string::npos);
   // Twenty-five lines without a note end two rows higher.
   const std::string plain = long_invoice(25, false, job)[0];

@@ -59,7 +59,8 @@ int64_t find_account(RecordFile& accounts, const std::string& account, GlAccount
 }
 
 std::string account_field(const std::string& account) {
-  if (account.empty() || account.size() > 8) throw UsageError("an account number has 1 to 8 characters");
+  if (account.empty() || account.size() > 8)
+    throw UsageError("an account number has 1 to 8 characters");
   GlTableRecord r;
   r.set_account_number(account);
   return r.account_number();

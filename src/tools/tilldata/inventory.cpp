@@ -2,6 +2,8 @@
 // goes to the slot its hash and the probe give it, exactly as the station will look for
 // it; a table with no free slot on a part's probe is refused before anything is
 // written. Also the CSV reader the tool's other import commands share.
+#include "records/inventory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include "basic/fields.h"
 #include "basic/numtext.h"
 #include "foundation/config.h"
-#include "records/inventory.h"
 #include "tools/tilldata/demo.h"
 #include "tools/tilldata/tool.h"
 
@@ -85,7 +86,8 @@ CsvTable read_csv_table(const std::string& text, const std::string& source) {
       cell += c;
     }
   }
-  if (in_quotes) throw ToolError(source + ":" + std::to_string(row_line) + ": a quote is not closed");
+  if (in_quotes)
+    throw ToolError(source + ":" + std::to_string(row_line) + ": a quote is not closed");
   if (!cell.empty() || !cells.empty() || any) end_row();
   if (table.columns.empty()) throw ToolError(source + ": no header row");
   return table;
@@ -172,7 +174,8 @@ int64_t place(SlotTable<R>& table, int64_t home, const std::string& stored, Numb
 std::string stored_number_or_throw(const std::string& part, const std::string& where) {
   const std::string trimmed = rtrim(ltrim(part));
   if (trimmed.empty()) throw ToolError(where + ": no part number");
-  if (trimmed.size() > 15) throw ToolError(where + ": part number '" + trimmed + "' is longer than 15");
+  if (trimmed.size() > 15)
+    throw ToolError(where + ": part number '" + trimmed + "' is longer than 15");
   return stored_part_number(part_key(trimmed));
 }
 
@@ -222,10 +225,11 @@ ImportCounts import_parts(Tool& tool, const CsvTable& csv, const std::string& so
     const std::string where = source + ":" + std::to_string(csv.lines[i]);
     const std::string stored = stored_number_or_throw(row[size_t(part_col)], where);
     const int64_t home = inventory_slot(part_hash(part_key(stored)), sizes.inventory);
-    const int64_t slot = place(table, home, stored, [](const InventoryRecord& r) { return r.part_number(); });
+    const int64_t slot =
+        place(table, home, stored, [](const InventoryRecord& r) { return r.part_number(); });
     if (slot == 0) {
-      throw ToolError(where + ": no free slot for " + ltrim(stored) + " in " + table.path() +
-                      " (" + std::to_string(table.used()) + " of " +
+      throw ToolError(where + ": no free slot for " + ltrim(stored) + " in " + table.path() + " (" +
+                      std::to_string(table.used()) + " of " +
                       std::to_string(int64_t(sizes.inventory) - 1) +
                       " slots used); nothing was written. Give the file a larger table size.");
     }
@@ -237,7 +241,8 @@ ImportCounts import_parts(Tool& tool, const CsvTable& csv, const std::string& so
       ++counts.updated;
     }
     try {
-      for (size_t c = 0; c < csv.columns.size(); ++c) set_inventory_cell(rec, csv.columns[c], row[c]);
+      for (size_t c = 0; c < csv.columns.size(); ++c)
+        set_inventory_cell(rec, csv.columns[c], row[c]);
     } catch (const std::invalid_argument& e) {
       throw ToolError(where + ": " + e.what() + "; nothing was written");
     } catch (const BasicError& e) {
@@ -262,8 +267,8 @@ int import_supersedes(Tool& tool, const CsvTable& csv, const std::string& source
     const std::string old_number = stored_number_or_throw(row[size_t(old_col)], where);
     const std::string new_number = stored_number_or_throw(row[size_t(new_col)], where);
     const int64_t home = supersede_slot(part_hash(part_key(old_number)), sizes.supersede);
-    const int64_t slot =
-        place(table, home, old_number, [](const SupersedeRecord& r) { return r.old_part_number(); });
+    const int64_t slot = place(table, home, old_number,
+                               [](const SupersedeRecord& r) { return r.old_part_number(); });
     if (slot == 0) {
       throw ToolError(where + ": no free slot for " + ltrim(old_number) + " in " + table.path() +
                       "; nothing was written");
@@ -305,7 +310,8 @@ int run_inventory(Tool& tool, const Args& args) {
     if (p.superseded) tool.out << ", superseded by " << ltrim(p.part_number);
     tool.out << "\n";
     for (const FieldSpec& f : InventoryRecord::kLayout) {
-      if (f.enc != Enc::unused) tool.out << "  " << f.name << "=" << format_field(p.record.raw, f) << "\n";
+      if (f.enc != Enc::unused)
+        tool.out << "  " << f.name << "=" << format_field(p.record.raw, f) << "\n";
     }
     return 0;
   }
@@ -343,26 +349,46 @@ std::string money(double v) {
 
 std::string demo_parts_csv() {
   const std::vector<PartFamily> families = {
-      {"HB-", "HEX BOLT GR5", "EA", 0.18, {"1420", "1424", "1432", "1448", "5616", "5624", "5632",
-                                           "5648", "3816", "3824", "3832", "3848", "1213", "1216"}},
+      {"HB-",
+       "HEX BOLT GR5",
+       "EA",
+       0.18,
+       {"1420", "1424", "1432", "1448", "5616", "5624", "5632", "5648", "3816", "3824", "3832",
+        "3848", "1213", "1216"}},
       {"HN-", "HEX NUT GR5", "EA", 0.06, {"14", "516", "38", "716", "12", "916", "58", "34"}},
       {"FW-", "FLAT WASHER", "EA", 0.04, {"14", "516", "38", "716", "12", "58", "34"}},
       {"LW-", "LOCK WASHER", "EA", 0.05, {"14", "516", "38", "12", "58"}},
       {"CS-", "CAP SCREW SS", "EA", 0.42, {"832", "1024", "1032", "1420", "5618", "3816"}},
-      {"FLT-", "OIL FILTER", "EA", 6.95, {"100", "110", "120", "130", "140", "150", "160", "170",
-                                          "180", "190", "200", "210"}},
+      {"FLT-",
+       "OIL FILTER",
+       "EA",
+       6.95,
+       {"100", "110", "120", "130", "140", "150", "160", "170", "180", "190", "200", "210"}},
       {"AF-", "AIR FILTER", "EA", 14.50, {"300", "310", "320", "330", "340", "350", "360", "370"}},
       {"FF-", "FUEL FILTER", "EA", 9.25, {"500", "510", "520", "530", "540", "550"}},
-      {"BELT-A", "V-BELT A SECTION", "EA", 11.40, {"26", "28", "30", "31", "32", "34", "36", "38",
-                                                   "40", "42", "44", "46", "48", "50"}},
-      {"BELT-B", "V-BELT B SECTION", "EA", 15.80, {"34", "36", "38", "40", "42", "46", "50", "55",
-                                                   "60", "65", "70"}},
+      {"BELT-A",
+       "V-BELT A SECTION",
+       "EA",
+       11.40,
+       {"26", "28", "30", "31", "32", "34", "36", "38", "40", "42", "44", "46", "48", "50"}},
+      {"BELT-B",
+       "V-BELT B SECTION",
+       "EA",
+       15.80,
+       {"34", "36", "38", "40", "42", "46", "50", "55", "60", "65", "70"}},
       {"HOSE-", "HYDRAULIC HOSE PER FT", "FT", 4.10, {"04", "06", "08", "10", "12", "16"}},
       {"HC-", "HOSE CLAMP", "EA", 1.15, {"06", "08", "10", "12", "16", "20", "24", "28", "32"}},
-      {"BRG-", "BALL BEARING", "EA", 8.60, {"6200", "6201", "6202", "6203", "6204", "6205",
-                                            "6206", "6300", "6301", "6302", "6303", "6304"}},
-      {"SEAL-", "OIL SEAL", "EA", 3.75, {"1000", "1125", "1250", "1375", "1500", "1625", "1750",
-                                         "2000"}},
+      {"BRG-",
+       "BALL BEARING",
+       "EA",
+       8.60,
+       {"6200", "6201", "6202", "6203", "6204", "6205", "6206", "6300", "6301", "6302", "6303",
+        "6304"}},
+      {"SEAL-",
+       "OIL SEAL",
+       "EA",
+       3.75,
+       {"1000", "1125", "1250", "1375", "1500", "1625", "1750", "2000"}},
       {"SPK-", "SPARK PLUG", "EA", 3.20, {"14", "18", "24", "28", "34"}},
       {"LAMP-", "LAMP BULB", "EA", 2.40, {"1156", "1157", "194", "3157", "9006", "H11", "H4"}},
       {"FUSE-", "BLADE FUSE", "EA", 0.55, {"5", "10", "15", "20", "25", "30"}},
@@ -381,16 +407,25 @@ std::string demo_parts_csv() {
       {"PMP-", "TRANSFER PUMP", "EA", 159.00, {"12V", "AC", "HAND"}},
       {"PIN-", "COTTER PIN PK", "PK", 1.95, {"116", "332", "18", "532", "316", "14", "516", "38"}},
       {"RIV-", "POP RIVET PK", "PK", 3.10, {"18S", "18L", "532S", "532L", "316S", "316L"}},
-      {"OR-", "O-RING", "EA", 0.35, {"010", "012", "014", "016", "018", "020", "110", "112",
-                                      "114", "116", "210", "212"}},
-      {"GK-", "GASKET SHEET", "EA", 8.90, {"116", "332", "18", "CORK", "RUBR", "FIBR",
-                                                    "COPR", "HITM"}},
+      {"OR-",
+       "O-RING",
+       "EA",
+       0.35,
+       {"010", "012", "014", "016", "018", "020", "110", "112", "114", "116", "210", "212"}},
+      {"GK-",
+       "GASKET SHEET",
+       "EA",
+       8.90,
+       {"116", "332", "18", "CORK", "RUBR", "FIBR", "COPR", "HITM"}},
       {"CLV-", "CLEVIS PIN", "EA", 1.25, {"14", "516", "38", "12", "58", "34"}},
       {"KEY-", "KEYSTOCK 12IN", "EA", 2.75, {"316", "14", "516", "38", "12"}},
       {"SWT-", "TOGGLE SWITCH", "EA", 4.60, {"SPST", "SPDT", "DPST", "DPDT", "MOM", "LIT"}},
       {"RLY-", "AUTOMOTIVE RELAY", "EA", 7.95, {"30A", "40A", "5P", "FL"}},
-      {"TERM-", "WIRE TERMINAL PK", "PK", 5.40, {"RR", "RB", "RY", "SR", "SB", "SY", "BR", "BB",
-                                                 "BY", "FQ"}},
+      {"TERM-",
+       "WIRE TERMINAL PK",
+       "PK",
+       5.40,
+       {"RR", "RB", "RY", "SR", "SB", "SY", "BR", "BB", "BY", "FQ"}},
       {"ZIP-", "CABLE TIES PK", "PK", 4.25, {"4", "8", "11", "14", "24"}},
       {"TIRE-", "IMPLEMENT TIRE", "EA", 64.00, {"1580", "1680", "2050", "2080", "2380", "2580"}},
       {"TUBE-", "INNER TUBE", "EA", 18.50, {"15", "16", "20", "23"}},

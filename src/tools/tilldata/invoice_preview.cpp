@@ -17,7 +17,9 @@ struct PreviewCopy {
   std::string pitch_7_text;  // what was printed in the 7-pitch heading (the invoice number)
 };
 
-bool is_terminator(char c) { return (c >= 'A' && c <= 'Z') || c == '@'; }
+bool is_terminator(char c) {
+  return (c >= 'A' && c <= 'Z') || c == '@';
+}
 
 // Splits the bytes into copies of text lines.
 std::vector<PreviewCopy> parse(const std::string& bytes) {
@@ -82,8 +84,8 @@ std::string last_amount(const std::string& line) {
 }
 
 std::string copy_label(const PreviewCopy& copy) {
-  for (const char* label : {"(ORIGINAL)", "(CUSTOMER COPY)", "(FILE COPY)", "(PACKING LIST)",
-                            "(AUXILLIARY)"}) {
+  for (const char* label :
+       {"(ORIGINAL)", "(CUSTOMER COPY)", "(FILE COPY)", "(PACKING LIST)", "(AUXILLIARY)"}) {
     for (const std::string& l : copy.lines) {
       if (l.find(label) != std::string::npos) return label;
     }

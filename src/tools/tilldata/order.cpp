@@ -15,8 +15,8 @@ namespace {
 
 // The fields every line record carries for the whole order.
 const std::set<std::string_view> kHeaderFields = {
-    "order_name",  "order_address_1", "order_address_2", "order_city",     "order_contact",
-    "order_parcels", "po_number",     "order_code",      "order_tax",      "order_shipping"};
+    "order_name",    "order_address_1", "order_address_2", "order_city", "order_contact",
+    "order_parcels", "po_number",       "order_code",      "order_tax",  "order_shipping"};
 
 const FieldSpec* order_field(std::string_view name) {
   for (const FieldSpec& f : StationOrderRecord::kLayout) {
@@ -60,7 +60,8 @@ std::vector<StationOrderRecord> lines_from_csv(const CsvTable& csv, const std::s
     const std::string where = source + ":" + std::to_string(csv.lines[i]);
     try {
       for (size_t c = 0; c < fields.size(); ++c) {
-        if (!kHeaderFields.count(fields[c]->name)) set_field_from_text(rec.bytes(), *fields[c], csv.rows[i][c]);
+        if (!kHeaderFields.count(fields[c]->name))
+          set_field_from_text(rec.bytes(), *fields[c], csv.rows[i][c]);
       }
       for (const auto& [f, value] : header) set_field_from_text(rec.bytes(), *f, value);
     } catch (const std::invalid_argument& e) {
@@ -78,7 +79,8 @@ int run_order(Tool& tool, const Args& args) {
   const Args pos = positional(args);
   if (pos.size() == 3 && pos[0] == "put") {
     const std::string station = effective_station_id(pos[1]);
-    if (station.find('/') != std::string::npos) throw UsageError("a station identifier is a plain name");
+    if (station.find('/') != std::string::npos)
+      throw UsageError("a station identifier is a plain name");
     const std::string path = tool.path(station_order_file_name(station));
     const CsvTable csv = read_csv_table(tool.fs.read_file(pos[2]), pos[2]);
     const std::vector<StationOrderRecord> lines = lines_from_csv(csv, pos[2]);
