@@ -1,5 +1,6 @@
 // Labels for one customer at a time: named by number or by name, bill-to or ship-to, in
 // a chosen quantity, until Esc at the customer prompt.
+#include <algorithm>
 #include <cstdint>
 
 #include "reports/roster.h"
@@ -51,7 +52,9 @@ Pass one_customer(RosterContext& ctx) {
       if (!record) continue;
       number = customer_number_of_record(*record);
     } else {
-      number = static_cast<int>(in.entry_value);
+      // Twenty figures can spell a number no integer holds; such a number is simply
+      // beyond the file.
+      number = static_cast<int>(std::clamp(in.entry_value, -1e9, 1e9));
     }
     if (number >= kFirstCustomerNumber) break;
   }

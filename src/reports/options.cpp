@@ -1,6 +1,8 @@
 // The report options dialog: the questions of the menu screen in their order, as a
 // small state machine whose states are the question numbers. Each question says where
 // Enter, the previous-entry key and Esc lead.
+#include <algorithm>
+
 #include "basic/money.h"
 #include "reports/roster.h"
 
@@ -498,7 +500,8 @@ class Dialog {
       if (record) value = customer_number_of_record(*record);
       clear_from(s_, 20);
     }
-    const int typed = static_cast<int>(round_half_even(value));
+    // "-1E99" fits the field; a number below every customer is just "from the first".
+    const int typed = static_cast<int>(round_half_even(std::max(value, -1e9)));
     o_.first_number = std::max(typed, kFirstCustomerNumber);
     o_.scan_first = typed;
     s_.move_cursor(17, 18);

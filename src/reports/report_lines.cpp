@@ -180,12 +180,10 @@ void print_column_heading(RosterContext& ctx) {
   out.end();
 }
 
-// A full page is closed only when another customer is printed, so that the last page of
-// a run never ends in an empty page with a heading, whatever the order of the run.
-void page_break_if_due(RosterContext& ctx) {
+// Closes the full page and opens the next: the page number and page end, then the
+// headings of the next page (the column heading may be left out, see below).
+void page_break(RosterContext& ctx, bool column_heading) {
   RunState& run = ctx.run;
-  if (!run.break_pending) return;
-  run.break_pending = false;
   PrintStream& out = ctx.printer.out();
   if (ctx.options.layout == Layout::complete) {
     out.end().end();
@@ -196,10 +194,30 @@ void page_break_if_due(RosterContext& ctx) {
   } else {
     out.end();
     print_page_number(out, run.page);
-    print_column_heading(ctx);
+    if (column_heading) print_column_heading(ctx);
     run.line_count = 7;
   }
   ++run.page;
+}
+
+// A page is full after the customer in `record`. In number order the customer's place in
+// the file says whether more can follow: none after the last record, and after the one
+// before it the next page goes without the column heading. An index gives no such
+// place, so there the page is closed only when another customer is printed, and the
+// last page of a run never ends in an empty page with a heading.
+void page_full(RosterContext& ctx, int record) {
+  const int next_record = ctx.header.next_record;
+  if (ctx.options.order != ScanOrder::numeric) {
+    ctx.run.break_pending = true;
+    return;
+  }
+  if (record < next_record - 1) page_break(ctx, record != next_record - 2);
+}
+
+void page_break_if_due(RosterContext& ctx) {
+  if (!ctx.run.break_pending) return;
+  ctx.run.break_pending = false;
+  page_break(ctx, true);
 }
 
 void send_printer(RosterContext& ctx) { ctx.printer.send(ctx.trap, location::report + 1); }
@@ -257,7 +275,7 @@ bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts
     }
     ++run.customer_count;
     ++run.line_count;
-    if (run.line_count >= kPageLines) run.break_pending = true;
+    if (run.line_count >= kPageLines) page_full(ctx, record);
     send_printer(ctx);
   }
   run.output = true;
@@ -280,7 +298,7 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
   out.text("Message Line:").text(c.message_line).end();
   out.end();
   ++run.customer_count;
-  if (run.line_count > kPageCustomers) run.break_pending = true;
+  if (run.line_count > kPageCustomers) page_full(ctx, record);
   send_printer(ctx);
 }
 

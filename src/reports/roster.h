@@ -281,9 +281,8 @@ struct RunState {
   int customer_count = 0;
   bool output = false;
   std::optional<std::string> column_heading;
-  bool break_pending = false;  // the page is full; the break comes before the next customer
+  bool break_pending = false;  // index order: a full page, closed before the next customer
   int label_count = 0;
-  bool label_message_shown = false;
 };
 
 // The program's one context value.

@@ -294,7 +294,9 @@ bool stop_requested(RosterContext& ctx) {
   return ctx.input.last_key == keycode::kEsc;
 }
 
-void hand_over(RosterContext& ctx, int record) {
+// `first_step`: the customer comes from the first step of the scan, the only one that
+// announces a label run on the screen.
+void hand_over(RosterContext& ctx, int record, bool first_step) {
   ReportOptions& o = ctx.options;
   CustomerRecord c;
   ctx.step(file_no::customer, "{D}");
@@ -307,11 +309,10 @@ void hand_over(RosterContext& ctx, int record) {
   } else if (!o.labels) {
     shown = report_line(ctx, c, t, record);
   } else {
-    if (!ctx.run.label_message_shown) {
+    if (first_step) {
       clear_from(ctx.screen, 5);
       ctx.screen.at(4, 1, 10, "Label Printing in Progress... ");
       ctx.screen.screen_function(7);
-      ctx.run.label_message_shown = true;
     }
     if (starts_with(c.company_name, "(DEL")) return;
     ctx.run.output = true;
@@ -332,16 +333,19 @@ void run_report(RosterContext& ctx) {
 
   if (o.order == ScanOrder::numeric) {
     const int last = o.scan_last;
-    for (int c = std::max(2, o.first_number - 999); c <= last; ++c) {
+    const int start = std::max(2, o.first_number - 999);
+    for (int c = start; c <= last; ++c) {
       if (stop_requested(ctx)) return report_aborted(ctx);
       if (!in_number_range(o, c)) continue;
-      hand_over(ctx, c);
+      hand_over(ctx, c, c == start);
     }
     if (o.letter_mode) return letter_run_end(ctx);
     return report_run_end(ctx);
   }
 
-  // Index order: the whole index is read; the customer numbers typed filter it.
+  // Index order: the whole index is read; the customer numbers typed filter it. Reading
+  // every entry is what the counter over the entries does when it runs to its end, so
+  // a letter run finishes as a letter run.
   if (!ctx.index || ctx.index_order != o.order) open_index(ctx, o.order);
   for (int n = 2; ctx.index; ++n) {
     if (stop_requested(ctx)) return report_aborted(ctx);
@@ -354,8 +358,9 @@ void run_report(RosterContext& ctx) {
     if (!entry) break;
     if (entry->record < 1) continue;
     if (!in_number_range(o, entry->record)) continue;
-    hand_over(ctx, entry->record);
+    hand_over(ctx, entry->record, n == 2);
   }
+  if (o.letter_mode) return letter_run_end(ctx);
   report_run_end(ctx);
 }
 

@@ -78,6 +78,24 @@ TEST_F(RosterLetters, EnvelopePrintedTwice) {
   EXPECT_EQ(count_of(out, std::string(34, ' ') + "FIRST CO"), 2u);
 }
 
+// A letter run in alphabetic order reads the whole index and ends as every letter run
+// does: " Printing Complete!" takes any key and the letter questions come back.
+TEST_F(RosterLetters, AlphabeticRunEndsAsALetterRun) {
+  data.settings({});
+  // Spaces, alphabetic order without a name range, filter code, e-mail only, copies;
+  // two envelope questions; any key at the end; Esc at the letter questions.
+  const RunResult r = data.roster("{Enter}A{Enter}{Enter}{Enter}{Enter}NNx{Esc}");
+  EXPECT_EQ(r.next_program, "PATRONS");
+  const std::string out = data.printer();
+  EXPECT_EQ(count_of(out, kLetterStart), 2u);
+  EXPECT_LT(out.find("FIRST CO"), out.find("SECOND CO"));
+  // The last three dumps: the run end, the letter questions again, the exit.
+  ASSERT_GE(r.log.size(), 3u);
+  EXPECT_EQ(r.log[r.log.size() - 3].cells(25, 25, 57), " Printing Complete! Press Escape ");
+  EXPECT_EQ(r.log[r.log.size() - 2].cells(5, 28, 47), "Print Letter (Y/N) Y");
+  EXPECT_FALSE(any_dump(r, [](const Dump& d) { return d.row(25).find("* * *") != std::string::npos; }));
+}
+
 TEST_F(RosterLetters, F1SwitchesTheLetterheadAndStoresIt) {
   struct Case {
     std::string stored, keys;

@@ -119,6 +119,54 @@ TEST_F(RosterReport, PrintedReportBreaksAfter53AndCounts) {
   }));
 }
 
+// In number order a full page is closed at once unless its last customer is the last
+// record of the file, whatever follows; when that customer is the record before the
+// last, the next page gets no column heading.
+TEST_F(RosterReport, NumericPageBreakGoesByTheRecordNumber) {
+  const std::string rule(135, '=');
+  const std::string setup =
+      "\x1b" "E\x1b(8U\r\n\x1b&l2A\x1b&l0L\x1b(s6T\x1b(s3B\x1b(s17.5H\x1b&l2E\x1b&a5L\x1b&l2E";
+  const std::string heading = kCp + rule + "\r\n" + "CUSTOMER LIST" + b(19) + b(20) +
+                              "\x1b(s8HTEST PARTS CO" + kCp + "\r\n" + "CUSTOMER REPORT (Numerically)" +
+                              b(8) + b(66) + "2:05pm    " + "  MARCH 15, 2024  " + "\r\n" + rule + "\r\n";
+  const std::string columns = kCp + " CUST COMPANY-NAME" + b(19) + "CONTACT   " + b(20) + "ADDRESS   " +
+                              b(20) + "CITY               STATE  ZIP-CODE\r\n";
+  auto line = [&](int i) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    return kCp + " " + std::to_string(1000 + i) + " CUSTOMER " + n + b(19) + " JOHN SMITH" + b(19) +
+           " 100 MAIN ST" + b(18) + " LANSING" + b(14) + " MI " + " 48906" + b(5) + "\r\n";
+  };
+  auto page_number = [&](int page) {
+    return "\r\n" + b(62) + "Pg - " + std::to_string(page) + " \r\n" + kPageEnd;
+  };
+  auto run = [&](int customers, int salespeople_js) {
+    std::vector<CustomerRecord> list;
+    for (int i = 1; i <= customers; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      list.push_back(customer("CUSTOMER " + n));
+      if (i > salespeople_js) list.back().salesperson = "XX ";
+    }
+    data.customers(list);
+    ReportKeys k;
+    k.order = "N";
+    k.sales_code = "JS {Enter}";
+    k.output = "P{Enter}";
+    EXPECT_EQ(data.roster(k.keys() + "{Esc}{Esc}").next_program, "PATRONS");
+    return data.printer();
+  };
+  std::string page1 = setup + heading + columns;
+  for (int i = 1; i <= 53; ++i) page1 += line(i);
+
+  // 60 customers, the last 7 of another salesperson: page 1 is closed after customer
+  // 1053 and the count stands alone on page 2 (line count 7, fed down to 63).
+  EXPECT_EQ(run(60, 53), page1 + page_number(1) + columns + "\r\nNumber of Customers 53 \r\n" +
+                             std::string(56, '\n') + "\r\n" + page_number(2).substr(2) + "\x1b" "E");
+  // 54 customers: 1053 is the record before the last, so page 2 starts without the
+  // column heading and holds 1054 alone.
+  EXPECT_EQ(run(54, 54), page1 + page_number(1) + line(54) + "\r\nNumber of Customers 54 \r\n" +
+                             std::string(55, '\n') + "\r\n" + page_number(2).substr(2) + "\x1b" "E");
+}
+
 TEST_F(RosterReport, CompleteLayoutNinePerPage) {
   std::vector<CustomerRecord> list;
   for (int i = 1; i <= 10; ++i) list.push_back(customer("CUSTOMER " + std::to_string(i)));
