@@ -98,9 +98,11 @@ T parse_number(std::string_view text, T fallback) {
   return v;
 }
 
+// Plain decimal digits, never an exponent ("0.00001", not "1e-05"): the other programs
+// of the suite read the file too. The shortest digits that read back as the same single.
 std::string float_text(float v) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return ec == std::errc() ? std::string(buf, end) : "0";
 }
 

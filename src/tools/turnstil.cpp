@@ -12,14 +12,18 @@ namespace {
 
 constexpr int kPageSize = 9;
 
-// Index entries whose key begins with the typed letters (keys are upper case).
+// Index entries whose key begins with the typed letters (keys are upper case). A
+// deleted customer keeps its place in the index under "(DELETED)"; a sale is never
+// started for one, so the look-up does not offer them.
 std::vector<IndexEntry> matches(standin::Context& c, const std::string& prefix) {
   const std::string customers = customer_file_name("");
   auto index = c.fs.open_records(path_in(c.data_dir, alphabetic_index_name(customers)),
                                  kAlphabeticIndexRecordLength);
   std::vector<IndexEntry> found;
-  for (IndexEntry& e : read_alphabetic_index(*index))
+  for (IndexEntry& e : read_alphabetic_index(*index)) {
+    if (e.key.starts_with("(DELETED)")) continue;
     if (e.key.compare(0, prefix.size(), prefix) == 0) found.push_back(std::move(e));
+  }
   return found;
 }
 

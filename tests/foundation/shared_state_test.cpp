@@ -70,6 +70,20 @@ TEST(SharedStateText, EveryFieldInOrderWithEscapes) {
   EXPECT_EQ(decode_shared_state(kSampleText), sample());
 }
 
+TEST(SharedStateText, SinglesAreWrittenAsPlainDecimals) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {{0.00001f, "0.00001"}, {1e7f, "10000000"}, {-0.5f, "-0.5"}, {99998.0f, "99998"}};
+  for (const Case& c : cases) {
+    SharedState s;
+    s.tax_rate = c.value;
+    const std::string text = encode_shared_state(s);
+    EXPECT_NE(text.find("\ntax_rate=" + std::string(c.text) + "\n"), std::string::npos) << text;
+    EXPECT_EQ(decode_shared_state(text).tax_rate, c.value);
+  }
+}
+
 TEST(SharedStateText, ReportProgramBlockEndsBeforeTheEmployeeCode) {
   const std::string text = encode_shared_state(sample(), ProgramKind::Roster);
   EXPECT_EQ(text.find("employee_code"), std::string::npos);
