@@ -85,5 +85,15 @@ int main() {
     console->finish(ctx.screen.image());
     std::fprintf(stderr, "tillmain: %s\n", e.what());
     return kExitNoProgramData;
+  } catch (const std::exception& e) {
+    // Not a run-time error of the old kind but the seams themselves failing (the terminal
+    // gone, a screen dump that cannot be written): no screen can be shown any more, so
+    // the terminal is given back and the reason said, instead of an abort.
+    try {
+      console->finish(ctx.screen.image());
+    } catch (const std::exception&) {
+    }
+    std::fprintf(stderr, "tillmain: %s\n", e.what());
+    return 1;
   }
 }

@@ -112,5 +112,15 @@ TEST_F(StationTrap, ProgramThatCannotBeStarted) {
   EXPECT_NE(r.err.find("COUNTER"), std::string::npos) << r.err;
 }
 
+TEST_F(StationTrap, ASeamThatFailsEndsWithAMessageNotAnAbort) {
+  // The screen dump cannot be written: no screen can be shown, so the station says why.
+  const std::string dump = (data.dir / "no-such-folder" / "screen.txt").string();
+  RunResult r = data.run("tillmain", "", {{"TILL_SCREEN", dump}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("tillmain: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(dump), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 }  // namespace
 }  // namespace till::station_flow
