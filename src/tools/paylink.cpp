@@ -67,8 +67,12 @@ Command parse_command(int argc, char** argv) {
       const std::string_view piece = std::string_view(word).substr(pos, slash - pos);
       if (pos == 0 && slash != 0 && !piece.empty()) {
         cmd.config_file = std::string(piece);
-      } else if (piece.size() > 2 && (piece[0] == 'T' || piece[0] == 't') && piece[1] == '=') {
-        cmd.request_file = std::string(piece.substr(2));
+      } else if (piece.size() >= 2 && (piece[0] == 'T' || piece[0] == 't') && piece[1] == '=' &&
+                 word.size() > pos + 2) {
+        // The option takes the rest of the word, so a request file named by a path
+        // keeps its slashes.
+        cmd.request_file = word.substr(pos + 2);
+        break;
       }
       if (slash == std::string::npos) break;
       pos = slash + 1;

@@ -96,6 +96,17 @@ TEST_F(PaylinkTest, TheScannedLineReadsTheSecondConfiguration) {
   EXPECT_EQ(tenth_item(request, true), "DECLINED OVER LIMIT");
 }
 
+TEST_F(PaylinkTest, ARequestFileNamedByAPath) {
+  std::filesystem::create_directories(dir / "exchange");
+  spit(dir / "exchange" / "REQ.TXT", std::string(kGoodCard) + ",0125,20,,,X, 0,,");
+  const std::string option = "/T=" + (dir / "exchange" / "REQ.TXT").string();
+  EXPECT_EQ(starter->run_and_wait({"PAYLINK", option}), 0);
+  ItemReader items(slurp(dir / "RESPONSE.TXT"));
+  std::string item;
+  for (int i = 0; i < 10; ++i) item = items.next();
+  EXPECT_EQ(item.substr(0, 9), "APPROVED ");
+}
+
 TEST_F(PaylinkTest, UsageSaysItIsAStandIn) {
   const std::string cmd = std::string(TILL_BIN_DIR) + "/paylink 2>usage.txt";
   const int status = std::system(cmd.c_str());
