@@ -3,6 +3,8 @@
 // the batch file is still written, so that the exchange can be rerun by hand.
 #include "station/card_exchange.h"
 
+#include <charconv>
+
 #include "basic/fields.h"
 #include "basic/item_reader.h"
 #include "basic/numtext.h"
@@ -94,7 +96,20 @@ std::vector<std::string> split_command_line(std::string_view line) {
   return words;
 }
 
-std::string card_amount_text(float amount) { return ltrim(str_single(amount)); }
+std::string card_amount_text(float amount) {
+  // The shortest digits that give back this single, written out in full: the 7-digit
+  // number form would send 123456.8 for a credit of 123456.78, and 1E+07 for ten
+  // million.
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed);
+  std::string text(buf, ec == std::errc() ? end : buf);
+  if (text.starts_with("0.")) {
+    text.erase(0, 1);
+  } else if (text.starts_with("-0.")) {
+    text.erase(1, 1);
+  }
+  return text;
+}
 
 std::string card_request_line(const CardRequest& r) {
   std::string line = digits_only(r.card_number) + "," + r.card_expiry + "," +
@@ -117,8 +132,8 @@ bool reply_approves(std::string_view reply) {
   return false;
 }
 
-CardOutcome run_card_exchange(CardExchangeSite& site, const CardRequest& request,
-                              bool scanned_card) {
+void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
+                           bool scanned_card) {
   Screen& screen = site.screen;
   const std::string batch_path = path_in(site.work_dir, std::string(kCardBatchFile));
   const std::string request_path = path_in(site.work_dir, std::string(kCardRequestFile));
@@ -153,6 +168,11 @@ CardOutcome run_card_exchange(CardExchangeSite& site, const CardRequest& request
       for (int i = 0; i < kReplyItem; ++i) site.state.authorization_reply = reader.next();
     });
   }
+}
+
+CardOutcome run_card_exchange(CardExchangeSite& site, const CardRequest& request,
+                              bool scanned_card) {
+  exchange_card_request(site, request, scanned_card);
   return judge_card_reply(site);
 }
 

@@ -44,8 +44,8 @@ struct CardRequest {
   std::string cash_name;       // the credited invoice's customer name, 20 as stored
 };
 
-// The amount in its shortest single-precision form without a leading blank: 125.4, 20,
-// .75, -.5.
+// The amount in the shortest decimal form that gives back its single, without a leading
+// blank, an exponent or a zero before the point: 125.4, 20, .75, -.5, 123456.78.
 std::string card_amount_text(float amount);
 // The one request line, without a line end: six fields for an account customer, nine
 // (ending in two empty ones) for a cash customer.
@@ -70,13 +70,17 @@ struct CardExchangeSite {
   std::string work_dir;
 };
 
-// Writes the two files, runs the client and waits for it, reads the tenth item of its
-// response into state.authorization_reply and judges it (judge_card_reply). The request
-// file is created readable by its owner only and removed once the client is done with
-// it; a response left from an earlier exchange is removed before the client runs, so it
-// can never stand in for the answer to this one.
+// Writes the two files, runs the client and waits for it, and reads the tenth item of
+// its response into state.authorization_reply. The request file is created readable by
+// its owner only and removed once the client is done with it; a response left from an
+// earlier exchange is removed before the client runs, so it can never stand in for the
+// answer to this one.
 // No response file after the run: the trap sends the flow back to the payment-type
 // entry (ContinueAt). Fewer than ten items: the error screen, and the station leaves.
+void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
+                           bool scanned_card);
+
+// The whole exchange: exchange_card_request, then judge_card_reply.
 CardOutcome run_card_exchange(CardExchangeSite& site, const CardRequest& request,
                               bool scanned_card);
 

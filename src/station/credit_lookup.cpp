@@ -60,6 +60,8 @@ class CreditLookup {
     credit_ = LoadedCredit{};
     load_ = CreditLoadState{};
     customer_read_ = false;
+    // The tax-line mark lives in the shared state, where printing looks for it.
+    ctx_.state.tax_recompute = false;
   }
 
   Prompted prompt() {
@@ -98,16 +100,20 @@ class CreditLookup {
     std::vector<HistoryRecord> recs(size_t(hi - lo + 1));
     RecordFile& history = ctx_.files[file_no::history];
     ctx_.step(file_no::history, "{V1}");
+    std::vector<uint8_t> bytes(recs.size() * HistoryRecord::kLength);
     ctx_.trap.attempt(kHistoryBatchLocation, [&] {
       history.lock_shared(lo, hi - lo + 1);
       try {
-        for (int64_t r = lo; r <= hi; ++r) history.read(r, recs[size_t(r - lo)].bytes());
+        history.read_range(lo, hi - lo + 1, bytes);
       } catch (...) {
         history.unlock(lo, hi - lo + 1);
         throw;
       }
       history.unlock(lo, hi - lo + 1);
     });
+    for (size_t i = 0; i < recs.size(); ++i)
+      recs[i] = HistoryRecord(ConstBytes(bytes).subspan(i * HistoryRecord::kLength,
+                                                        HistoryRecord::kLength));
     return recs;
   }
 
@@ -267,7 +273,7 @@ OrderLine credit_line_from_history(const HistoryRecord& rec, CreditedInvoice& in
   if (!summary && rec.sublet_total() != 0) line.sublet_mark = 1;
   if (rec.tax_mark() == -1.0f) line.taxable_mark = 1;
   if (line.description.starts_with("SALES-TAX")) {
-    load.tax_line_seen = true;
+    state.tax_recompute = true;
     invoice.tax = rec.tax_mark();
   }
   if (!summary && rec.freight_amount() != 0) {
@@ -300,6 +306,13 @@ InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount) {
   job.credit.credited_total = credit.invoice.total;
   job.credit.credited_summary_record = credit.invoice.summary_record();
   return job;
+}
+
+void release_credit_hold(StationContext& ctx) {
+  try {
+    ctx.files[file_no::sales].unlock(1);
+  } catch (const BasicError&) {
+  }
 }
 
 bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice) {
@@ -346,11 +359,17 @@ void run_invoice_credit(StationContext& ctx) {
   for (;;) {
     std::optional<LoadedCredit> credit = look_up_invoice(ctx, carry);
     if (!credit) restart_station(ctx);
-    const CreditToTender tender{credit->invoice.total, credit->invoice.customer_name};
+    CreditToTender tender{credit->invoice.total, credit->invoice.customer_name};
+    // A card is charged before printing starts: the second look is taken then already,
+    // so that two stations never both pay the same credit back to a card.
+    tender.hold_for_card = [&] { return still_creditable(ctx, credit->invoice); };
+    tender.release_hold = [&] { release_credit_hold(ctx); };
     const PaymentResult paid = run_payment_screen(ctx, session, credit->customer, tender);
     if (paid.exit == PaymentExit::abandon) restart_station(ctx);
 
-    if (!still_creditable(ctx, credit->invoice)) {
+    // After an approved card the hold is this station's already, and the look finds the
+    // flag as it left it.
+    if (paid.exit == PaymentExit::already_credited || !still_creditable(ctx, credit->invoice)) {
       // Another station credited it while this one was loading or tendering it.
       if (credit->customer_locked) {
         try {

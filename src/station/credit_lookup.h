@@ -55,10 +55,10 @@ struct CreditLookupCarry {
 
 // One history record turned into the next line of the credit memo (the loading rules:
 // quantities reversed except on "ON-ACC" terms, prices and costs rounded to cents, the
-// marks, the tax, and the summary values).
+// marks, the tax, and the summary values). The "SALES-TAX" record sets the tax-line
+// mark, state.tax_recompute; the summary record leaves its terms in state.payment_type.
 struct CreditLoadState {
   bool freight_seen = false;
-  bool tax_line_seen = false;
 };
 OrderLine credit_line_from_history(const HistoryRecord& rec, CreditedInvoice& invoice,
                                    CreditLoadState& load, SharedState& state);
@@ -80,6 +80,9 @@ InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount);
 // lock is released. The lock is not held by a value of ours: whatever way the print job
 // ends, posting or the closing of the files lets it go.
 bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice);
+// Lets daily sales record 1 go again when a credit memo that took it (still_creditable)
+// is not printed after all.
+void release_credit_hold(StationContext& ctx);
 
 // "Sorry, This Invoice has Already been Credited, " "Press Any Key " on row 7, and a key.
 void show_already_credited(StationContext& ctx);

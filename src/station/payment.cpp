@@ -23,7 +23,8 @@ enum class Step {
   draw_screen,     // clear and draw the title rows
   payment_type,    // the payment-type prompt, judged into the shared state
   card_entry,      // clear the card area, then the card number or no card
-  card_number,     // the card number field
+  card_number,     // the card on file, then the card number field
+  card_field,      // the card number field alone (a number too short is asked again)
   card_expiry,     // the expiry field
   card_update,     // write the card into the customer record
   cod_warning,     // a COD customer given NET terms
@@ -33,6 +34,7 @@ enum class Step {
   cancel_question, // "CANCEL ORDER"
   print,
   abandon,
+  already_credited,
 };
 
 // The line-entry options for one field, every other option off.
@@ -65,6 +67,7 @@ class PaymentScreen {
         case Step::payment_type: step = payment_type(); break;
         case Step::card_entry: step = card_entry(); break;
         case Step::card_number: step = card_number(); break;
+        case Step::card_field: step = card_field(); break;
         case Step::card_expiry: step = card_expiry(); break;
         case Step::card_update: step = card_update(); break;
         case Step::cod_warning: step = cod_warning(); break;
@@ -74,6 +77,7 @@ class PaymentScreen {
         case Step::cancel_question: step = cancel_question(); break;
         case Step::print: return {PaymentExit::print, credit_amount_};
         case Step::abandon: return {PaymentExit::abandon, credit_amount_};
+        case Step::already_credited: return {PaymentExit::already_credited, credit_amount_};
       }
     }
   }
@@ -201,7 +205,9 @@ class PaymentScreen {
     s_.at(9, 9, std::string(16, ' '));
     s_.at(9, 9, st_.payment_type);
 
-    if (st_.customer_record < 1 && st_.refund_warning && rtrim(word_) == "CASH-SALE") {
+    // The word itself: the invoice's own "CASH-SALE " (as its 10-character field holds
+    // it) taken by Enter is not this word.
+    if (st_.customer_record < 1 && st_.refund_warning && word_ == "CASH-SALE") {
       s_.error_tone();
       s_.at(18, 8, 7, "<<< Warning! >>>");
       s_.screen_function(6);
@@ -225,6 +231,10 @@ class PaymentScreen {
       s_.screen_function(7);
       s_.print(as_mm_yy(customer_.card_expiry));
     }
+    return card_field();
+  }
+
+  Step card_field() {
     s_.at(9, 28, 6, "Card#:");
     s_.screen_function(7);
     in_.line(CharClass::any_printable, 21);
@@ -234,7 +244,8 @@ class PaymentScreen {
     // The card on file keeps all its stored characters, so it always passes the length
     // test below.
     st_.card_number = typed ? in_.entry_text : customer_.card_number;
-    if (st_.card_number.size() < 12) return Step::card_number;
+    // Asked again where it stands: what was typed stays on the screen until typed over.
+    if (st_.card_number.size() < 12) return Step::card_field;
 
     if (typed && ctx_.config.card_reader_mode >= 2) {
       s_.at(11, 13, std::string(35, ' '));
@@ -333,19 +344,25 @@ class PaymentScreen {
     CardExchangeSite site{s_,          in_,       ctx_.trap,
                           ctx_.fs,     ctx_.starter, st_,
                           ctx_.files[file_no::program_data], session_.exchange_dir};
-    CardOutcome outcome;
+    // Any other key judges the reply the shared state still holds; no money moves.
+    if (answer != 'Y')
+      return judge_card_reply(site) == CardOutcome::approved ? Step::print : Step::payment_type;
+
+    if (credit_.hold_for_card && !credit_.hold_for_card()) return Step::already_credited;
     try {
-      if (answer == 'Y') {
-        outcome = run_card_exchange(site, card_request(), session_.scanned_card);
-      } else {
-        // Any other key judges the reply the shared state still holds.
-        outcome = judge_card_reply(site);
-      }
+      exchange_card_request(site, card_request(), session_.scanned_card);
     } catch (const ContinueAt& at) {
       if (at.point != ContinuePoint::payment_type_entry) throw;
+      release_hold();
       return Step::payment_type;
     }
-    return outcome == CardOutcome::approved ? Step::print : Step::payment_type;
+    // Let other stations go on before the decline waits for its key.
+    if (!reply_approves(st_.authorization_reply)) release_hold();
+    return judge_card_reply(site) == CardOutcome::approved ? Step::print : Step::payment_type;
+  }
+
+  void release_hold() {
+    if (credit_.release_hold) credit_.release_hold();
   }
 
   CardRequest card_request() const {

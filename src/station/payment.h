@@ -4,6 +4,7 @@
 // posting.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/customer.h"
@@ -22,8 +23,9 @@ struct PaymentSession {
 };
 
 enum class PaymentExit {
-  print,    // go on to printing and posting the credit memo
-  abandon,  // the credit memo is given up: the caller restarts the station
+  print,             // go on to printing and posting the credit memo
+  abandon,           // the credit memo is given up: the caller restarts the station
+  already_credited,  // another station credited the invoice before the card was charged
 };
 
 struct PaymentResult {
@@ -37,6 +39,14 @@ struct PaymentResult {
 struct CreditToTender {
   float total = 0;            // the credited invoice's stored total
   std::string customer_name;  // 20 characters as stored in the history
+  // Money moves when the card client runs, so another station must not be able to
+  // credit the same invoice from then on. Asked just before the client is run: true
+  // when the invoice can still be credited, and then held so until this credit memo is
+  // posted; false when it was credited meanwhile (the card is not charged). Unset:
+  // always true.
+  std::function<bool()> hold_for_card;
+  // Lets that hold go when the card was not charged after all (declined, no answer).
+  std::function<void()> release_hold;
 };
 
 // Runs the screen. `customer` is the customer record of the credit memo: for record 2

@@ -18,18 +18,19 @@
 namespace till::credit_flow {
 namespace {
 
-// A script console that runs `at_entry_ok` once, the first time the station waits for a
-// key with "Entry OK" on the screen.
+// A script console that runs `at_question` once, the first time the station waits for
+// a key with `question` on row 14 from column `question_col` ("Entry OK" unless told).
 class HookConsole : public ScriptConsole {
  public:
   using ScriptConsole::ScriptConsole;
   Key wait_key() override {
     const ScreenImage& img = last_image();
     std::string row14;
-    for (int c = 32; c < 40; ++c) row14.push_back(char(img.at(14, c).ch));
-    if (at_entry_ok && row14 == "Entry OK") {
-      auto hook = std::move(at_entry_ok);
-      at_entry_ok = nullptr;
+    for (int c = question_col; c < question_col + int(question.size()) && c <= kCols; ++c)
+      row14.push_back(char(img.at(14, c).ch));
+    if (at_question && row14 == question) {
+      auto hook = std::move(at_question);
+      at_question = nullptr;
       hook();
     }
     for (int r = 1; r <= kRows; ++r) {
@@ -44,7 +45,9 @@ class HookConsole : public ScriptConsole {
       if (row.find(text) != std::string::npos) return true;
     return false;
   }
-  std::function<void()> at_entry_ok;
+  std::function<void()> at_question;
+  std::string question = "Entry OK";
+  int question_col = 32;
   std::vector<std::string> seen;
 };
 
@@ -93,7 +96,7 @@ TEST(CreditTwoStations, OnlyOnePrintsAndPosts) {
   Station second(data.dir, "1{Enter}Y" "C" "{Enter}" "{Enter}" "{Esc}", second_printer);
   Station first(data.dir, "1{Enter}Y" "C" "{Enter}" "{Esc}", first_printer);
   std::string first_next;
-  second.console.at_entry_ok = [&] {
+  second.console.at_question = [&] {
     first_next = first.run();
     ::setenv("TILL_LPT1", second_printer.c_str(), 1);
   };
@@ -113,6 +116,47 @@ TEST(CreditTwoStations, OnlyOnePrintsAndPosts) {
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].credited_flag(), "Y");
   EXPECT_FLOAT_EQ(s[1].invoice_total(), -107);
+  EXPECT_EQ(data.today().invoice_count(), 2);
+}
+
+}  // namespace
+}  // namespace till::credit_flow
+
+namespace till::credit_flow {
+namespace {
+
+// A card is paid back before anything prints: the second station, asked whether to put
+// the credit on the card while the first one credits the same invoice, must find it
+// credited before its card client runs, or the card would be paid twice.
+TEST(CreditTwoStations, TheCardIsNotPaidBackTwice) {
+  CreditData data;
+  data.card_authorization_on();
+  data.cash_sale({{"AX-100", 2, 25, true}, {"BRAKE-PAD", 1, 50, true}}, 7);
+  const std::string first_printer = (data.dir / "FIRST.PRN").string();
+  const std::string second_printer = (data.dir / "SECOND.PRN").string();
+
+  Station second(data.dir,
+                 "1{Enter}Y" "V4111111111111111{Enter}0125{Enter}" "{Enter}" "{Enter}" "{Esc}",
+                 second_printer);
+  second.console.question = "Shall I Apply Credit to Credit-Card";
+  second.console.question_col = 20;
+  Station first(data.dir, "1{Enter}Y" "C" "{Enter}" "{Esc}", first_printer);
+  std::string first_next;
+  second.console.at_question = [&] {
+    first_next = first.run();
+    ::setenv("TILL_LPT1", second_printer.c_str(), 1);
+  };
+  const std::string second_next = second.run();
+  ::unsetenv("TILL_LPT1");
+
+  EXPECT_EQ(first_next, "WICKET");
+  EXPECT_EQ(second_next, "WICKET");
+  EXPECT_EQ(second.console.keys_left(), 0u);
+  EXPECT_TRUE(second.starter.runs.empty()) << "the card client ran";
+  EXPECT_FALSE(fs::exists(data.dir / "REQUEST.TXT"));
+  EXPECT_TRUE(second.console.showed("Sorry, This Invoice has Already been Credited, Press Any Key "));
+  EXPECT_EQ(slurp(second_printer).find("Credit-Invoice"), std::string::npos);
+  ASSERT_EQ(data.summaries().size(), 2u);
   EXPECT_EQ(data.today().invoice_count(), 2);
 }
 

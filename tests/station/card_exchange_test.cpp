@@ -142,6 +142,8 @@ TEST(CardRequestLine, AmountInItsShortestForm) {
   const std::pair<float, const char*> cases[] = {
       {-0.5f, "-.5"}, {20.0f, "20"}, {19.9f, "19.9"}, {125.4f, "125.4"}, {0.75f, ".75"},
       {-125.4f, "-125.4"}, {1234.56f, "1234.56"},
+      // Past six digits the cents still go: the single 123456.78 is sent as such.
+      {-123456.78f, "-123456.78"}, {100000.01f, "100000.01"}, {10000000.0f, "10000000"},
   };
   for (auto [amount, text] : cases) EXPECT_EQ(card_amount_text(amount), text) << amount;
 }

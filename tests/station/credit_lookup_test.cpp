@@ -176,6 +176,7 @@ TEST(CreditLine, LoadingRules) {
   EXPECT_EQ(credit_line_from_history(labor, inv, load, st).labor_mark, 1);
   EXPECT_EQ(credit_line_from_history(sublet, inv, load, st).sublet_mark, 1);
   EXPECT_FALSE(load.freight_seen);
+  EXPECT_FALSE(st.tax_recompute);
 
   // The summary: its values, its terms as the payment type, and, with no freight line
   // before it, its own freight mark.
@@ -191,7 +192,8 @@ TEST(CreditLine, LoadingRules) {
   EXPECT_FLOAT_EQ(inv.shipping, 10);
   EXPECT_FLOAT_EQ(inv.labor_total, 80);
   EXPECT_FLOAT_EQ(inv.sublet_total, 30);
-  EXPECT_TRUE(load.tax_line_seen);
+  // The tax-line mark, which printing reads from the shared state.
+  EXPECT_TRUE(st.tax_recompute);
   EXPECT_EQ(st.payment_type, pad("NET-30", 10));
 
   // After a freight line the summary is not marked.

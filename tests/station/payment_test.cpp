@@ -175,6 +175,21 @@ TEST_F(PaymentTest, CardNumberOfElevenCharactersIsAskedAgain) {
   EXPECT_NE(console.shown(9, 69, "01/25"), nullptr);
 }
 
+TEST_F(PaymentTest, ShortCardNumberIsAskedAgainWhereItStands) {
+  ctx.state.customer_record = 5;
+  customer.card_number = pad("5555555555554444", 19);
+  customer.card_expiry = "0327";
+  run("V123{Enter}{Enter}{Enter}N{Enter}");
+  // "123" typed over the card on file at column 34 and refused: the field is asked again
+  // with the rest of the card still behind it, not the card on file drawn anew.
+  // Screens are kept at each key: V, 1, 2, 3, Enter, then the field's first key.
+  ASSERT_GE(console.screens.size(), 6u);
+  EXPECT_EQ(row_text(console.screens[5], 9, 28, 49), "Card#:1235555555554444");
+  EXPECT_EQ(console.screens[5].cursor_col, 34);
+  EXPECT_EQ(ctx.state.card_number, pad("5555555555554444", 19));
+  EXPECT_TRUE(console.keys.empty());
+}
+
 TEST_F(PaymentTest, CardAndExpiryOnFile) {
   ctx.state.customer_record = 5;
   customer.terms = pad("CARD", 8);
@@ -273,6 +288,36 @@ TEST_F(PaymentTest, AuthorizationWithoutAnAnswerGoesBackToThePaymentType) {
   EXPECT_TRUE(console.keys.empty());
 }
 
+TEST_F(PaymentTest, TheCardIsChargedOnlyUnderTheHold) {
+  ctx.config.card_authorization = true;
+  ctx.state.customer_record = 0;
+  int holds = 0, releases = 0;
+  bool creditable = false;
+  credit.hold_for_card = [&] {
+    ++holds;
+    return creditable;
+  };
+  credit.release_hold = [&] { ++releases; };
+  // Credited by another station meanwhile: the client is never run.
+  PaymentResult r = run("V4111111111111111{Enter}0125{Enter}{Enter}");
+  EXPECT_EQ(r.exit, PaymentExit::already_credited);
+  EXPECT_EQ(holds, 1);
+  EXPECT_TRUE(starter.runs.empty());
+  // Held, but the client gave no answer: the hold is let go, back at the payment type.
+  creditable = true;
+  r = run("V4111111111111111{Enter}0125{Enter}{Enter}{Esc}");
+  EXPECT_EQ(r.exit, PaymentExit::abandon);
+  EXPECT_EQ(starter.runs.size(), 1u);
+  EXPECT_EQ(holds, 2);
+  EXPECT_EQ(releases, 1);
+  // Another key at the question judges the held reply and takes no hold.
+  ctx.state.authorization_reply = "APPROVED 000111";
+  r = run("V4111111111111111{Enter}0125{Enter}X");
+  EXPECT_EQ(r.exit, PaymentExit::print);
+  EXPECT_EQ(holds, 2);
+  EXPECT_TRUE(console.keys.empty());
+}
+
 TEST_F(PaymentTest, AnotherKeyJudgesTheReplyAlreadyHeld) {
   ctx.config.card_authorization = true;
   ctx.state.customer_record = 0;
@@ -341,6 +386,16 @@ TEST_F(PaymentTest, Warnings) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(row_text(*s, 17, 12, 69), "Typically, issue either Cash, Check or Credit-Card refund.");
   EXPECT_EQ(console.tones, 1);
+
+  // Enter takes the invoice's own "CASH-SALE " as its 10-character field holds it:
+  // paid in cash, but that is not the word the warning is given for.
+  console.screens.clear();
+  console.tones = 0;
+  ctx.state.payment_type = "CASH-SALE ";
+  run("{Enter}{Enter}");
+  EXPECT_EQ(ctx.state.payment_type, "CASH-SALE");
+  EXPECT_EQ(console.shown(18, 8, "<<< Warning! >>>"), nullptr);
+  EXPECT_EQ(console.tones, 0);
 
   ctx.state.customer_record = 5;
   ctx.state.refund_warning = false;
