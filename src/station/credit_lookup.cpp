@@ -388,6 +388,10 @@ void run_invoice_credit(StationContext& ctx) {
       reset_for_reprint(job);
       print_invoice(ctx, job);
     }
+    // The payment screen leaves the refund label alone when it credits an ordinary
+    // sale, so a label kept from this credit memo would be printed on the next one made
+    // at this station and would keep its posting off the customer's balance.
+    ctx.state.credit_label.clear();
     finish_invoice(ctx);
   }
 }

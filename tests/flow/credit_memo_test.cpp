@@ -82,6 +82,32 @@ TEST(CreditMemoFlow, AccountSale) {
   EXPECT_EQ(r.state.payment_type.substr(0, 6), "NET-30");
 }
 
+// A cash refund of a credit memo labels it "<CASH-REFUND>"; the next credit memo made at
+// the station, of an ordinary account sale, must not carry that label on to its print
+// and its posting, which would then leave the customer's balance as it was.
+TEST(CreditMemoFlow, TheRefundLabelIsNotCarriedToTheNextCreditMemo) {
+  CreditData data;
+  data.account_sale(kGoods, 7);  // invoice 1
+  data.cash_sale(kGoods, 7);     // invoice 2
+  ASSERT_EQ(data.credit("2{Enter}YC{Enter}{Esc}").status, 0);  // invoice 3, -107.00
+  RunResult refund = data.credit("3{Enter}YC{Enter}" "107{Enter}" "{Esc}");  // invoice 4
+  ASSERT_EQ(refund.status, 0) << refund.err;
+  ASSERT_NE(slurp(data.dir / "LPT1.PRN").find("<CASH-REFUND>"), std::string::npos);
+  ASSERT_FLOAT_EQ(data.customer(kAccount).account_balance, -107);
+
+  // The station goes on with the state the refund left.
+  fs::remove(data.dir / "LPT1.PRN");
+  SharedState s = refund.state;
+  s.caller_id = "TURNPIKE";
+  s.return_program = "WICKET";
+  data.state(s);
+  RunResult r = data.run("tillmain", "1{Enter}Y" "{Enter}{Enter}" "{Esc}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.next_program, "WICKET");
+  EXPECT_EQ(data.printed().find("<CASH-REFUND>"), std::string::npos);
+  EXPECT_FLOAT_EQ(data.customer(kAccount).account_balance, 0);
+}
+
 TEST(CreditMemoFlow, CardSaleRefundedThroughTheCardClient) {
   CreditData data;
   data.card_authorization_on();
