@@ -79,5 +79,14 @@ int main() {
     console->finish(ctx.screen.image());
     std::fprintf(stderr, "roster: %s\n", e.what());
     return kExitNoProgramData;
+  } catch (const std::exception& e) {
+    // The seams themselves failing (the terminal gone, a screen dump that cannot be
+    // written): give the terminal back and say why, rather than abort.
+    try {
+      console->finish(ctx.screen.image());
+    } catch (const std::exception&) {
+    }
+    std::fprintf(stderr, "roster: %s\n", e.what());
+    return 1;
   }
 }

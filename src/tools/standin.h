@@ -134,6 +134,14 @@ inline int run(ProgramKind kind, const char* program_name,
   } catch (const ScriptExhausted&) {
     console->finish(screen.image());
     return 3;
+  } catch (const std::exception& e) {
+    // The seams themselves failing: give the terminal back and say why, not abort.
+    try {
+      console->finish(screen.image());
+    } catch (const std::exception&) {
+    }
+    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+    return 1;
   }
   if (!next.empty()) {
     try {
