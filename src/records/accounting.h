@@ -124,11 +124,13 @@ struct GlAccountRecord : RecordBytes<512> {
 };
 static_assert(layout_covers(GlAccountRecord::kLayout, 512));
 
+// The counter is a single in the first four bytes of record 1's first field, the 8 bytes
+// of an account number; like every number in a wider field it is followed by blanks.
 struct JournalHeader : RecordBytes<128> {
   struct F {
-    static constexpr FieldSpec next_record{"next_record", 0, 4, Enc::single};
+    static constexpr FieldSpec next_record{"next_record", 0, 8, Enc::single};
   };
-  static constexpr std::array kLayout{F::next_record, unused_bytes(4, 124)};
+  static constexpr std::array kLayout{F::next_record, unused_bytes(8, 120)};
   using RecordBytes::RecordBytes;
 };
 static_assert(layout_covers(JournalHeader::kLayout, 128));

@@ -379,7 +379,10 @@ std::string post_journal(StationContext& ctx, const InvoiceJob& job, StationStep
   const SharedState& st = ctx.state;
   const InvoiceTotals& t = job.totals;
   const float tax = job.order.header.tax;
-  const float taxable = t.taxable_rounded;
+  // The journal takes X as the lines summed it, not the rounded amount the day's totals
+  // and the report keep: its credits then add up to the gross sale debited, which holds
+  // X unrounded.
+  const float taxable = t.taxable;
   JournalWriter w{ctx,
                   steps,
                   customer_sale(st) ? job.customer.company_name : "CASH-CUSTOMER",

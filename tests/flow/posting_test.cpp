@@ -153,6 +153,11 @@ std::vector<JournalLine> journal(PostingData& data) {
   return out;
 }
 
+void PrintTo(const JournalLine& j, std::ostream* os) {
+  *os << "{" << j.account << " " << j.description << " debit '" << j.debit << "' credit '"
+      << j.credit << "'}";
+}
+
 bool operator==(const JournalLine& a, const JournalLine& b) {
   return a.account == b.account && a.description == b.description && a.debit == b.debit &&
          a.credit == b.credit;
@@ -188,6 +193,23 @@ TEST_F(Posting, JournalWithTaxAndAMissingAccount) {
                                             {"5000", "COST-OF-GOODS", " 3", " 0"},
                                             {"1300", "INVENTORY", " 0", " 3"}};
   EXPECT_EQ(journal(other), without);
+}
+
+TEST_F(Posting, JournalCreditsTheTaxableAmountUnroundedWhileTheDayKeepsItRounded) {
+  // One and a half bolts at 3.33: X = 4.995 in single precision, which the day's totals
+  // round to 5.00; the journal credits 4.995, so that with the tax .3 its credits make
+  // the gross sale of 5.295.
+  data.journal_on();
+  data.order({{"BOLT", 1.5f, 3.33f, 2, true}}, 0.3f);
+  ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+            "TILLMAIN");
+  const std::vector<JournalLine> expected = {{"1100", "GROSS SALE", " 5.295", " 0"},
+                                             {"4000", "SALES-TAXABLE", " 0", " 4.995"},
+                                             {"2300", "SALES TAX", " 0", " .3"},
+                                             {"5000", "COST-OF-GOODS", " 3", " 0"},
+                                             {"1300", "INVENTORY", " 0", " 3"}};
+  EXPECT_EQ(journal(data), expected);
+  EXPECT_EQ(data.rec<DailySalesRecord>("SALES.DAT", 2).taxable_sales(), 5);
 }
 
 TEST_F(Posting, NoTaxPostsResaleInStateAndOutOfStateOtherwise) {

@@ -34,6 +34,11 @@ TEST(Layout, NumbersInWiderFieldsAreFollowedByBlanks) {
   expect.resize(15, ' ');
   EXPECT_EQ(slice(hh, 0, 15), expect);
   EXPECT_EQ(hh.raw[15], 0);  // outside the field: untouched
+
+  // The journal's counter fills the first four bytes of the 8-byte account field.
+  JournalHeader jh;
+  store_next_record(jh.raw, JournalHeader::F::next_record, 3);
+  EXPECT_EQ(slice(jh, 0, 9), (Bytes8{0, 0, 0x40, 0x82, ' ', ' ', ' ', ' ', 0}));
 }
 
 TEST(Layout, HistoryLineRecordBytes) {
