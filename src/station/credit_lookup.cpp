@@ -4,16 +4,18 @@
 // The history is read backwards from its next free record to find the newest record of
 // the number (so a number used again after the counter wrapped finds its latest use),
 // then forwards from a window before it to load the first run of records with that
-// number. Records are read a few dozen at a time under one shared lock of their range:
-// an exclusive writer (another station appending) still keeps a half-written record out
-// of the scan, but a scan through a long history takes one lock per batch instead of one
-// per record. No lock is held while a key is awaited.
+// number. Records are read a batch at a time, in one read under one shared lock of their
+// range: a writer holds its exclusive lock on the record it writes (another station
+// appending, a posting marking a summary credited), so the range cannot be locked while
+// a record in it is half written, and a scan through a long history takes one lock and
+// one read per batch instead of one per record. No lock is held while a key is awaited.
 #include "station/credit_lookup.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "basic/fields.h"
 #include "basic/money.h"
 #include "basic/picture.h"
 #include "station/hooks.h"
@@ -31,7 +33,11 @@ constexpr int kCustomerLockLocation = 802;
 constexpr int kSalesLockLocation = 803;
 constexpr int kRecheckLocation = 804;
 
-constexpr int64_t kBatch = 64;
+// 1,024 records are 128 KB: one read, and a lock short enough to keep another station's
+// append waiting only for a moment. Esc is looked for once per batch, and a batch takes
+// well under a millisecond, so Esc still stops the scan at once.
+constexpr int64_t kBatch = 1024;
+constexpr size_t kRecordLength = HistoryRecord::kLength;
 
 // What the number prompt gave.
 enum class Prompted { number, again, leave };
@@ -95,26 +101,38 @@ class CreditLookup {
     return std::max<int64_t>(n, 2);
   }
 
-  // Records lo..hi (lo <= hi) of the history under one shared lock.
-  std::vector<HistoryRecord> read_batch(int64_t lo, int64_t hi) {
-    std::vector<HistoryRecord> recs(size_t(hi - lo + 1));
+  // Reads records lo..hi (lo <= hi, at most kBatch of them) of the history into batch_
+  // under one shared lock of their range, released before anything else happens: a
+  // range that a writer has locked is the trap's record in use (70), tried again.
+  void read_batch(int64_t lo, int64_t hi) {
+    const int64_t count = hi - lo + 1;
+    batch_lo_ = lo;
+    batch_.resize(size_t(count) * kRecordLength);
     RecordFile& history = ctx_.files[file_no::history];
     ctx_.step(file_no::history, "{V1}");
-    std::vector<uint8_t> bytes(recs.size() * HistoryRecord::kLength);
-    ctx_.trap.attempt(kHistoryBatchLocation, [&] {
-      history.lock_shared(lo, hi - lo + 1);
+    const bool read = ctx_.trap.attempt(kHistoryBatchLocation, [&] {
+      history.lock_shared(lo, count);
       try {
-        history.read_range(lo, hi - lo + 1, bytes);
+        history.read_range(lo, count, batch_);
       } catch (...) {
-        history.unlock(lo, hi - lo + 1);
+        history.unlock(lo, count);
         throw;
       }
-      history.unlock(lo, hi - lo + 1);
+      history.unlock(lo, count);
     });
-    for (size_t i = 0; i < recs.size(); ++i)
-      recs[i] = HistoryRecord(ConstBytes(bytes).subspan(i * HistoryRecord::kLength,
-                                                        HistoryRecord::kLength));
-    return recs;
+    // A read the trap skips leaves empty records, never those of the batch before, which
+    // would be taken for records lo..hi.
+    if (!read) std::fill(batch_.begin(), batch_.end(), uint8_t{0});
+  }
+
+  // Record r of the batch last read, as stored.
+  ConstBytes batch_record(int64_t r) const {
+    return ConstBytes(batch_).subspan(size_t(r - batch_lo_) * kRecordLength, kRecordLength);
+  }
+  // Only the invoice number is looked at in every record; the record itself is decoded
+  // for the few that have the number wanted.
+  bool has_number(int64_t r) const {
+    return get_int16(batch_record(r), HistoryRecord::F::invoice_number.offset) == number_;
   }
 
   // True when the forward scan is to follow; false back to the prompt.
@@ -124,12 +142,11 @@ class CreditLookup {
       if (auto key = s_.poll_key(); key && !key->extended && key->code == keycode::kEsc)
         return false;
       const int64_t lo = std::max<int64_t>(2, hi - kBatch + 1);
-      const std::vector<HistoryRecord> recs = read_batch(lo, hi);
+      read_batch(lo, hi);
       for (int64_t r = hi; r >= lo; --r) {
-        const HistoryRecord& rec = recs[size_t(r - lo)];
-        if (rec.invoice_number() != number_) continue;
+        if (!has_number(r)) continue;
         carry_.forward_start = r - kForwardWindow;
-        if (rec.credited_flag() == "Y") {
+        if (HistoryRecord(batch_record(r)).credited_flag() == "Y") {
           show_already_credited(ctx_);
           return false;
         }
@@ -144,11 +161,10 @@ class CreditLookup {
     const int64_t start = std::max<int64_t>(carry_.forward_start, 2);
     for (int64_t lo = start; lo <= n; lo += kBatch) {
       const int64_t hi = std::min(n, lo + kBatch - 1);
-      const std::vector<HistoryRecord> recs = read_batch(lo, hi);
+      read_batch(lo, hi);
       for (int64_t r = lo; r <= hi; ++r) {
-        const HistoryRecord& rec = recs[size_t(r - lo)];
-        if (rec.invoice_number() == number_) {
-          load_line(rec);
+        if (has_number(r)) {
+          load_line(HistoryRecord(batch_record(r)));
         } else if (credit_.invoice.line_count > 0) {
           credit_.invoice.stop_record = r;
           return true;
@@ -253,6 +269,9 @@ class CreditLookup {
   bool customer_read_ = false;
   int locked_record_ = 0;
   int number_ = 0;
+  // The records of the batch last read, from record batch_lo_ on.
+  std::vector<uint8_t> batch_;
+  int64_t batch_lo_ = 0;
 };
 
 }  // namespace

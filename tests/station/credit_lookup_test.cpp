@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/error.h"
 #include "platform/script_console.h"
@@ -18,7 +19,9 @@ namespace {
 
 using till::testing::row_text;
 
-// The script console, keeping every screen presented (before each wait and poll).
+// The script console, keeping every screen presented (before each wait and poll). A
+// timed wait (the retry line of a record in use) runs `at_timed_wait` once instead, and
+// no key comes.
 class RecordingConsole : public ScriptConsole {
  public:
   using ScriptConsole::ScriptConsole;
@@ -26,6 +29,14 @@ class RecordingConsole : public ScriptConsole {
     screens.push_back(image);
     ScriptConsole::present(image);
   }
+  std::optional<Key> wait_key_for(int ms) override {
+    if (!at_timed_wait) return ScriptConsole::wait_key_for(ms);
+    auto hook = std::move(at_timed_wait);
+    at_timed_wait = nullptr;
+    hook();
+    return std::nullopt;
+  }
+  std::function<void()> at_timed_wait;
   const ScreenImage* shown(int row, int col, const std::string& text) const {
     for (auto it = screens.rbegin(); it != screens.rend(); ++it)
       if (row_text(*it, row, col, col + int(text.size()) - 1) == text) return &*it;
@@ -317,6 +328,33 @@ TEST_F(CreditLookupTest, EscDuringTheScan) {
   EXPECT_FALSE(look_up_invoice(c, carry));
   EXPECT_EQ(console->keys_left(), 0u);
   EXPECT_EQ(console->shown(19, 24, "Is this"), nullptr);
+}
+
+// Another station's posting is marking invoice 7 credited while the scan passes: its
+// exclusive lock on the summary record, deep inside one of the scan's batches, keeps the
+// scan off the range until the record is written, so the scan finds it credited.
+TEST_F(CreditLookupTest, ScanWaitsForARecordBeingWritten) {
+  cash_invoice_7();  // summary at record 6
+  filler(1500, 1000);
+  auto writer = fs->open_records((dir / "HISTORY.DAT").string(), 128);
+  writer->lock(6);
+  StationContext& c = station("7{Enter}{Enter}{Esc}");
+  bool in_use_shown = false;
+  console->at_timed_wait = [&] {
+    in_use_shown = row_text(console->last_image(), 25, 1, 80).find("File is in Use") !=
+                   std::string::npos;
+    HistoryRecord s = stored(6);
+    s.set_credited_flag("Y");
+    writer->write(6, s.bytes());
+    writer->unlock(6);
+  };
+  CreditLookupCarry carry;
+  EXPECT_FALSE(look_up_invoice(c, carry));
+  EXPECT_TRUE(in_use_shown);
+  EXPECT_NE(console->shown(7, 12,
+                           "Sorry, This Invoice has Already been Credited, Press Any Key "),
+            nullptr);
+  EXPECT_EQ(console->keys_left(), 0u);
 }
 
 TEST_F(CreditLookupTest, LinesThatAreTheLastRecordsOfTheFile) {
