@@ -143,6 +143,9 @@ const std::string& Screen::enter_glyph() {
 }
 
 void Screen::present() { console_->present(image_); }
+void Screen::suspend() { console_->suspend(); }
+void Screen::resume() { console_->resume(); }
+void Screen::invalidate() { console_->invalidate(); }
 
 Key Screen::wait_key() {
   present();

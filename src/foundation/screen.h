@@ -73,6 +73,12 @@ class Screen {
   Console& console() { return *console_; }
   // Paints the screen now.
   void present();
+  // Around a program that uses the terminal itself (the card client): the terminal is
+  // handed over, taken back, and, since that program may have written anywhere, painted
+  // whole at the next present.
+  void suspend();
+  void resume();
+  void invalidate();
 
  private:
   void put_char(uint8_t ch);

@@ -80,6 +80,16 @@ class Console {
   // The program ends: the last screen dump (headless) and the terminal restored.
   // Safe to call more than once.
   virtual void finish(const ScreenImage& image) = 0;
+
+  // Another program (the card client) is about to use the terminal: it is handed over in
+  // its ordinary state (echo, line editing, Ctrl+C to interrupt that program), while this
+  // program keeps what it needs to take it back. Headless: nothing.
+  virtual void suspend() {}
+  // Takes the terminal back after suspend(). Headless: nothing.
+  virtual void resume() {}
+  // Someone else has written on the terminal: the next present() paints every cell, not
+  // only those that changed since the last one. Headless: nothing.
+  virtual void invalidate() {}
 };
 
 // The console the environment asks for: headless when TILL_KEYS names a key script,

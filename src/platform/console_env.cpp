@@ -51,6 +51,9 @@ class DumpingConsole : public Console {
     image_ = image;
     dump();
   }
+  void suspend() override { inner_->suspend(); }
+  void resume() override { inner_->resume(); }
+  void invalidate() override { inner_->invalidate(); }
 
  private:
   void dump() { write_screen_dump(path_, image_, tones_, ++waits_); }

@@ -51,6 +51,22 @@ void install_signal_handlers() {
   }
 }
 
+// While the terminal is handed over to another program, Ctrl+C and Ctrl+\ are that
+// program's keys, but the terminal sends their signals to the whole foreground group,
+// this program included, which must live on to take the terminal back (a card the
+// client has charged is still to be printed and posted). So they are caught by a
+// handler that does nothing; not ignored, since an ignored signal would stay ignored in
+// the program started, where a caught one is reset by the exec.
+extern "C" void let_signal_pass(int) {}
+
+void hand_over_interrupts(bool handed_over) {
+  struct sigaction sa {};
+  sa.sa_handler = handed_over ? let_signal_pass : restore_terminal_and_die;
+  sa.sa_flags = handed_over ? SA_RESTART : SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
 void remove_signal_handlers() {
   for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
     sigaction(kRestoredSignals[i], &g_previous[i], nullptr);
@@ -147,7 +163,9 @@ void NcursesConsole::restore() {
   if (!active_) return;
   active_ = false;
   g_terminal_taken = false;
-  endwin();
+  // Handed over, the terminal is in its ordinary state already.
+  if (!suspended_) endwin();
+  suspended_ = false;
   remove_signal_handlers();
   delscreen(screen_);
   screen_ = nullptr;
@@ -191,7 +209,9 @@ void NcursesConsole::paint_cell(int row, int col, const Cell& cell) {
 }
 
 void NcursesConsole::present(const ScreenImage& image) {
-  if (!active_) return;
+  // Handed over, painting would take the terminal back from the other program; the
+  // picture is painted whole once it is resumed.
+  if (!active_ || suspended_) return;
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = image.at(r, c);
@@ -252,6 +272,40 @@ std::optional<Key> NcursesConsole::poll_key() { return read_key(0); }
 void NcursesConsole::tone(int, int) {
   // A terminal has one bell, without pitch or length.
   if (active_) beep();
+}
+
+void NcursesConsole::suspend() {
+  if (!active_ || suspended_) return;
+  // The program's modes (raw, no echo, keypad) are kept for resume(); endwin gives the
+  // terminal back as the shell had it, the cursor below the picture.
+  def_prog_mode();
+  endwin();
+  suspended_ = true;
+  // A signal that ends this program now must not undo the other program's terminal.
+  g_terminal_taken = false;
+  hand_over_interrupts(true);
+}
+
+void NcursesConsole::resume() {
+  if (!active_ || !suspended_) return;
+  hand_over_interrupts(false);
+  reset_prog_mode();
+  suspended_ = false;
+  g_terminal_taken = true;
+  // Back in curses' own mode (the alternate screen, the keypad's codes); what the
+  // terminal shows is repainted from what curses last painted.
+  refresh();
+}
+
+void NcursesConsole::invalidate() {
+  if (!active_) return;
+  // Curses believes the terminal shows what it last sent; clearok makes its next
+  // refresh clear the terminal and send every cell. Forgetting the painted picture makes
+  // present() hand every cell to curses again, and the cursor's visibility is sent anew
+  // as well, since the other program may have left the cursor either way.
+  clearok(curscr, TRUE);
+  painted_.reset();
+  cursor_visibility_ = -1;
 }
 
 void NcursesConsole::finish(const ScreenImage& image) {

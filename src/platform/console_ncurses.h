@@ -40,6 +40,9 @@ class NcursesConsole : public Console {
   std::optional<Key> poll_key() override;
   void tone(int frequency_hz, int duration_ms) override;
   void finish(const ScreenImage& image) override;
+  void suspend() override;
+  void resume() override;
+  void invalidate() override;
 
  private:
   // The next key within `timeout_ms` (-1: no limit); nullopt when the time ran out.
@@ -50,6 +53,8 @@ class NcursesConsole : public Console {
 
   ::screen* screen_ = nullptr;
   bool active_ = false;
+  // Handed over to another program (suspend), until resume.
+  bool suspended_ = false;
   int colours_ = 0;  // colours the terminal has; 0 without colour support
   int colour_pairs_ = 0;
   std::array<short, 16 * 8> pairs_{};  // terminal fg x bg -> pair, 0 until first used

@@ -53,6 +53,23 @@ class RequestRemover {
   std::string path_;
 };
 
+// The client is a program of its own with its own output and prompts: it gets the
+// terminal as a shell would give it, and whatever way its run ends the station takes the
+// terminal back and paints its picture whole over what the client left there.
+class TerminalHandOver {
+ public:
+  explicit TerminalHandOver(Screen& screen) : screen_(screen) { screen_.suspend(); }
+  TerminalHandOver(const TerminalHandOver&) = delete;
+  TerminalHandOver& operator=(const TerminalHandOver&) = delete;
+  ~TerminalHandOver() {
+    screen_.resume();
+    screen_.invalidate();
+  }
+
+ private:
+  Screen& screen_;
+};
+
 void clear_from(Screen& screen, int row, int col) {
   screen.move_cursor(row, col);
   screen.screen_function(3);
@@ -157,6 +174,7 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
 
     screen.present();
     site.trap.attempt(kRunClientLocation, [&] {
+      TerminalHandOver hand_over(screen);
       site.starter.run_and_wait(split_command_line(card_client_command(scanned_card)));
     });
 

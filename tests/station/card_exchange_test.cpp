@@ -41,6 +41,7 @@ class AnsweringClient : public ProgramStarter {
   void start(const std::string& name) override { started.push_back(name); }
   int run_and_wait(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
+    if (events) events->push_back("client");
     struct stat st{};
     if (::stat(dir_.file("REQUEST.TXT").c_str(), &st) == 0) {
       request_mode = st.st_mode & 0777;
@@ -70,9 +71,19 @@ class AnsweringClient : public ProgramStarter {
   unsigned request_mode = 0;
   std::vector<std::string> started;
   std::vector<std::vector<std::string>> runs;
+  std::vector<std::string>* events = nullptr;  // the run noted among the console's events
 
  private:
   const TempDir& dir_;
+};
+
+// A console that notes how the terminal is handed over and taken back.
+class HandOverConsole : public FakeConsole {
+ public:
+  void suspend() override { events.push_back("suspend"); }
+  void resume() override { events.push_back("resume"); }
+  void invalidate() override { events.push_back("invalidate"); }
+  std::vector<std::string> events;
 };
 
 class CardExchangeTest : public ::testing::Test {
@@ -102,7 +113,7 @@ class CardExchangeTest : public ::testing::Test {
   }
 
   TempDir dir;
-  FakeConsole console;
+  HandOverConsole console;
   Screen screen;
   Input input;
   SharedState state;
@@ -186,6 +197,16 @@ TEST_F(CardExchangeTest, ApprovalWithALeadingBlank) {
   EXPECT_FALSE(exists("REQUEST.TXT"));
   EXPECT_FALSE(exists("RESPONSE.TXT"));
   EXPECT_EQ(card_activity(), 'Y');
+}
+
+// The client runs on a terminal handed over to it; the station takes it back and paints
+// its picture whole, whatever the client wrote there.
+TEST_F(CardExchangeTest, TheClientRunsOnAHandedOverTerminal) {
+  client.events = &console.events;
+  client.response = "1,2,3,4,5,6,7,8,9,APPROVED 1\r\n";
+  EXPECT_EQ(run_card_exchange(site, cash_request(), false), CardOutcome::approved);
+  EXPECT_EQ(console.events,
+            (std::vector<std::string>{"suspend", "client", "resume", "invalidate"}));
 }
 
 TEST_F(CardExchangeTest, ScannedCardUsesTheSecondConfiguration) {
