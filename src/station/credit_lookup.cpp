@@ -324,6 +324,11 @@ InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount) {
   job.credit.carried_tax = credit.invoice.tax;
   job.credit.credited_total = credit.invoice.total;
   job.credit.credited_summary_record = credit.invoice.summary_record();
+  // A credit memo's labour and sublet sums are the credited invoice's (its summary
+  // record), not gathered from the lines, which only a sold order does; posting turns
+  // their sign, so the history summary, the invoice report and the journal take them back.
+  job.totals.labor = credit.invoice.labor_total;
+  job.totals.sublet = credit.invoice.sublet_total;
   return job;
 }
 

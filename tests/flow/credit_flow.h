@@ -30,6 +30,7 @@ struct Item {
   float price = 0;
   bool taxable = false;
   bool freight = false;
+  bool labor = false;
 };
 
 // The customer of the account sales: record 5, customer number 1004.
@@ -97,6 +98,7 @@ class CreditData : public station_flow::DataSet {
       }
       rec.set_order_shipping(shipping);
       rec.set_freight_mark(it.freight ? -1 : 0);
+      rec.set_labor_mark(it.labor ? -1 : 0);
       rec.set_part_number(it.part);
       rec.set_description(it.part + " PART");
       rec.set_unit_cost(it.price / 2);

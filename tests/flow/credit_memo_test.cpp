@@ -59,6 +59,23 @@ TEST(CreditMemoFlow, ShippingIsCreditedToo) {
   EXPECT_NE(data.printed().find("TOTAL        -67.00"), std::string::npos);
 }
 
+// 1.5 hours of labour at 40.00 and a 20.00 part: the credit memo takes the labour back
+// in its history summary, as posting does for every invoice that is not a sold order.
+TEST(CreditMemoFlow, LabourIsTakenBack) {
+  CreditData data;
+  Item labour{"LABOR", 1.5, 40};
+  labour.labor = true;
+  data.cash_sale({labour, {"AX-100", 1, 20}}, 0);
+  ASSERT_FLOAT_EQ(data.summaries().at(0).labor_total(), 60);
+
+  RunResult r = data.credit("1{Enter}Y" "C{Enter}" "{Esc}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(shown(r, 12, 26, "Labor:         $60.00"));
+  ASSERT_EQ(data.summaries().size(), 2u);
+  EXPECT_FLOAT_EQ(data.summaries()[1].invoice_total(), -80);
+  EXPECT_FLOAT_EQ(data.summaries()[1].labor_total(), -60);
+}
+
 TEST(CreditMemoFlow, AccountSale) {
   CreditData data;
   data.account_sale(kGoods, 7);
