@@ -1,6 +1,8 @@
 #include "foundation/customer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "basic/numtext.h"
 #include "platform/error.h"
@@ -47,69 +49,68 @@ constexpr std::array<CustomerFieldInfo, 33> kFields = {{
     {32, "last_invoice_number", 484, 2, K::integer},
 }};
 
+// The table is in field-number order: a field's entry is kFields[number].
+constexpr bool numbered_in_order() {
+  for (size_t i = 0; i < kFields.size(); ++i)
+    if (kFields[i].number != static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(numbered_in_order());
+
+// The text members by field number (none for the numbers).
+using TextMember = std::string CustomerRecord::*;
+constexpr std::array<TextMember, 33> kTextMembers = {
+    &CustomerRecord::company_name,
+    &CustomerRecord::contact_name,
+    &CustomerRecord::street_address,
+    &CustomerRecord::city,
+    &CustomerRecord::state_zip,
+    &CustomerRecord::ship_name,
+    &CustomerRecord::ship_address,
+    &CustomerRecord::ship_city,
+    &CustomerRecord::ship_state_zip,
+    &CustomerRecord::phone,
+    &CustomerRecord::fax,
+    &CustomerRecord::message_line,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    &CustomerRecord::terms,
+    &CustomerRecord::card_number,
+    &CustomerRecord::card_expiry,
+    &CustomerRecord::start_date,
+    &CustomerRecord::resale,
+    &CustomerRecord::reserved_21,
+    &CustomerRecord::cancel_back_orders,
+    &CustomerRecord::discount_code,
+    &CustomerRecord::price_level,
+    &CustomerRecord::salesperson,
+    &CustomerRecord::tax_code,
+    &CustomerRecord::reserved_27,
+    &CustomerRecord::reserved_28,
+    &CustomerRecord::filter_code,
+    &CustomerRecord::last_sale_date,
+    &CustomerRecord::invoice_code,
+    nullptr,
+};
+
+// Every text field of the layout has its member, and only the text fields have one.
+constexpr bool text_tables_agree() {
+  for (const CustomerFieldInfo& f : kFields) {
+    const bool is_text = f.kind == K::text;
+    if (is_text != (kTextMembers[static_cast<size_t>(f.number)] != nullptr)) return false;
+  }
+  return true;
+}
+static_assert(text_tables_agree());
+
 // The member of a field number, for a record or a const record.
 template <class R>
 auto text_member(R& c, int number) -> decltype(&c.company_name) {
-  switch (number) {
-    case 0:
-      return &c.company_name;
-    case 1:
-      return &c.contact_name;
-    case 2:
-      return &c.street_address;
-    case 3:
-      return &c.city;
-    case 4:
-      return &c.state_zip;
-    case 5:
-      return &c.ship_name;
-    case 6:
-      return &c.ship_address;
-    case 7:
-      return &c.ship_city;
-    case 8:
-      return &c.ship_state_zip;
-    case 9:
-      return &c.phone;
-    case 10:
-      return &c.fax;
-    case 11:
-      return &c.message_line;
-    case 16:
-      return &c.terms;
-    case 17:
-      return &c.card_number;
-    case 18:
-      return &c.card_expiry;
-    case 19:
-      return &c.start_date;
-    case 20:
-      return &c.resale;
-    case 21:
-      return &c.reserved_21;
-    case 22:
-      return &c.cancel_back_orders;
-    case 23:
-      return &c.discount_code;
-    case 24:
-      return &c.price_level;
-    case 25:
-      return &c.salesperson;
-    case 26:
-      return &c.tax_code;
-    case 27:
-      return &c.reserved_27;
-    case 28:
-      return &c.reserved_28;
-    case 29:
-      return &c.filter_code;
-    case 30:
-      return &c.last_sale_date;
-    case 31:
-      return &c.invoice_code;
-    default:
-      return nullptr;
-  }
+  if (number < 0 || number >= static_cast<int>(kTextMembers.size())) return nullptr;
+  const TextMember m = kTextMembers[static_cast<size_t>(number)];
+  return m ? &(c.*m) : nullptr;
 }
 
 template <class R>
@@ -192,15 +193,34 @@ const std::array<CustomerFieldInfo, 33>& customer_fields() {
 }
 
 CustomerRecord decode_customer(ConstBytes rec) {
-  check_length(rec.size(), kCustomerRecordLength);
   CustomerRecord c;
+  decode_customer_into(rec, c);
+  return c;
+}
+
+void decode_customer_into(ConstBytes rec, CustomerRecord& c) {
+  check_length(rec.size(), kCustomerRecordLength);
   std::copy_n(rec.begin(), kCustomerRecordLength, c.raw.begin());
-  for (const CustomerFieldInfo& f : kFields) {
+  decode_customer_fields(rec, c, kAllCustomerFields);
+}
+
+void decode_customer_fields(ConstBytes rec, CustomerRecord& c, CustomerFieldSet fields) {
+  check_length(rec.size(), kCustomerRecordLength);
+  const auto* bytes = reinterpret_cast<const char*>(rec.data());
+  // Only the fields of the set are visited, lowest number first.
+  for (CustomerFieldSet left = fields & kAllCustomerFields; left != 0; left &= left - 1) {
+    const CustomerFieldInfo& f = kFields[static_cast<size_t>(std::countr_zero(left))];
     const auto off = static_cast<size_t>(f.offset);
     switch (f.kind) {
-      case K::text:
-        *text_member(c, f.number) = get_text(rec, off, static_cast<size_t>(f.width));
+      case K::text: {
+        // A text of the record already has its field's width from the last record, so
+        // this is one copy: no allocation, no length bookkeeping.
+        std::string& text = *text_member(c, f.number);
+        const auto width = static_cast<size_t>(f.width);
+        text.resize(width);
+        std::memcpy(text.data(), bytes + off, width);
         break;
+      }
       case K::single:
         *single_member(c, f.number) = get_single(rec, off);
         break;
@@ -209,7 +229,6 @@ CustomerRecord decode_customer(ConstBytes rec) {
         break;
     }
   }
-  return c;
 }
 
 void encode_customer(const CustomerRecord& customer, Bytes out) {

@@ -102,6 +102,19 @@ struct CustomerFieldInfo {
 const std::array<CustomerFieldInfo, 33>& customer_fields();
 
 CustomerRecord decode_customer(ConstBytes rec);
+// The same decoding into an existing record, its texts reusing their storage: a scan
+// that decodes one record per customer then allocates nothing per customer.
+void decode_customer_into(ConstBytes rec, CustomerRecord& c);
+
+// A set of field numbers as customer_fields() numbers them (0-32).
+using CustomerFieldSet = uint64_t;
+constexpr CustomerFieldSet customer_field_bit(int number) {
+  return CustomerFieldSet{1} << number;
+}
+inline constexpr CustomerFieldSet kAllCustomerFields = (CustomerFieldSet{1} << 33) - 1;
+// Decodes only the fields of the set into `c`, reusing its storage; the other fields
+// and raw are not touched. For a scan that looks at a few fields of every record.
+void decode_customer_fields(ConstBytes rec, CustomerRecord& c, CustomerFieldSet fields);
 // Writes every field over `customer.raw` into `out` (kCustomerRecordLength bytes).
 void encode_customer(const CustomerRecord& customer, Bytes out);
 

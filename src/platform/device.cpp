@@ -184,6 +184,45 @@ void set_up_serial_line(int fd, const std::string& name, const SerialSettings& s
 
 enum class Target { kFile, kDevice, kCommand };
 
+// A command that has ended, or a pipe whose reader has gone, makes write() raise
+// SIGPIPE, which would kill the whole program mid-invoice. For the writes of one flush
+// the signal is blocked, and a SIGPIPE they caused is taken off the pending set, so only
+// EPIPE is seen. Not only a failed write raises it: when the reader goes away in the
+// middle of a long write, the kernel returns the part written *and* raises SIGPIPE.
+// Ignoring SIGPIPE for the process instead would carry over into every program started
+// later, which would then not die of a closed pipe as they expect. Once per flush, not
+// per write: the four signal calls cost more than a short write itself.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigemptyset(&pipe_set_);
+    sigaddset(&pipe_set_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_set_, &old_mask_);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+  // Also on the way out of a failed write, with errno kept for its message.
+  ~SigpipeGuard() {
+    const int e = errno;
+    sigset_t pending;
+    sigpending(&pending);
+    if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+      timespec zero{};
+      while (sigtimedwait(&pipe_set_, nullptr, &zero) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+    errno = e;
+  }
+
+ private:
+  sigset_t pipe_set_, old_mask_;
+  bool was_pending_ = false;
+};
+
 // Sends bytes to one descriptor. Once a write fails, the bytes not yet sent stay
 // queued: the error trap's retry (printer switched on, a key pressed) calls write or
 // flush again and printing goes on exactly where it stopped, nothing lost or doubled.
@@ -211,9 +250,11 @@ class FdSink : public ByteSink {
 
   void flush() override {
     if (fd_ < 0) throw BasicError(err::kDeviceIO, describe_ + " is closed");
+    if (queue_.empty()) return;
+    const SigpipeGuard guard;
     size_t sent = 0;
     while (sent < queue_.size()) {
-      ssize_t n = write_without_sigpipe(queue_.data() + sent, queue_.size() - sent);
+      ssize_t n = ::write(fd_, queue_.data() + sent, queue_.size() - sent);
       if (n < 0) {
         int e = errno;
         if (e == EINTR) continue;
@@ -263,33 +304,6 @@ class FdSink : public ByteSink {
   static std::string how_it_ended(int status) {
     if (WIFSIGNALED(status)) return "was killed by signal " + std::to_string(WTERMSIG(status));
     return "failed with exit status " + std::to_string(WEXITSTATUS(status));
-  }
-
-  // A command that has ended, or a pipe whose reader has gone, makes write() raise
-  // SIGPIPE, which would kill the whole program mid-invoice. The signal is blocked for
-  // the write and a SIGPIPE it caused is taken off the pending set, so only EPIPE is
-  // seen. Ignoring SIGPIPE for the process instead would carry over into every
-  // program started later, which would then not die of a closed pipe as they expect.
-  ssize_t write_without_sigpipe(const char* data, size_t size) {
-    sigset_t pipe_set, old_mask, pending;
-    sigemptyset(&pipe_set);
-    sigaddset(&pipe_set, SIGPIPE);
-    sigpending(&pending);
-    bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask);
-    ssize_t n = ::write(fd_, data, size);
-    int e = errno;
-    // Not only a failed write raises it: when the reader goes away in the middle of a
-    // long write, the kernel returns the part written *and* raises SIGPIPE.
-    sigpending(&pending);
-    if (!was_pending && sigismember(&pending, SIGPIPE) == 1) {
-      timespec zero{};
-      while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-    errno = e;
-    return n;
   }
 
   // A device that stops taking bytes (printer off line, a command that died) is a

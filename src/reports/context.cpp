@@ -66,6 +66,13 @@ void DeviceChannel::send(ErrorTrap& trap, int location) {
   });
 }
 
+void DeviceChannel::send_when_full(ErrorTrap& trap, int location) {
+  // The device writes in pieces of this size anyway; a line a write would cost a
+  // system call per customer.
+  constexpr size_t kPiece = 64 * 1024;
+  if (pending_.size() >= kPiece) send(trap, location);
+}
+
 void print_screen_line(Screen& screen, std::string_view text) {
   if (text.size() > static_cast<size_t>(kCols)) text = text.substr(0, kCols);
   const int row = screen.row();

@@ -132,7 +132,7 @@ void label_for_customer(RosterContext& ctx, const CustomerRecord& c, int record)
                                o.label_column};
   print_label(ctx.label_device.out(), settings, c, record, ctx.run.label_count);
   ctx.step(file_no::label_device, "{E}");
-  ctx.label_device.send(ctx.trap, location::labels + 2);
+  ctx.label_device.send_when_full(ctx.trap, location::labels + 2);
 }
 
 void label_feed(RosterContext& ctx) {

@@ -1,6 +1,9 @@
 // Customer reports: the screen and printer lines of each layout, the column and page
 // headings, page breaks, the screen pause and the start and end of a run.
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "basic/fields.h"
 #include "basic/picture.h"
@@ -22,6 +25,130 @@ std::string part(std::string_view s, size_t from, size_t len = std::string_view:
 std::string num(std::string_view picture, double value) { return format_using(picture, {value}); }
 // A one-character field: the first character of the text.
 std::string one(std::string_view s) { return s.empty() ? std::string(" ") : std::string(s.substr(0, 1)); }
+
+// Characters from..from+len of a text (counted from 0), short when it is short.
+std::string_view sub(std::string_view s, size_t from, size_t len = std::string_view::npos) {
+  if (from >= s.size()) return {};
+  return s.substr(from, len);
+}
+
+// Writes one line into a buffer that the run keeps, so that the lines of a long run cost
+// no allocation: the buffer is blanked for the longest line the layout gives, the texts
+// are copied into place (a field's padding is already there), and when the writer goes
+// the buffer is cut to what it wrote. What lies past the write position is always blank.
+class LineWriter {
+ public:
+  LineWriter(std::string& out, size_t most) : out_(out) {
+    out_.assign(most, ' ');
+    at_ = out_.data();
+    end_ = at_ + most;
+  }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  ~LineWriter() { out_.resize(written()); }
+
+  LineWriter& text(std::string_view s) {
+    room(s.size());
+    std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
+    return *this;
+  }
+  LineWriter& blanks(size_t n) {
+    room(n);
+    at_ += n;
+    return *this;
+  }
+  // A text in a field of `width` columns: cut to it or padded with blanks (pad()).
+  LineWriter& field(std::string_view s, size_t width) {
+    room(width);
+    std::memcpy(at_, s.data(), std::min(s.size(), width));
+    at_ += width;
+    return *this;
+  }
+  // What was written since `mark` cut or padded to `width` columns.
+  LineWriter& fit(size_t mark, size_t width) {
+    const size_t used = written() - mark;
+    if (used <= width) return blanks(width - used);
+    at_ -= used - width;
+    std::memset(at_, ' ', used - width);
+    return *this;
+  }
+  // The customer number in the picture "#####". A whole number needs none of the
+  // picture's rounding: its digits right-aligned in the five positions, the minus sign
+  // taking one of them, and "%" before the whole number when it does not fit, as the
+  // picture prints it.
+  LineWriter& number(int n) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, n);
+    const auto len = static_cast<size_t>(result.ptr - digits);
+    if (len > 5)
+      text("%");
+    else
+      blanks(5 - len);
+    return text(std::string_view(digits, len));
+  }
+  size_t written() const { return static_cast<size_t>(at_ - out_.data()); }
+
+ private:
+  // More than the layout's longest line (a long amount): the buffer grows, blank.
+  void room(size_t n) {
+    if (static_cast<size_t>(end_ - at_) >= n) return;
+    const size_t used = written();
+    out_.resize(used + n + 64, ' ');
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+
+  std::string& out_;
+  char* at_;
+  char* end_;
+};
+
+// The longest lines of the layouts, with room for a customer number of any size.
+constexpr size_t kLongestLine = 192;
+
+void build_screen_line_a(std::string& out, int number, const CustomerRecord& c,
+                         const DisplayTexts& t) {
+  LineWriter w(out, kLongestLine);
+  w.number(number).text(" ").field(c.company_name, 21).text(" ").field(t.address, 22).text(" ");
+  w.field(c.city, 13).text(" ").field(t.state, 4).text(" ").field(t.zip, 10);
+}
+
+void build_screen_line_b(std::string& out, int number, const CustomerRecord& c,
+                         const DisplayTexts& t) {
+  LineWriter w(out, kLongestLine);
+  w.number(number).text(" ").field(c.company_name, 15).text(" ").field(t.contact, 13).text(" ");
+  w.field(t.phone, 14).text(" ").field(c.message_line, 28);
+}
+
+void build_plain_line(std::string& out, int number, const CustomerRecord& c,
+                      const DisplayTexts& t) {
+  LineWriter w(out, kLongestLine);
+  w.text(kCompressedPitch).number(number).text(" ").field(c.company_name, 30).text(" ");
+  w.field(t.contact, 29).text(" ").field(t.address, 29).text(" ").field(c.city, 21).text(" ");
+  w.field(t.state, 3).text(" ").field(t.zip, 10);
+}
+
+void build_amount_line(std::string& out, int number, const CustomerRecord& c, const DisplayTexts& t,
+                       Period p) {
+  const float amount = p == Period::last_year ? c.last_year_sales : c.ytd_sales;
+  LineWriter w(out, kLongestLine);
+  w.text(kCompressedPitch).number(number).text(" ").field(c.company_name, 26).text(" ");
+  w.field(t.contact, 25).text(" ").field(t.address, 25).text(" ").field(c.city, 19).text(" ");
+  w.field(t.state, 3).text(" ").field(t.zip, 5).text(" ").text(num("$$#,###,###.##", amount));
+}
+
+void build_phone_email_line(std::string& out, int number, const CustomerRecord& c,
+                            const DisplayTexts& t) {
+  LineWriter w(out, kLongestLine);
+  w.number(number).text(" ").field(c.company_name, 27).text("  ").field(t.contact, 18).text(" ");
+  w.field(t.phone, 26).text(" ").field(c.message_line, 32).text(" ");
+  const size_t start = w.written();
+  w.text(sub(c.start_date, 0, 2)).text("/").text(sub(c.start_date, 2, 2)).fit(start, 9);
+  const bool has_sale =
+      !c.last_sale_date.empty() && static_cast<uint8_t>(c.last_sale_date[0]) >= 35;
+  w.text("   ").field(has_sale ? std::string_view(t.last_sale) : std::string_view(" "), 9);
+}
 
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
@@ -64,13 +191,15 @@ int printed_customer_number(const CustomerFileHeader& h, int record) {
 }
 
 std::string screen_line_a(int number, const CustomerRecord& c, const DisplayTexts& t) {
-  return num("#####", number) + " " + pad(c.company_name, 21) + " " + pad(t.address, 22) + " " +
-         pad(c.city, 13) + " " + pad(t.state, 4) + " " + pad(t.zip, 10);
+  std::string line;
+  build_screen_line_a(line, number, c, t);
+  return line;
 }
 
 std::string screen_line_b(int number, const CustomerRecord& c, const DisplayTexts& t) {
-  return num("#####", number) + " " + pad(c.company_name, 15) + " " + pad(t.contact, 13) + " " +
-         pad(t.phone, 14) + " " + pad(c.message_line, 28);
+  std::string line;
+  build_screen_line_b(line, number, c, t);
+  return line;
 }
 
 std::string screen_line_c(int number, const CustomerRecord& c, const DisplayTexts& t) {
@@ -79,26 +208,21 @@ std::string screen_line_c(int number, const CustomerRecord& c, const DisplayText
 }
 
 std::string plain_line(int number, const CustomerRecord& c, const DisplayTexts& t) {
-  return std::string(kCompressedPitch) + num("#####", number) + " " + pad(c.company_name, 30) + " " +
-         pad(t.contact, 29) + " " + pad(t.address, 29) + " " + pad(c.city, 21) + " " +
-         pad(t.state, 3) + " " + pad(t.zip, 10);
+  std::string line;
+  build_plain_line(line, number, c, t);
+  return line;
 }
 
 std::string amount_line(int number, const CustomerRecord& c, const DisplayTexts& t, Period p) {
-  const float amount = p == Period::last_year ? c.last_year_sales : c.ytd_sales;
-  return std::string(kCompressedPitch) + num("#####", number) + " " + pad(c.company_name, 26) + " " +
-         pad(t.contact, 25) + " " + pad(t.address, 25) + " " + pad(c.city, 19) + " " +
-         pad(t.state, 3) + " " + pad(t.zip, 5) + " " + num("$$#,###,###.##", amount);
+  std::string line;
+  build_amount_line(line, number, c, t, p);
+  return line;
 }
 
 std::string phone_email_line(int number, const CustomerRecord& c, const DisplayTexts& t) {
-  const std::string start = part(c.start_date, 0, 2) + "/" + part(c.start_date, 2, 2);
-  const std::string last_sale =
-      !c.last_sale_date.empty() && static_cast<uint8_t>(c.last_sale_date[0]) >= 35 ? t.last_sale
-                                                                                    : " ";
-  return num("#####", number) + " " + pad(c.company_name, 27) + "  " + pad(t.contact, 18) + " " +
-         pad(t.phone, 26) + " " + pad(c.message_line, 32) + " " + pad(start, 9) + "   " +
-         pad(last_sale, 9);
+  std::string line;
+  build_phone_email_line(line, number, c, t);
+  return line;
 }
 
 std::string ship_to_line(const CustomerRecord& c) {
@@ -221,6 +345,10 @@ void page_break_if_due(RosterContext& ctx) {
 }
 
 void send_printer(RosterContext& ctx) { ctx.printer.send(ctx.trap, location::report + 1); }
+// A line of a long run: queued, sent once a piece has gathered (see DeviceChannel).
+void queue_printer(RosterContext& ctx) {
+  ctx.printer.send_when_full(ctx.trap, location::report + 1);
+}
 
 }  // namespace
 
@@ -262,21 +390,34 @@ bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts
   if (o.layout == Layout::deleted && !starts_with(c.company_name, kDeletedMark)) return false;
 
   const int number = printed_customer_number(ctx.header, record);
-  print_screen_line(s, o.phone_email ? screen_line_b(number, c, t) : screen_line_a(number, c, t));
+  std::string& screen_text = run.screen_text;
+  if (o.phone_email)
+    build_screen_line_b(screen_text, number, c, t);
+  else
+    build_screen_line_a(screen_text, number, c, t);
+  print_screen_line(s, screen_text);
   s.screen_function(7);
   if (o.to_printer) {
     page_break_if_due(ctx);
     PrintStream& out = ctx.printer.out();
-    if (o.minimum_sales > 0) out.text(amount_line(number, c, t, o.activity_period)).end();
-    if (o.minimum_sales == 0 && !o.phone_email) out.text(plain_line(number, c, t)).end();
+    std::string& line = run.printer_text;
+    if (o.minimum_sales > 0) {
+      build_amount_line(line, number, c, t, o.activity_period);
+      out.text(line).end();
+    }
+    if (o.minimum_sales == 0 && !o.phone_email) {
+      build_plain_line(line, number, c, t);
+      out.text(line).end();
+    }
     if (o.phone_email) {
-      out.text(phone_email_line(number, c, t)).end();
+      build_phone_email_line(line, number, c, t);
+      out.text(line).end();
       s.screen_function(7);
     }
     ++run.customer_count;
     ++run.line_count;
     if (run.line_count >= kPageLines) page_full(ctx, record);
-    send_printer(ctx);
+    queue_printer(ctx);
   }
   run.output = true;
   return true;
@@ -291,7 +432,8 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
   page_break_if_due(ctx);
   PrintStream& out = ctx.printer.out();
   ++run.line_count;
-  out.text(plain_line(number, c, t)).end();
+  build_plain_line(run.printer_text, number, c, t);
+  out.text(run.printer_text).end();
   out.text(ship_to_line(c)).end();
   out.text(money_line(c, t)).end();
   out.text(terms_line(c, t)).end();
@@ -299,21 +441,36 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
   out.end();
   ++run.customer_count;
   if (run.line_count > kPageCustomers) page_full(ctx, record);
-  send_printer(ctx);
+  queue_printer(ctx);
 }
 
-void screen_pause(RosterContext& ctx) {
+void send_queued(RosterContext& ctx) {
+  // Only what is queued: a channel with nothing waiting is left as the old per-line
+  // sends left it.
+  if (ctx.printer.has_pending()) send_printer(ctx);
+  if (ctx.label_device.has_pending()) {
+    ctx.step(file_no::label_device, "{E}");
+    ctx.label_device.send(ctx.trap, location::labels + 2);
+  }
+}
+
+bool screen_pause(RosterContext& ctx) {
   const ReportOptions& o = ctx.options;
   Screen& s = ctx.screen;
-  if (o.labels) return;
-  if (++ctx.run.screen_count <= kScreenLines) return;
+  if (o.labels) return false;
+  if (++ctx.run.screen_count <= kScreenLines) return false;
   ctx.run.screen_count = 0;
-  if (!o.to_printer) {
+  const bool waits = !o.to_printer;
+  if (waits) {
+    // A complete block goes to the printer even in a screen run: on paper before the
+    // operator is asked for a key.
+    send_queued(ctx);
     s.at(25, 34, 6, "Press any key ");
     s.screen_function(7);
     ctx.input.read_key();  // an Esc here stops the run at the next customer
   }
   clear_from(s, o.layout == Layout::complete || o.layout == Layout::deleted ? 4 : 5);
+  return waits;
 }
 
 void completion_message(RosterContext& ctx) {
@@ -350,6 +507,7 @@ void report_run_end(RosterContext& ctx) {
     completion_message(ctx);
     return;
   }
+  send_queued(ctx);
   if (!run.output) clear_row(s, 5);
   if (o.labels) clear_row(s, 4);
   if (run.screen_count == 0) clear_from(s, 5);
@@ -385,8 +543,8 @@ void report_aborted(RosterContext& ctx) {
     out.end();
     out.text(" Aborted Report...").end();
     out.text(page_end());
-    send_printer(ctx);
   }
+  send_queued(ctx);
   ctx.label_device.close();
 }
 

@@ -103,6 +103,23 @@ struct DisplayTexts {
   std::string last_sale;  // "MM/DD/YY", blanks and slashes when empty
 };
 DisplayTexts display_texts(const CustomerRecord& c);
+// The same into `t`, reusing its storage (the scan fills one per customer).
+void fill_display_texts(const CustomerRecord& c, DisplayTexts& t);
+// Only the texts the abbreviated lines show: state, zip, contact and address, and with
+// `phone_email` the phone and last sale too; the others are not touched.
+void fill_abbreviated_texts(const CustomerRecord& c, DisplayTexts& t, bool phone_email);
+
+// The fields that the selection tests, the abbreviated texts and the abbreviated report
+// lines (screen and printer) read: a run of an abbreviated or deleted layout decodes only
+// these of every customer. Company, contact, street, city, state and zip, phone, message
+// line, the four amounts, start date, price level, salesperson, filter code and last-sale
+// date.
+inline constexpr CustomerFieldSet kAbbreviatedReportFields = [] {
+  CustomerFieldSet set = 0;
+  for (int n : {0, 1, 2, 3, 4, 9, 11, 12, 13, 14, 15, 19, 24, 25, 29, 30})
+    set |= customer_field_bit(n);
+  return set;
+}();
 
 // The tests of one customer against the options, in their order (name range, filter
 // code, last-sale year, state, no activity, minimum, sales code, e-mail, credit, level,
@@ -247,7 +264,9 @@ std::string country_fields(const std::array<std::string, 6>& items);
 // ---------------------------------------------------------------------------------------
 // The device channels: print statements queue bytes here; send() hands them to the
 // device under the error trap, so that a printer that is not ready shows the retry line
-// and the bytes go out once it is.
+// and the bytes go out once it is. A long run queues its lines with send_when_full() and
+// calls send() at its end and before every key wait, so the paper is never behind what
+// the operator sees when asked for a key, and the device gets large pieces.
 class DeviceChannel : public ByteSink {
  public:
   DeviceChannel() : stream_(*this) {}
@@ -257,11 +276,14 @@ class DeviceChannel : public ByteSink {
   // The device by its old name (serial settings included).
   void open(const std::string& old_name);
   bool is_open() const { return device_ != nullptr; }
+  bool has_pending() const { return !pending_.empty(); }
   // Sends what is queued (errors ignored: the channel is being given up) and closes.
   void close() noexcept;
   PrintStream& out() { return stream_; }
   // Hands the queued bytes to the device and flushes it, under the trap.
   void send(ErrorTrap& trap, int location);
+  // send() once a device-sized piece has gathered; otherwise the bytes stay queued.
+  void send_when_full(ErrorTrap& trap, int location);
 
   void write(std::string_view bytes) override { pending_.append(bytes); }
   void flush() override {}
@@ -283,6 +305,9 @@ struct RunState {
   std::optional<std::string> column_heading;
   bool break_pending = false;  // index order: a full page, closed before the next customer
   int label_count = 0;
+  // The lines of one customer, built in place: kept across customers so that a long
+  // run does not allocate for each line.
+  std::string screen_text, printer_text;
 };
 
 // The program's one context value.
@@ -370,7 +395,11 @@ void report_run_start(RosterContext& ctx);
 bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts& t, int record);
 void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts& t,
                     int record);
-void screen_pause(RosterContext& ctx);
+// True when it waited for a key.
+bool screen_pause(RosterContext& ctx);
+// What the run queued for the printer and the label device goes out, under the trap:
+// before anything can wait for a key, so the paper is never behind the screen.
+void send_queued(RosterContext& ctx);
 void report_run_end(RosterContext& ctx);
 void report_aborted(RosterContext& ctx);
 void completion_message(RosterContext& ctx);

@@ -2,6 +2,9 @@
 // order with every test of the options, the customer display and the name look-up in
 // the alphabetic index.
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "basic/money.h"
 #include "basic/numtext.h"
@@ -15,6 +18,42 @@ namespace {
 std::string part(std::string_view s, size_t from, size_t len = std::string_view::npos) {
   if (from >= s.size()) return {};
   return std::string(s.substr(from, len));
+}
+
+// The same without a copy, for texts filled in place.
+std::string_view sub(std::string_view s, size_t from, size_t len = std::string_view::npos) {
+  if (from >= s.size()) return {};
+  return s.substr(from, len);
+}
+
+// A text stored over the last customer's: the storage is reused, so a text of the
+// same length is one copy.
+void store(std::string& out, std::string_view s) {
+  out.resize(s.size());
+  std::memcpy(out.data(), s.data(), s.size());
+}
+
+// A short text put together from pieces in one buffer and stored with one copy: the
+// display texts are made for every customer of a run. Each piece is cut to a few
+// characters, so they always fit.
+class Pieces {
+ public:
+  Pieces& operator<<(std::string_view s) {
+    const size_t n = std::min(s.size(), sizeof buf_ - size_);
+    std::memcpy(buf_ + size_, s.data(), n);
+    size_ += n;
+    return *this;
+  }
+  void store_in(std::string& out) const { store(out, std::string_view(buf_, size_)); }
+
+ private:
+  char buf_[64];
+  size_t size_ = 0;
+};
+
+// "(AAA) EEE-NNNN...".
+void phone_text(std::string& out, std::string_view p) {
+  (Pieces() << "(" << sub(p, 0, 3) << ") " << sub(p, 3, 3) << "-" << sub(p, 6, 14)).store_in(out);
 }
 
 uint8_t first_code(std::string_view s) { return s.empty() ? 0 : static_cast<uint8_t>(s[0]); }
@@ -36,20 +75,29 @@ std::string city_part(std::string_view city) {
 
 DisplayTexts display_texts(const CustomerRecord& c) {
   DisplayTexts t;
-  t.state = part(c.state_zip, 0, 2);
-  t.zip = part(c.state_zip, 2, 11);
-  t.contact = field_is_empty(c.contact_name) ? " " : c.contact_name;
-  t.address = field_is_empty(c.street_address) ? " " : c.street_address;
-  auto phone_text = [](std::string_view p) {
-    return "(" + part(p, 0, 3) + ") " + part(p, 3, 3) + "-" + part(p, 6, 14);
-  };
-  t.phone = phone_text(c.phone);
-  t.fax = phone_text(c.fax);
-  t.start = field_is_empty(c.start_date) ? "00/00"
-                                         : part(c.start_date, 0, 2) + "/" + part(c.start_date, 2, 2);
-  t.last_sale = part(c.last_sale_date, 0, 2) + "/" + part(c.last_sale_date, 2, 2) + "/" +
-                part(c.last_sale_date, 4, 2);
+  fill_display_texts(c, t);
   return t;
+}
+
+void fill_display_texts(const CustomerRecord& c, DisplayTexts& t) {
+  fill_abbreviated_texts(c, t, true);
+  phone_text(t.fax, c.fax);
+  if (field_is_empty(c.start_date))
+    t.start.assign("00/00");
+  else
+    (Pieces() << sub(c.start_date, 0, 2) << "/" << sub(c.start_date, 2, 2)).store_in(t.start);
+}
+
+void fill_abbreviated_texts(const CustomerRecord& c, DisplayTexts& t, bool phone_email) {
+  store(t.state, sub(c.state_zip, 0, 2));
+  store(t.zip, sub(c.state_zip, 2, 11));
+  store(t.contact, field_is_empty(c.contact_name) ? std::string_view(" ") : c.contact_name);
+  store(t.address, field_is_empty(c.street_address) ? std::string_view(" ") : c.street_address);
+  if (!phone_email) return;
+  phone_text(t.phone, c.phone);
+  (Pieces() << sub(c.last_sale_date, 0, 2) << "/" << sub(c.last_sale_date, 2, 2) << "/"
+            << sub(c.last_sale_date, 4, 2))
+      .store_in(t.last_sale);
 }
 
 bool passes_selection(const ReportOptions& o, const CustomerRecord& c) {
@@ -286,24 +334,206 @@ std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters) {
 
 namespace {
 
+constexpr int kBlockRecords = 128;            // 64 KiB of customers
+constexpr int64_t kIndexBlockRecords = 1024;  // 32 KiB of alphabetic entries
+
+// Customer records a block at a time: block b holds records b * kBlockRecords + 1 on,
+// read in one call when the scan first needs one of them. The scan reads without locks,
+// as it did record by record, so a block is as current as the single reads were. In
+// number order only the block at hand is kept. In index order the customers come in any
+// order, so every block read is kept for the rest of the run (the whole file is 16 MiB
+// at most) and each is read once. A key wait (the screen pause, a letter's envelope
+// question) drops them all, so that what is shown after the wait is read after it.
+class CustomerBlocks {
+ public:
+  // The bytes of `record`; empty when its block could not be read, whose records are
+  // then read one by one, each failing (or not) as it does. `last`: the last record of
+  // a number-order scan, 0 in index order.
+  ConstBytes find(RecordFile& file, int record, int last) {
+    const auto len = static_cast<size_t>(kCustomerRecordLength);
+    const auto b = static_cast<size_t>((record - 1) / kBlockRecords);
+    const int first = static_cast<int>(b) * kBlockRecords + 1;
+    if (b >= blocks_.size()) blocks_.resize(b + 1);
+    Block& block = blocks_[b];
+    if (!block.tried) {
+      if (last > 0 && current_ < blocks_.size()) {
+        // Number order goes on to the next block and never comes back: its storage is
+        // reused.
+        block.bytes.swap(blocks_[current_].bytes);
+        blocks_[current_] = Block{};
+      }
+      current_ = b;
+      const int count = last > 0 ? std::min(kBlockRecords, last - first + 1) : kBlockRecords;
+      // Not zeroed first: the read fills every byte, and 16 MiB of zeros would cost.
+      if (!block.bytes) block.bytes.reset(new uint8_t[kBlockRecords * len]);
+      block.size = static_cast<size_t>(count) * len;
+      block.tried = true;
+      try {
+        file.read_range(first, count, std::span<uint8_t>(block.bytes.get(), block.size));
+        block.read = true;
+      } catch (const BasicError&) {
+        block.read = false;
+      }
+    }
+    const auto at = static_cast<size_t>(record - first) * len;
+    if (!block.read || at + len > block.size) return {};
+    return ConstBytes(block.bytes.get() + at, len);
+  }
+
+  void drop() {
+    blocks_.clear();
+    current_ = kNone;
+  }
+
+ private:
+  struct Block {
+    bool tried = false;
+    bool read = false;
+    std::unique_ptr<uint8_t[]> bytes;  // room for kBlockRecords records
+    size_t size = 0;                   // bytes read into it
+  };
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<Block> blocks_;  // by block number
+  size_t current_ = kNone;
+};
+
+// What the scan keeps from one customer to the next: the record and its texts are
+// decoded in place, and the records and index entries come a block at a time.
+struct Scan {
+  CustomerRecord customer;
+  DisplayTexts texts;
+  int polls = 0;
+  CustomerBlocks blocks;
+  // Index order: entries index_first .. index_first + index_count - 1.
+  std::vector<uint8_t> index_block;
+  int64_t index_first = 0;
+  int64_t index_count = 0;
+
+  void drop_blocks() {
+    blocks.drop();
+    index_count = 0;
+  }
+};
+
+// The screen is shown at every key wait; during a scan every so many customers is
+// enough, as no terminal shows thousands of lines a second.
+constexpr int kPresentEvery = 16;
+
 // Polled once per customer without waiting: Esc stops the run, also an Esc given at the
 // screen pause.
-bool stop_requested(RosterContext& ctx) {
-  if (std::optional<Key> k = ctx.screen.poll_key())
+bool stop_requested(RosterContext& ctx, Scan& scan) {
+  if (scan.polls++ % kPresentEvery == 0) ctx.screen.present();
+  if (std::optional<Key> k = ctx.screen.console().poll_key())
     ctx.input.last_key = k->extended ? keycode::kExtended : k->code;
   return ctx.input.last_key == keycode::kEsc;
 }
 
+// A read of the scan, tried as it is. When it fails, the queued output goes out first
+// (the trap may wait for a key), and the trap is handed the very error under the step
+// recorded for the read, so its screen, the operator's choice and a retry that reads
+// again are what they were.
+template <class Read>
+bool scan_read(RosterContext& ctx, int location, const Read& read) {
+  std::optional<BasicError> failed;
+  try {
+    read();
+    return true;
+  } catch (const BasicError& e) {
+    failed = e;
+  }
+  const int file = ctx.trap.failing_file();
+  std::string tag = ctx.trap.location_tag();
+  send_queued(ctx);
+  ctx.step(file, std::move(tag));
+  return ctx.trap.attempt(location, [&] {
+    if (failed) {
+      const BasicError e = *failed;
+      failed.reset();
+      throw e;
+    }
+    read();
+  });
+}
+
+// A run of abbreviated report lines (or the deleted names): only the fields and texts
+// those lines show are made for each customer.
+bool lean_layout(const ReportOptions& o) {
+  return o.layout != Layout::complete && !o.labels && !o.letter_mode;
+}
+
+// Customer `record` into scan.customer. `last` is the last record of a number-order
+// scan, 0 in index order.
+bool read_customer(RosterContext& ctx, Scan& scan, int record, int last) {
+  RecordFile& file = ctx.customers->records();
+  auto decode = [&](ConstBytes rec) {
+    if (lean_layout(ctx.options))
+      decode_customer_fields(rec, scan.customer, kAbbreviatedReportFields);
+    else
+      decode_customer_into(rec, scan.customer);
+  };
+  if (const ConstBytes rec = scan.blocks.find(file, record, last); !rec.empty()) {
+    decode(rec);
+    return true;
+  }
+  return scan_read(ctx, location::scan + 20, [&] {
+    std::array<uint8_t, kCustomerRecordLength> rec{};
+    file.read(record, rec);
+    decode(rec);
+  });
+}
+
+// Entry n of the index the run reads; nullopt past its end.
+std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) {
+  const bool alpha = ctx.options.order == ScanOrder::alphabetic;
+  const size_t key_width = alpha ? 30 : 11;
+  RecordFile& index = *ctx.index;
+  const auto len = static_cast<size_t>(index.record_length());
+  if (n < scan.index_first || n >= scan.index_first + scan.index_count) {
+    scan.index_count = 0;
+    bool ended = false;
+    try {
+      const int64_t count = index.record_count();
+      if (n > count) {
+        ended = true;
+      } else {
+        const int64_t take = std::min(kIndexBlockRecords, count - n + 1);
+        scan.index_block.resize(static_cast<size_t>(take) * len);
+        index.read_range(n, take, scan.index_block);
+        scan.index_first = n;
+        scan.index_count = take;
+      }
+    } catch (const BasicError&) {
+      // Read as one entry below, under the trap.
+    }
+    if (ended) return std::nullopt;
+  }
+  if (scan.index_count > 0) {
+    const auto at = static_cast<size_t>(n - scan.index_first) * len;
+    return get_int16(ConstBytes(scan.index_block).subspan(at, len), key_width);
+  }
+  std::optional<IndexEntry> entry;
+  scan_read(ctx, location::scan + 21,
+            [&] { entry = alpha ? read_alphabetic_entry(index, n) : read_zip_entry(index, n); });
+  if (!entry) return std::nullopt;
+  return entry->record;
+}
+
 // `first_step`: the customer comes from the first step of the scan, the only one that
 // announces a label run on the screen.
-void hand_over(RosterContext& ctx, int record, bool first_step) {
+void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_step) {
   ReportOptions& o = ctx.options;
-  CustomerRecord c;
   ctx.step(file_no::customer, "{D}");
-  if (!ctx.trap.attempt(location::scan + 20, [&] { c = ctx.customers->read(record); })) return;
+  if (!read_customer(ctx, scan, record, last)) return;
+  const CustomerRecord& c = scan.customer;
   if (!passes_selection(o, c)) return;
-  const DisplayTexts t = display_texts(c);
+  if (lean_layout(o))
+    fill_abbreviated_texts(c, scan.texts, o.phone_email);
+  else
+    fill_display_texts(c, scan.texts);
+  const DisplayTexts& t = scan.texts;
   bool shown = true;
+  // A letter asks about its envelope; records read before a key wait are read again.
+  if (o.letter_mode) scan.drop_blocks();
   if (o.layout == Layout::complete) {
     complete_block(ctx, c, t, record);
   } else if (!o.labels) {
@@ -319,7 +549,7 @@ void hand_over(RosterContext& ctx, int record, bool first_step) {
     label_for_customer(ctx, c, record);
     shown = false;
   }
-  if (shown) screen_pause(ctx);
+  if (shown && screen_pause(ctx)) scan.drop_blocks();
 }
 
 }  // namespace
@@ -330,14 +560,15 @@ void run_report(RosterContext& ctx) {
   report_run_start(ctx);
   if (o.labels) open_label_device(ctx);
   ctx.run.customer_count = 0;
+  Scan scan;
 
   if (o.order == ScanOrder::numeric) {
     const int last = o.scan_last;
     const int start = std::max(2, o.first_number - 999);
     for (int c = start; c <= last; ++c) {
-      if (stop_requested(ctx)) return report_aborted(ctx);
+      if (stop_requested(ctx, scan)) return report_aborted(ctx);
       if (!in_number_range(o, c)) continue;
-      hand_over(ctx, c, c == start);
+      hand_over(ctx, scan, c, last, c == start);
     }
     if (o.letter_mode) return letter_run_end(ctx);
     return report_run_end(ctx);
@@ -348,17 +579,13 @@ void run_report(RosterContext& ctx) {
   // a letter run finishes as a letter run.
   if (!ctx.index || ctx.index_order != o.order) open_index(ctx, o.order);
   for (int n = 2; ctx.index; ++n) {
-    if (stop_requested(ctx)) return report_aborted(ctx);
-    std::optional<IndexEntry> entry;
+    if (stop_requested(ctx, scan)) return report_aborted(ctx);
     ctx.step(file_no::index, "{C}");
-    ctx.trap.attempt(location::scan + 21, [&] {
-      entry = o.order == ScanOrder::alphabetic ? read_alphabetic_entry(*ctx.index, n)
-                                               : read_zip_entry(*ctx.index, n);
-    });
-    if (!entry) break;
-    if (entry->record < 1) continue;
-    if (!in_number_range(o, entry->record)) continue;
-    hand_over(ctx, entry->record, n == 2);
+    const std::optional<int> record = read_index_record(ctx, scan, n);
+    if (!record) break;
+    if (*record < 1) continue;
+    if (!in_number_range(o, *record)) continue;
+    hand_over(ctx, scan, *record, 0, n == 2);
   }
   if (o.letter_mode) return letter_run_end(ctx);
   report_run_end(ctx);

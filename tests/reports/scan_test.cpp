@@ -1,0 +1,271 @@
+// The lean path of a long report run: the fields and texts it makes for each customer,
+// the customer number field, the printer queue, and the scan falling back to reading
+// record by record when a block of records cannot be read.
+#include <gtest/gtest.h>
+
+#include "flow/roster_harness.h"
+#include "foundation/chain.h"
+#include "platform/error.h"
+#include "platform/platform_test_support.h"
+#include "platform/script_console.h"
+#include "reports/roster.h"
+
+namespace till::reports {
+namespace {
+
+const std::string kCp = "\x1b(s17.5H";
+
+// Every field filled, so that a field the lean decoding leaves out shows in a line.
+CustomerRecord everything() {
+  CustomerRecord c;
+  c.company_name = "ACME TOOL & DIE";
+  c.contact_name = "JOHN SMITH";
+  c.street_address = "2200 MILL ST";
+  c.city = "LANSING";
+  c.state_zip = "MI48906";
+  c.ship_name = "ACME WAREHOUSE";
+  c.ship_address = "9 DOCK RD";
+  c.ship_city = "HOLT";
+  c.ship_state_zip = "MI48842";
+  c.phone = "5174561234";
+  c.fax = "5174561299";
+  c.message_line = "john@acme.example";
+  c.ytd_sales = 1234.5f;
+  c.last_year_sales = 987.25f;
+  c.credit_limit = 1000;
+  c.account_balance = -950;
+  c.terms = "NET-30";
+  c.card_number = "4111111111111111";
+  c.card_expiry = "0127";
+  c.start_date = "0391";
+  c.resale = "Y";
+  c.cancel_back_orders = "N";
+  c.discount_code = "2";
+  c.price_level = "B";
+  c.salesperson = "JS";
+  c.tax_code = "MI6";
+  c.filter_code = "FARM1";
+  c.last_sale_date = "021524";
+  c.invoice_code = "X1";
+  c.last_invoice_number = 77;
+  return c;
+}
+
+TEST(LeanScan, DecodesEveryFieldTheAbbreviatedLinesAndTheSelectionRead) {
+  std::array<uint8_t, kCustomerRecordLength> rec{};
+  encode_customer(everything(), rec);
+  const CustomerRecord full = decode_customer(rec);
+  const DisplayTexts t = display_texts(full);
+  CustomerRecord lean;
+  decode_customer_fields(rec, lean, kAbbreviatedReportFields);
+  DisplayTexts address, phone;
+  fill_abbreviated_texts(lean, address, false);
+  fill_abbreviated_texts(lean, phone, true);
+
+  EXPECT_EQ(screen_line_a(1001, lean, address), screen_line_a(1001, full, t));
+  EXPECT_EQ(plain_line(1001, lean, address), plain_line(1001, full, t));
+  for (Period p : {Period::this_year, Period::last_year})
+    EXPECT_EQ(amount_line(1001, lean, address, p), amount_line(1001, full, t, p));
+  EXPECT_EQ(screen_line_b(1001, lean, phone), screen_line_b(1001, full, t));
+  EXPECT_EQ(phone_email_line(1001, lean, phone), phone_email_line(1001, full, t));
+
+  // Each test of the options selects the full record; the lean one must go the same way.
+  const std::vector<std::pair<const char*, std::function<void(ReportOptions&)>>> tests = {
+      {"name range",
+       [](ReportOptions& o) { o.order = ScanOrder::alphabetic, o.alpha_from = "AC"; }},
+      {"filter code", [](ReportOptions& o) { o.filter_code = "FARM"; }},
+      {"last-sale year", [](ReportOptions& o) { o.last_sale_year = "2024"; }},
+      {"state", [](ReportOptions& o) { o.state = "MI"; }},
+      {"minimum this year",
+       [](ReportOptions& o) {
+         o.minimum_text = "1000", o.minimum_sales = 1000, o.activity_period = Period::this_year;
+       }},
+      {"minimum last year",
+       [](ReportOptions& o) {
+         o.minimum_text = "900", o.minimum_sales = 900, o.activity_period = Period::last_year;
+       }},
+      {"sales code", [](ReportOptions& o) { o.sales_code = "JS "; }},
+      {"e-mail only", [](ReportOptions& o) { o.email_only = true; }},
+      {"credit limit", [](ReportOptions& o) { o.credit_check = true; }},
+      {"price level", [](ReportOptions& o) { o.price_level = 'B'; }},
+      {"zip prefix", [](ReportOptions& o) { o.order = ScanOrder::zip, o.zip_prefix = "489"; }},
+  };
+  for (const auto& [what, set] : tests) {
+    ReportOptions o;
+    set(o);
+    EXPECT_TRUE(passes_selection(o, full)) << what;
+    EXPECT_TRUE(passes_selection(o, lean)) << what;
+  }
+}
+
+// "#####": the digits right-aligned in five places, the minus sign in one of them, and
+// "%" before a number that does not fit.
+TEST(LeanScan, CustomerNumberField) {
+  const CustomerRecord c = everything();
+  const DisplayTexts t = display_texts(c);
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0, "    0"},  {7, "    7"},     {1001, " 1001"},     {65532, "65532"},
+      {-5, "   -5"}, {-1234, "-1234"}, {100000, "%100000"}, {-10000, "%-10000"},
+  };
+  for (const auto& [number, field] : cases) {
+    EXPECT_EQ(screen_line_a(number, c, t).substr(0, field.size() + 5), field + " ACME") << number;
+    EXPECT_EQ(plain_line(number, c, t).substr(0, kCp.size() + field.size() + 5),
+              kCp + field + " ACME")
+        << number;
+    EXPECT_EQ(phone_email_line(number, c, t).substr(0, field.size() + 5), field + " ACME")
+        << number;
+  }
+}
+
+// A long run's lines wait in the channel until a piece of 64 KiB has gathered; send()
+// puts out the rest.
+TEST(LeanScan, PrinterLinesGoOutInLargePieces) {
+  test::TempDir dir;
+  const std::string path = dir / "lpt3.out";
+  test::ScopedEnv lpt3("TILL_LPT3", path.c_str());
+  ScriptConsole console("");
+  Screen screen(console, ProgramKind::Roster);
+  Input input(screen);
+  SharedState state;
+  ErrorTrap trap(ProgramKind::Roster, screen, input, state);
+  DeviceChannel printer;
+  printer.open("LPT3:");
+  auto printed = [&] { return roster_flow::slurp(path); };
+
+  const std::string line(98, 'x');  // 100 bytes with the line end
+  std::string expected;
+  for (int i = 0; i < 600; ++i) {
+    printer.out().text(line).end();
+    expected += line + "\r\n";
+    printer.send_when_full(trap, 1);
+  }
+  EXPECT_EQ(printed(), "") << "60,000 bytes are not a piece yet";
+  for (int i = 600; i < 700; ++i) {
+    printer.out().text(line).end();
+    expected += line + "\r\n";
+    printer.send_when_full(trap, 1);
+  }
+  EXPECT_EQ(printed(), expected.substr(0, 65600)) << "the first piece went out at 65,600 bytes";
+  printer.send(trap, 1);
+  EXPECT_EQ(printed(), expected);
+  EXPECT_FALSE(printer.has_pending());
+}
+
+// Record files of the data set whose range reads fail (a file system that cannot read
+// several records in one call), and optionally one customer record that cannot be read
+// at all.
+class NoRangeReads : public FileSystem {
+ public:
+  explicit NoRangeReads(FileSystem& base) : base_(base) {}
+
+  int range_reads = 0;     // range reads refused
+  int64_t bad_record = 0;  // a customer record whose reads fail with 63
+
+  std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) override {
+    const bool customers = path.ends_with("I-CUST.DAT");
+    return std::make_unique<File>(base_.open_records(path, record_length), *this, customers);
+  }
+  bool exists(const std::string& path) override { return base_.exists(path); }
+  std::string read_file(const std::string& path) override { return base_.read_file(path); }
+  void write_file(const std::string& path, const std::string& content, unsigned mode) override {
+    base_.write_file(path, content, mode);
+  }
+  void remove_file(const std::string& path) override { base_.remove_file(path); }
+
+ private:
+  class File : public RecordFile {
+   public:
+    File(std::unique_ptr<RecordFile> f, NoRangeReads& fs, bool customers)
+        : f_(std::move(f)), fs_(fs), customers_(customers) {}
+    int record_length() const override { return f_->record_length(); }
+    void read(int64_t n, std::span<uint8_t> out) override {
+      if (customers_ && n == fs_.bad_record) throw BasicError(err::kBadRecordNumber, "bad record");
+      f_->read(n, out);
+    }
+    void read_range(int64_t, int64_t, std::span<uint8_t>) override {
+      ++fs_.range_reads;
+      throw BasicError(err::kDeviceIO, "no range reads");
+    }
+    void write(int64_t n, std::span<const uint8_t> data) override { f_->write(n, data); }
+    void lock(int64_t n, int64_t count) override { f_->lock(n, count); }
+    void lock_shared(int64_t n, int64_t count) override { f_->lock_shared(n, count); }
+    void unlock(int64_t n, int64_t count) override { f_->unlock(n, count); }
+    int64_t record_count() override { return f_->record_count(); }
+
+   private:
+    std::unique_ptr<RecordFile> f_;
+    NoRangeReads& fs_;
+    bool customers_;
+  };
+
+  FileSystem& base_;
+};
+
+class ScanFallback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.settings({});
+    // Three blocks of records and a part of a fourth, named against their numbers so
+    // that the alphabetic order jumps about the file.
+    std::vector<CustomerRecord> list;
+    for (int i = 0; i < 400; ++i) {
+      const int key = (i * 37) % 400;
+      list.push_back(roster_flow::customer("CUSTOMER " + std::to_string(1000 + key)));
+    }
+    data.customers(list);
+  }
+
+  // A printed run of every customer in the run, in process, with the printer going to
+  // a file; returns the printed bytes.
+  std::string printed_run(FileSystem& fs, const std::string& order) {
+    roster_flow::ReportKeys k;
+    k.order = order;
+    k.output = "P{Enter}";
+    test::ScopedEnv lpt1("TILL_LPT1", (data.dir / "lpt1.out").c_str());
+    std::filesystem::remove(data.dir / "lpt1.out");
+    ScriptConsole console(k.keys() + "{Esc}{Esc}");
+    FixedClock clock(DateTime{2024, 3, 15, 14, 5, 0});
+    SharedState state;
+    state.station_id = "1";
+    state.caller_id = "NONE";
+    {
+      RosterContext ctx(console, fs, clock, data.dir.string(), state,
+                        (data.dir / "STATE.TXT").string());
+      try {
+        run_roster(ctx);
+        ADD_FAILURE() << "the report program did not leave";
+      } catch (const ChainTo& next) {
+        EXPECT_EQ(next.program, "PATRONS");
+      }
+    }
+    return roster_flow::slurp(data.dir / "lpt1.out");
+  }
+
+  roster_flow::RosterData data;
+};
+
+TEST_F(ScanFallback, RecordsThatCannotBeReadInBlocksAreReadOneByOne) {
+  auto posix = make_posix_file_system();
+  for (const std::string order : {"N", "{Enter}{Enter}"}) {
+    SCOPED_TRACE(order);
+    const std::string reference = printed_run(*posix, order);
+    ASSERT_NE(reference.find("Number of Customers 400 "), std::string::npos);
+    NoRangeReads no_ranges(*posix);
+    EXPECT_EQ(printed_run(no_ranges, order), reference);
+    EXPECT_GT(no_ranges.range_reads, 0);
+  }
+}
+
+TEST_F(ScanFallback, ARecordThatFailsGoesToTheTrapAsBefore) {
+  auto posix = make_posix_file_system();
+  NoRangeReads no_ranges(*posix);
+  no_ranges.bad_record = 5;  // customer 1004: a bad record number is skipped
+  const std::string out = printed_run(no_ranges, "N");
+  EXPECT_NE(out.find(" 1003 CUSTOMER"), std::string::npos);
+  EXPECT_EQ(out.find(" 1004 CUSTOMER"), std::string::npos);
+  EXPECT_NE(out.find(" 1005 CUSTOMER"), std::string::npos);
+  EXPECT_NE(out.find("Number of Customers 399 "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace till::reports
