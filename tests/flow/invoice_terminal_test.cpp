@@ -6,55 +6,25 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "support/tmux_session.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-class Tmux {
- public:
-  explicit Tmux(const std::string& command) {
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L till-invoice-" + std::to_string(getpid()) + " -f /dev/null ";
-    run(tmux_ + "new-session -d -s t -x 80 -y 25 '" + command + "' 2>&1");
-  }
-  ~Tmux() { run(tmux_ + "kill-server 2>/dev/null"); }
-  std::string pane() { return run(tmux_ + "capture-pane -p -t t"); }
-  void send(const std::string& keys) { run(tmux_ + "send-keys -t t " + keys); }
-  bool wait_for(const std::string& text, int seconds = 10) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      if (pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
- private:
-  std::string tmux_;
-};
+using till::testing::shell_output;
+using till::testing::TmuxSession;
 
 TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  TILL_SKIP_WITHOUT_TMUX();
   const fs::path dir = fs::temp_directory_path() / ("invoice-terminal-" + std::to_string(getpid()));
   fs::remove_all(dir);
   const std::string bin = TILL_BIN_DIR;
   const std::string root = fs::weakly_canonical(fs::path(TILL_TEST_DATA) / "../..").string();
-  Tmux t(
+  TmuxSession t(
       "env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE -u TILL_DATA TERM=xterm "
       "TILL_DEMO_DIR=" +
       dir.string() + " TILL_DEMO_PREBUILT=" + bin + " " + root +
@@ -94,10 +64,10 @@ TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
   // The reprint has gone out once the printer file holds a second job.
   bool reprinted = false;
   for (int i = 0; i < 500 && !reprinted; ++i) {
-    reprinted = run(preview).find("job 2, ") != std::string::npos;
+    reprinted = shell_output(preview).find("job 2, ") != std::string::npos;
     if (!reprinted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(reprinted) << run(preview);
+  ASSERT_TRUE(reprinted) << shell_output(preview);
   ASSERT_TRUE(t.wait_for("Reprint or Escape")) << t.pane();
   t.send("Escape");
 
@@ -109,13 +79,13 @@ TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
   ASSERT_TRUE(t.wait_for("[exit 0]")) << t.pane();
 
   // Two jobs of two copies, every copy invoice 1 with the same total.
-  const std::string totals = run(preview);
+  const std::string totals = shell_output(preview);
   EXPECT_NE(totals.find("job 1, copy 1: invoice 1 of 12-22-26 (ORIGINAL)"), std::string::npos)
       << totals;
   EXPECT_NE(totals.find("job 2, copy 3: invoice 1 of 12-22-26 (ORIGINAL)"), std::string::npos)
       << totals;
   EXPECT_EQ(totals.find("job 3"), std::string::npos) << totals;
-  const std::string shown = run(bin + "/tilldata --data " + dir.string() + " show INVOIRPT.DAT");
+  const std::string shown = shell_output(bin + "/tilldata --data " + dir.string() + " show INVOIRPT.DAT");
   EXPECT_NE(shown.find("record 2: invoice_number=1 "), std::string::npos) << shown;
   EXPECT_EQ(shown.find("record 3:"), std::string::npos) << shown;
   fs::remove_all(dir);

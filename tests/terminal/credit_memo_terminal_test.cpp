@@ -6,56 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-class Tmux {
- public:
-  Tmux(const std::string& command) {
-    socket_ = "till-credit-" + std::to_string(getpid());
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null ";
-    run(tmux_ + "new-session -d -s t -x 80 -y 25 '" + command + "' 2>&1");
-  }
-  ~Tmux() { run(tmux_ + "kill-server 2>/dev/null"); }
-  std::string pane() { return run(tmux_ + "capture-pane -p -t t"); }
-  void send(const std::string& keys) { run(tmux_ + "send-keys -t t " + keys); }
-  // Waits until the pane shows `text`; false after ten seconds.
-  bool wait_for(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-      if (pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_, tmux_;
-};
+using till::testing::shell_output;
+using till::testing::TmuxSession;
 
 // The value of `field=` in the data-set tool's line for one record.
 std::string field(const std::string& shown, const std::string& name) {
@@ -70,7 +33,7 @@ std::string field(const std::string& shown, const std::string& name) {
 class CreditMemoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TILL_SKIP_WITHOUT_TMUX();
     dir = fs::temp_directory_path() / ("credit-terminal-" + std::to_string(getpid()));
     fs::remove_all(dir);
     ASSERT_EQ(tool("init " + dir.string() + " --demo"), 0);
@@ -93,7 +56,8 @@ class CreditMemoTerminal : public ::testing::Test {
     return std::system((std::string(TILL_BIN_DIR) + "/tilldata " + args + " >/dev/null").c_str());
   }
   std::string show(const std::string& what) {
-    return run(std::string(TILL_BIN_DIR) + "/tilldata --data " + dir.string() + " show " + what);
+    return shell_output(std::string(TILL_BIN_DIR) + "/tilldata --data " + dir.string() + " show " +
+                        what);
   }
   fs::path dir;
 };
@@ -101,9 +65,10 @@ class CreditMemoTerminal : public ::testing::Test {
 TEST_F(CreditMemoTerminal, CardSaleCreditedBackToTheCard) {
   const std::string before = show("I-CUST.DAT 7");
   const std::string bin = TILL_BIN_DIR;
-  Tmux t("cd " + dir.string() + " && env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN TERM=xterm " +
-         "TILL_DATA=" + dir.string() + " TILL_STATE=" + (dir / "STATE.TXT").string() +
-         " TILL_SUITE_DIR=" + bin + " " + bin + "/tillmain; echo \"[exit $?]\"; sleep 600");
+  TmuxSession t("cd " + dir.string() + " && env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN " +
+                "TERM=xterm TILL_DATA=" + dir.string() + " TILL_STATE=" +
+                (dir / "STATE.TXT").string() + " TILL_SUITE_DIR=" + bin + " " + bin +
+                "/tillmain; echo \"[exit $?]\"; sleep 600");
 
   // The sale: invoiced and posted, then the station starts again.
   ASSERT_TRUE(t.wait_for("Invoice Total>     107.00")) << t.pane();
@@ -160,7 +125,7 @@ TEST_F(CreditMemoTerminal, CardSaleCreditedBackToTheCard) {
   EXPECT_FALSE(fs::exists(dir / "REQUEST.TXT"));
   EXPECT_FALSE(fs::exists(dir / "RESPONSE.TXT"));
   EXPECT_TRUE(fs::exists(dir / "CREDCARD.BAT"));
-  EXPECT_NE(run("grep -c 'Credit-Invoice' " + (dir / "LPT1.PRN").string()), "0\n");
+  EXPECT_NE(shell_output("grep -c 'Credit-Invoice' " + (dir / "LPT1.PRN").string()), "0\n");
 }
 
 }  // namespace

@@ -4,71 +4,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-class Tmux {
- public:
-  explicit Tmux(const std::string& command) {
-    socket_ = "till-roster-" + std::to_string(getpid());
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null ";
-    run(tmux_ + "new-session -d -s t -x 80 -y 25 '" + command + "' 2>&1");
-  }
-  ~Tmux() { run(tmux_ + "kill-server 2>/dev/null"); }
-  std::string pane() { return run(tmux_ + "capture-pane -p -t t"); }
-  void send(const std::string& keys) { run(tmux_ + "send-keys -t t " + keys); }
-  // Waits until the pane shows one of the texts; the pane, or empty after ten seconds.
-  std::string wait_for_any(const std::vector<std::string>& texts) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-      const std::string p = pane();
-      for (const std::string& t : texts)
-        if (p.find(t) != std::string::npos) return p;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
-  }
-  bool wait_for(const std::string& text) { return !wait_for_any({text}).empty(); }
-
- private:
-  std::string socket_, tmux_;
-};
-
-std::vector<std::string> rows_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
+using till::testing::lines_of;
+using till::testing::shell_output;
+using till::testing::TmuxSession;
 
 // The customer numbers at the start of the report rows 5-23 of a pane.
 std::vector<int> listed(const std::string& pane) {
   std::vector<int> out;
-  const std::vector<std::string> rows = rows_of(pane);
+  const std::vector<std::string> rows = lines_of(pane);
   for (size_t r = 4; r < rows.size() && r < 23; ++r) {
     const std::string& row = rows[r];
     if (row.size() > 6 && row[0] == ' ' && std::isdigit(static_cast<unsigned char>(row[1])) &&
@@ -81,7 +35,7 @@ std::vector<int> listed(const std::string& pane) {
 class RosterTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TILL_SKIP_WITHOUT_TMUX();
     dir = fs::temp_directory_path() / ("roster-terminal-" + std::to_string(getpid()));
     fs::remove_all(dir);
     ASSERT_EQ(std::system((bin + "/tilldata init " + dir.string() + " --demo >/dev/null").c_str()), 0);
@@ -92,7 +46,7 @@ class RosterTerminal : public ::testing::Test {
   // The demo customers whose names do not begin "(DELE", as the data-set tool lists them.
   size_t live_customers() {
     const std::vector<std::string> rows =
-        rows_of(run(bin + "/tilldata --data " + dir.string() + " customers export"));
+        lines_of(shell_output(bin + "/tilldata --data " + dir.string() + " customers export"));
     size_t n = 0;
     for (size_t i = 1; i < rows.size(); ++i)
       if (rows[i].find(",(DELE") == std::string::npos && rows[i].find(",\"(DELE") == std::string::npos) ++n;
@@ -103,9 +57,10 @@ class RosterTerminal : public ::testing::Test {
 };
 
 TEST_F(RosterTerminal, ScreenReportFromTheMainMenu) {
-  Tmux t("cd " + dir.string() + " && env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE " +
-         "TERM=xterm TILL_DATA=" + dir.string() + " TILL_SUITE_DIR=" + bin + " " + bin +
-         "/mainhub; echo \"[exit $?]\"; sleep 600");
+  TmuxSession t("cd " + dir.string() +
+                " && env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE " +
+                "TERM=xterm TILL_DATA=" + dir.string() + " TILL_SUITE_DIR=" + bin + " " + bin +
+                "/mainhub; echo \"[exit $?]\"; sleep 600");
   ASSERT_TRUE(t.wait_for("Customer reports and labels")) << t.pane();
   t.send("2");
   ASSERT_TRUE(t.wait_for("CUSTOMER REPORTS")) << t.pane();
@@ -126,9 +81,7 @@ TEST_F(RosterTerminal, ScreenReportFromTheMainMenu) {
     const std::vector<int> shown = listed(p);
     t.send("Enter");
     // Wait for the next page to replace this one.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (listed(t.pane()) == shown && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    t.wait_until([&](const std::string& pane) { return listed(pane) != shown; });
   }
   EXPECT_EQ(seen.size(), live_customers());
   EXPECT_GE(pages, 2u);

@@ -5,38 +5,19 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
+using till::testing::lines_of;
+using till::testing::TmuxSession;
 
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -49,55 +30,6 @@ std::string repeat(const std::string& s, int n) {
   return out;
 }
 
-// One detached tmux session running a shell command; the server goes with it.
-class TmuxSession {
- public:
-  TmuxSession(int cols, int rows, const std::string& command) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A fresh name for every session: a server just told to go may still hold its
-    // socket for a moment.
-    static int sessions = 0;
-    socket_ = std::string("till-") + info->name() + "-" + std::to_string(getpid()) + "-" +
-              std::to_string(++sessions);
-    // -u and the locale: the pane is read back as UTF-8 whatever the caller's locale.
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null ";
-    run(tmux_ + "new-session -d -s t -x " + std::to_string(cols) + " -y " +
-        std::to_string(rows) + " '" + command + "' 2>&1");
-  }
-  ~TmuxSession() { run(tmux_ + "kill-server 2>/dev/null"); }
-
-  // flags: "" for the text, "-e" with colour escapes, "-J" with wrapped lines joined.
-  std::string capture(const std::string& flags = "") {
-    return run(tmux_ + "capture-pane -p " + flags + " -t t");
-  }
-  std::vector<std::string> rows() { return lines_of(capture()); }
-  void send(const std::string& keys) { run(tmux_ + "send-keys -t t " + keys); }
-
-  // Polls the pane until `done` holds; false after five seconds.
-  bool wait_for(const std::function<bool(const std::vector<std::string>&)>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until) {
-      if (done(rows())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  bool wait_for_text(const std::string& text) {
-    return wait_for([&](const std::vector<std::string>& rows) {
-      for (const auto& r : rows) {
-        if (r.find(text) != std::string::npos) return true;
-      }
-      return false;
-    });
-  }
-
- private:
-  std::string socket_;
-  std::string tmux_;
-};
-
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
 // The shell command of a pane: termbox on the given terminal type (`how` may send it
 // to the background), then its exit status and `then`; the pane stays open to be read.
 std::string termbox_command(const std::string& term, const std::string& how = "",
@@ -108,7 +40,8 @@ std::string termbox_command(const std::string& term, const std::string& how = ""
 }
 
 // The picture of termbox is up (its double frame is the first thing on row 2).
-bool drawn(const std::vector<std::string>& rows) {
+bool drawn(const std::string& pane) {
+  const std::vector<std::string> rows = lines_of(pane);
   return rows.size() > 14 && rows[1].find("╔") != std::string::npos &&
          rows[13].rfind("Keys:", 0) == 0;
 }
@@ -171,7 +104,7 @@ std::vector<std::vector<Style>> styles_of(const std::string& text) {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TILL_SKIP_WITHOUT_TMUX();
   }
   // The style of cell (row, col), both from 1.
   static Style style_at(const std::vector<std::vector<Style>>& s, int row, int col) {
@@ -181,8 +114,8 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, DrawsBoxPiecesShadesAndTheEnterGlyph) {
-  TmuxSession tmux(80, 25, termbox_command("screen"));
-  ASSERT_TRUE(tmux.wait_for(drawn)) << tmux.capture();
+  TmuxSession tmux(termbox_command("screen"));
+  ASSERT_TRUE(tmux.wait_until(drawn)) << tmux.capture();
   auto rows = tmux.rows();
   const std::string pad(9, ' ');
   EXPECT_EQ(rtrim(rows[1]), pad + "╔" + repeat("═", 59) + "╗");
@@ -199,8 +132,8 @@ TEST_F(TerminalTest, DrawsBoxPiecesShadesAndTheEnterGlyph) {
 // Yellow is PC 14: brown (ANSI 3) made bright; blue is PC 1, ANSI 4; red PC 4, ANSI 1;
 // light grey PC 7, ANSI 7.
 TEST_F(TerminalTest, ColoursOnAnEightColourTerminal) {
-  TmuxSession tmux(80, 25, termbox_command("screen"));
-  ASSERT_TRUE(tmux.wait_for(drawn)) << tmux.capture();
+  TmuxSession tmux(termbox_command("screen"));
+  ASSERT_TRUE(tmux.wait_until(drawn)) << tmux.capture();
   auto s = styles_of(tmux.capture("-e"));
   Style frame = style_at(s, 2, 10);  // the bright half by bold
   EXPECT_EQ(frame.fg, 3);
@@ -222,8 +155,8 @@ TEST_F(TerminalTest, ColoursOnAnEightColourTerminal) {
 }
 
 TEST_F(TerminalTest, ColoursOnASixteenColourTerminal) {
-  TmuxSession tmux(80, 25, termbox_command("tmux-256color"));
-  ASSERT_TRUE(tmux.wait_for(drawn)) << tmux.capture();
+  TmuxSession tmux(termbox_command("tmux-256color"));
+  ASSERT_TRUE(tmux.wait_until(drawn)) << tmux.capture();
   auto s = styles_of(tmux.capture("-e"));
   Style frame = style_at(s, 2, 10);  // bright yellow as a colour of its own
   EXPECT_EQ(frame.fg, 11);
@@ -239,8 +172,8 @@ TEST_F(TerminalTest, ColoursOnASixteenColourTerminal) {
 }
 
 TEST_F(TerminalTest, KeysArriveWithTheirPcCodes) {
-  TmuxSession tmux(80, 25, termbox_command("screen"));
-  ASSERT_TRUE(tmux.wait_for(drawn)) << tmux.capture();
+  TmuxSession tmux(termbox_command("screen"));
+  ASSERT_TRUE(tmux.wait_until(drawn)) << tmux.capture();
   struct Case {
     const char* send;  // send-keys arguments
     const char* shown;
@@ -257,17 +190,18 @@ TEST_F(TerminalTest, KeysArriveWithTheirPcCodes) {
   for (const Case& c : cases) {
     tmux.send(c.send);
     const std::string want = "Key " + std::to_string(++n) + ": " + c.shown;
-    EXPECT_TRUE(tmux.wait_for([&](const std::vector<std::string>& rows) {
+    EXPECT_TRUE(tmux.wait_until([&](const std::string& pane) {
+      const std::vector<std::string> rows = lines_of(pane);
       return rows.size() > 14 && rtrim(rows[14]) == want;
     })) << c.send << ": wanted \"" << want << "\", row 15 is \"" << tmux.rows()[14] << "\"";
   }
   tmux.send("Enter");  // the second Enter in a row ends termbox
-  EXPECT_TRUE(tmux.wait_for_text("[exit 0]")) << tmux.capture();
+  EXPECT_TRUE(tmux.wait_for("[exit 0]")) << tmux.capture();
 }
 
 TEST_F(TerminalTest, TooSmallATerminalIsRefused) {
-  TmuxSession tmux(60, 20, termbox_command("screen"));
-  ASSERT_TRUE(tmux.wait_for_text("[exit 1]")) << tmux.capture();
+  TmuxSession tmux(termbox_command("screen"), 60, 20);
+  ASSERT_TRUE(tmux.wait_for("[exit 1]")) << tmux.capture();
   EXPECT_NE(tmux.capture("-J").find("This program needs a terminal of at least 80 columns "
                                     "and 25 rows; this one has 60x20."),
             std::string::npos)
@@ -283,20 +217,20 @@ TEST_F(TerminalTest, TerminationRestoresTheTerminal) {
     // In the background, so that the shell lives on to show the line settings
     // afterwards; with the terminal as its input, which a background job would
     // otherwise not get.
-    TmuxSession tmux(80, 25, termbox_command("screen",
-                                             " </dev/tty & p=$!; echo $p >" +
-                                                 pid_file.string() + "; wait $p",
-                                             "stty -a; "));
-    ASSERT_TRUE(tmux.wait_for(drawn)) << tmux.capture();
+    TmuxSession tmux(termbox_command("screen",
+                                     " </dev/tty & p=$!; echo $p >" + pid_file.string() +
+                                         "; wait $p",
+                                     "stty -a; "));
+    ASSERT_TRUE(tmux.wait_until(drawn)) << tmux.capture();
     pid_t pid = 0;
     std::ifstream(pid_file) >> pid;
     fs::remove_all(tmpl);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, sig), 0);
     // Died of the signal itself, as the shell reports it.
-    ASSERT_TRUE(tmux.wait_for_text("[exit " + std::to_string(128 + sig) + "]"))
+    ASSERT_TRUE(tmux.wait_for("[exit " + std::to_string(128 + sig) + "]"))
         << tmux.capture();
-    ASSERT_TRUE(tmux.wait_for_text("speed")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for("speed")) << tmux.capture();
     // Raw mode undone: line editing, echo and the control characters are back.
     std::string settings = " " + tmux.capture("-J") + " ";
     for (char& c : settings) {
