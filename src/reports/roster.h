@@ -109,17 +109,10 @@ void fill_display_texts(const CustomerRecord& c, DisplayTexts& t);
 // `phone_email` the phone and last sale too; the others are not touched.
 void fill_abbreviated_texts(const CustomerRecord& c, DisplayTexts& t, bool phone_email);
 
-// The fields that the selection tests, the abbreviated texts and the abbreviated report
-// lines (screen and printer) read: a run of an abbreviated or deleted layout decodes only
-// these of every customer. Company, contact, street, city, state and zip, phone, message
-// line, the four amounts, start date, price level, salesperson, filter code and last-sale
-// date.
-inline constexpr CustomerFieldSet kAbbreviatedReportFields = [] {
-  CustomerFieldSet set = 0;
-  for (int n : {0, 1, 2, 3, 4, 9, 11, 12, 13, 14, 15, 19, 24, 25, 29, 30})
-    set |= customer_field_bit(n);
-  return set;
-}();
+// The fields a run of an abbreviated or deleted layout decodes for each customer: those
+// its lines show (with the abbreviated texts) and those the selection tests of these
+// options look at.
+CustomerFieldSet abbreviated_report_fields(const ReportOptions& o);
 
 // The tests of one customer against the options, in their order (name range, filter
 // code, last-sale year, state, no activity, minimum, sales code, e-mail, credit, level,

@@ -153,6 +153,45 @@ bool passes_selection(const ReportOptions& o, const CustomerRecord& c) {
   return true;
 }
 
+CustomerFieldSet abbreviated_report_fields(const ReportOptions& o) {
+  // Field numbers as customer_fields() has them.
+  enum : int {
+    company_name = 0,
+    contact_name = 1,
+    street_address = 2,
+    city = 3,
+    state_zip = 4,
+    phone = 9,
+    message_line = 11,
+    ytd_sales = 12,
+    last_year_sales = 13,
+    credit_limit = 14,
+    account_balance = 15,
+    start_date = 19,
+    price_level = 24,
+    salesperson = 25,
+    filter_code = 29,
+    last_sale_date = 30
+  };
+  CustomerFieldSet set = 0;
+  auto add = [&](std::initializer_list<int> fields) {
+    for (int f : fields) set |= customer_field_bit(f);
+  };
+  // Every line: the number, name, contact or address, city, state and zip.
+  add({company_name, contact_name, street_address, city, state_zip});
+  if (o.phone_email) add({phone, message_line, start_date, last_sale_date});
+  if (o.minimum_sales > 0) add({ytd_sales, last_year_sales});
+  // The tests of passes_selection(), in its order.
+  if (!o.filter_code.empty()) add({filter_code});
+  if (!o.last_sale_year.empty()) add({last_sale_date});
+  if (o.activity_period != Period::none) add({ytd_sales, last_year_sales});
+  if (o.sales_code) add({salesperson});
+  if (o.email_only) add({message_line});
+  if (o.credit_check) add({credit_limit, account_balance});
+  if (o.price_level != ' ') add({price_level});
+  return set;
+}
+
 bool in_number_range(const ReportOptions& o, int record) {
   const int number = customer_number_of_record(record);
   return number >= o.first_number && number <= o.last_number;
@@ -341,69 +380,135 @@ constexpr int64_t kIndexBlockRecords = 1024;  // 32 KiB of alphabetic entries
 // read in one call when the scan first needs one of them. The scan reads without locks,
 // as it did record by record, so a block is as current as the single reads were. In
 // number order only the block at hand is kept. In index order the customers come in any
-// order, so every block read is kept for the rest of the run (the whole file is 16 MiB
-// at most) and each is read once. A key wait (the screen pause, a letter's envelope
-// question) drops them all, so that what is shown after the wait is read after it.
+// order, so every block read is kept for the rest of the run and each is read once; of
+// each record only the bytes of the fields the run decodes are kept, since fresh memory
+// costs more to touch than the read itself (the first 125 bytes of a record for an
+// address report: 4 MiB where the file has 16). A key wait (the screen pause, a letter's
+// envelope question) drops them all, so that what is shown after the wait is read after it.
 class CustomerBlocks {
  public:
-  // The bytes of `record`; empty when its block could not be read, whose records are
-  // then read one by one, each failing (or not) as it does. `last`: the last record of
-  // a number-order scan, 0 in index order.
+  explicit CustomerBlocks(CustomerFieldSet fields)
+      : runs_(kept_runs(fields)), io_(new uint8_t[kBlockBytes]) {
+    for (const Run& r : runs_) kept_size_ += r.length;
+  }
+
+  // The bytes of `record` (in index order those of its decoded fields, the others
+  // zero); empty when its block could not be read, whose records are then read one by
+  // one, each failing (or not) as it does. `last`: the last record of a number-order
+  // scan, 0 in index order.
   ConstBytes find(RecordFile& file, int record, int last) {
-    const auto len = static_cast<size_t>(kCustomerRecordLength);
     const auto b = static_cast<size_t>((record - 1) / kBlockRecords);
-    const int first = static_cast<int>(b) * kBlockRecords + 1;
-    if (b >= blocks_.size()) blocks_.resize(b + 1);
-    Block& block = blocks_[b];
-    if (!block.tried) {
-      if (last > 0 && current_ < blocks_.size()) {
-        // Number order goes on to the next block and never comes back: its storage is
-        // reused.
-        block.bytes.swap(blocks_[current_].bytes);
-        blocks_[current_] = Block{};
+    const auto at = static_cast<size_t>((record - 1) % kBlockRecords) * kRecordBytes;
+    if (last > 0) {
+      if (b != io_block_) {
+        const int first = static_cast<int>(b) * kBlockRecords + 1;
+        io_block_ = b;
+        io_read_ = read_block(file, first, std::min(kBlockRecords, last - first + 1));
       }
-      current_ = b;
-      const int count = last > 0 ? std::min(kBlockRecords, last - first + 1) : kBlockRecords;
-      // Not zeroed first: the read fills every byte, and 16 MiB of zeros would cost.
-      if (!block.bytes) block.bytes.reset(new uint8_t[kBlockRecords * len]);
-      block.size = static_cast<size_t>(count) * len;
-      block.tried = true;
-      try {
-        file.read_range(first, count, std::span<uint8_t>(block.bytes.get(), block.size));
-        block.read = true;
-      } catch (const BasicError&) {
-        block.read = false;
+      if (!io_read_) return {};
+      return ConstBytes(io_.get() + at, kRecordBytes);
+    }
+    if (b >= kept_.size()) kept_.resize(b + 1);
+    Kept& kept = kept_[b];
+    if (!kept.tried) {
+      kept.tried = true;
+      io_block_ = kNone;
+      if (read_block(file, static_cast<int>(b) * kBlockRecords + 1, kBlockRecords)) {
+        // Not zeroed first: every byte is written here.
+        kept.bytes.reset(new uint8_t[kBlockRecords * kept_size_]);
+        uint8_t* out = kept.bytes.get();
+        for (int i = 0; i < kBlockRecords; ++i) {
+          const uint8_t* rec = io_.get() + static_cast<size_t>(i) * kRecordBytes;
+          for (const Run& r : runs_) out = std::copy_n(rec + r.offset, r.length, out);
+        }
       }
     }
-    const auto at = static_cast<size_t>(record - first) * len;
-    if (!block.read || at + len > block.size) return {};
-    return ConstBytes(block.bytes.get() + at, len);
+    if (!kept.bytes) return {};
+    const uint8_t* in = kept.bytes.get() + at / kRecordBytes * kept_size_;
+    for (const Run& r : runs_) {
+      std::copy_n(in, r.length, record_.begin() + static_cast<std::ptrdiff_t>(r.offset));
+      in += r.length;
+    }
+    return record_;
   }
 
   void drop() {
-    blocks_.clear();
-    current_ = kNone;
+    kept_.clear();
+    io_block_ = kNone;
   }
 
  private:
-  struct Block {
-    bool tried = false;
-    bool read = false;
-    std::unique_ptr<uint8_t[]> bytes;  // room for kBlockRecords records
-    size_t size = 0;                   // bytes read into it
-  };
+  static constexpr size_t kRecordBytes = kCustomerRecordLength;
+  static constexpr size_t kBlockBytes = kBlockRecords * kRecordBytes;
   static constexpr size_t kNone = static_cast<size_t>(-1);
-  std::vector<Block> blocks_;  // by block number
-  size_t current_ = kNone;
+
+  // Bytes offset .. offset + length - 1 of a record.
+  struct Run {
+    size_t offset, length;
+  };
+  // The bytes the decoding of `fields` reads, adjacent fields in one run; the whole
+  // record when every field is decoded (the record is then kept as it was read).
+  static std::vector<Run> kept_runs(CustomerFieldSet fields) {
+    if (fields == kAllCustomerFields) return {{0, kRecordBytes}};
+    std::vector<Run> runs;
+    for (const CustomerFieldInfo& f : customer_fields()) {
+      if ((fields & customer_field_bit(f.number)) == 0) continue;
+      const auto offset = static_cast<size_t>(f.offset);
+      // A number is decoded from the first bytes of its field.
+      const size_t length = f.kind == CustomerFieldKind::single    ? 4
+                            : f.kind == CustomerFieldKind::integer ? 2
+                                                                   : static_cast<size_t>(f.width);
+      if (!runs.empty() && runs.back().offset + runs.back().length == offset)
+        runs.back().length += length;
+      else
+        runs.push_back({offset, length});
+    }
+    return runs;
+  }
+
+  // Records first .. first + count - 1 into io_.
+  bool read_block(RecordFile& file, int first, int count) {
+    try {
+      file.read_range(first, count,
+                      std::span<uint8_t>(io_.get(), static_cast<size_t>(count) * kRecordBytes));
+      return true;
+    } catch (const BasicError&) {
+      return false;
+    }
+  }
+
+  struct Kept {
+    bool tried = false;
+    std::unique_ptr<uint8_t[]> bytes;  // the kept bytes of its records; none when unread
+  };
+
+  std::vector<Run> runs_;
+  size_t kept_size_ = 0;           // kept bytes of one record
+  std::unique_ptr<uint8_t[]> io_;  // one block as read
+  size_t io_block_ = kNone;        // the block in io_ (number order)
+  bool io_read_ = false;
+  std::vector<Kept> kept_;                               // index order, by block number
+  std::array<uint8_t, kCustomerRecordLength> record_{};  // a record put together again
 };
+
+// A run of abbreviated report lines (or the deleted names): only the fields and texts
+// those lines show are made for each customer.
+bool lean_layout(const ReportOptions& o) {
+  return o.layout != Layout::complete && !o.labels && !o.letter_mode;
+}
 
 // What the scan keeps from one customer to the next: the record and its texts are
 // decoded in place, and the records and index entries come a block at a time.
 struct Scan {
+  explicit Scan(const ReportOptions& o)
+      : lean(lean_layout(o)), fields(lean ? abbreviated_report_fields(o) : kAllCustomerFields) {}
+
+  bool lean;                // only the fields and texts the abbreviated lines need
+  CustomerFieldSet fields;  // what is decoded of each customer
   CustomerRecord customer;
   DisplayTexts texts;
   int polls = 0;
-  CustomerBlocks blocks;
+  CustomerBlocks blocks{fields};
   // Index order: entries index_first .. index_first + index_count - 1.
   std::vector<uint8_t> index_block;
   int64_t index_first = 0;
@@ -455,19 +560,13 @@ bool scan_read(RosterContext& ctx, int location, const Read& read) {
   });
 }
 
-// A run of abbreviated report lines (or the deleted names): only the fields and texts
-// those lines show are made for each customer.
-bool lean_layout(const ReportOptions& o) {
-  return o.layout != Layout::complete && !o.labels && !o.letter_mode;
-}
-
 // Customer `record` into scan.customer. `last` is the last record of a number-order
 // scan, 0 in index order.
 bool read_customer(RosterContext& ctx, Scan& scan, int record, int last) {
   RecordFile& file = ctx.customers->records();
   auto decode = [&](ConstBytes rec) {
-    if (lean_layout(ctx.options))
-      decode_customer_fields(rec, scan.customer, kAbbreviatedReportFields);
+    if (scan.lean)
+      decode_customer_fields(rec, scan.customer, scan.fields);
     else
       decode_customer_into(rec, scan.customer);
   };
@@ -526,7 +625,7 @@ void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_
   if (!read_customer(ctx, scan, record, last)) return;
   const CustomerRecord& c = scan.customer;
   if (!passes_selection(o, c)) return;
-  if (lean_layout(o))
+  if (scan.lean)
     fill_abbreviated_texts(c, scan.texts, o.phone_email);
   else
     fill_display_texts(c, scan.texts);
@@ -560,7 +659,7 @@ void run_report(RosterContext& ctx) {
   report_run_start(ctx);
   if (o.labels) open_label_device(ctx);
   ctx.run.customer_count = 0;
-  Scan scan;
+  Scan scan(o);
 
   if (o.order == ScanOrder::numeric) {
     const int last = o.scan_last;

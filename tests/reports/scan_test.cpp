@@ -51,31 +51,18 @@ CustomerRecord everything() {
   return c;
 }
 
-TEST(LeanScan, DecodesEveryFieldTheAbbreviatedLinesAndTheSelectionRead) {
+// For each kind of run, the lines of a customer decoded with only the fields of the run
+// are those of the whole record, and the selection goes the same way.
+TEST(LeanScan, DecodesEveryFieldTheLinesAndTheSelectionOfTheRunRead) {
   std::array<uint8_t, kCustomerRecordLength> rec{};
   encode_customer(everything(), rec);
   const CustomerRecord full = decode_customer(rec);
   const DisplayTexts t = display_texts(full);
-  CustomerRecord lean;
-  decode_customer_fields(rec, lean, kAbbreviatedReportFields);
-  DisplayTexts address, phone;
-  fill_abbreviated_texts(lean, address, false);
-  fill_abbreviated_texts(lean, phone, true);
 
-  EXPECT_EQ(screen_line_a(1001, lean, address), screen_line_a(1001, full, t));
-  EXPECT_EQ(plain_line(1001, lean, address), plain_line(1001, full, t));
-  for (Period p : {Period::this_year, Period::last_year})
-    EXPECT_EQ(amount_line(1001, lean, address, p), amount_line(1001, full, t, p));
-  EXPECT_EQ(screen_line_b(1001, lean, phone), screen_line_b(1001, full, t));
-  EXPECT_EQ(phone_email_line(1001, lean, phone), phone_email_line(1001, full, t));
-
-  // Each test of the options selects the full record; the lean one must go the same way.
-  const std::vector<std::pair<const char*, std::function<void(ReportOptions&)>>> tests = {
-      {"name range",
-       [](ReportOptions& o) { o.order = ScanOrder::alphabetic, o.alpha_from = "AC"; }},
-      {"filter code", [](ReportOptions& o) { o.filter_code = "FARM"; }},
-      {"last-sale year", [](ReportOptions& o) { o.last_sale_year = "2024"; }},
-      {"state", [](ReportOptions& o) { o.state = "MI"; }},
+  using Set = std::function<void(ReportOptions&)>;
+  const std::vector<std::pair<const char*, Set>> runs = {
+      {"every customer", [](ReportOptions&) {}},
+      {"phone and e-mail", [](ReportOptions& o) { o.phone_email = true; }},
       {"minimum this year",
        [](ReportOptions& o) {
          o.minimum_text = "1000", o.minimum_sales = 1000, o.activity_period = Period::this_year;
@@ -84,17 +71,51 @@ TEST(LeanScan, DecodesEveryFieldTheAbbreviatedLinesAndTheSelectionRead) {
        [](ReportOptions& o) {
          o.minimum_text = "900", o.minimum_sales = 900, o.activity_period = Period::last_year;
        }},
+      {"minimum, no period",
+       [](ReportOptions& o) { o.minimum_text = "1000", o.minimum_sales = 1000; }},
+      {"minimum and phone",
+       [](ReportOptions& o) {
+         o.minimum_text = "1000", o.minimum_sales = 1000, o.activity_period = Period::both;
+         o.phone_email = true;
+       }},
+      {"name range",
+       [](ReportOptions& o) { o.order = ScanOrder::alphabetic, o.alpha_from = "AC"; }},
+      {"filter code", [](ReportOptions& o) { o.filter_code = "FARM"; }},
+      {"last-sale year", [](ReportOptions& o) { o.last_sale_year = "2024"; }},
+      {"state", [](ReportOptions& o) { o.state = "MI"; }},
+      {"no activity this year",
+       [](ReportOptions& o) { o.minimum_text = "0", o.activity_period = Period::this_year; }},
       {"sales code", [](ReportOptions& o) { o.sales_code = "JS "; }},
       {"e-mail only", [](ReportOptions& o) { o.email_only = true; }},
       {"credit limit", [](ReportOptions& o) { o.credit_check = true; }},
       {"price level", [](ReportOptions& o) { o.price_level = 'B'; }},
       {"zip prefix", [](ReportOptions& o) { o.order = ScanOrder::zip, o.zip_prefix = "489"; }},
   };
-  for (const auto& [what, set] : tests) {
+  for (const auto& [what, set] : runs) {
+    SCOPED_TRACE(what);
     ReportOptions o;
     set(o);
-    EXPECT_TRUE(passes_selection(o, full)) << what;
-    EXPECT_TRUE(passes_selection(o, lean)) << what;
+    CustomerRecord lean;
+    decode_customer_fields(rec, lean, abbreviated_report_fields(o));
+    DisplayTexts lt;
+    fill_abbreviated_texts(lean, lt, o.phone_email);
+
+    const bool selected = passes_selection(o, full);
+    EXPECT_EQ(passes_selection(o, lean), selected);
+    // The lines report_line() prints for these options.
+    if (o.phone_email) {
+      EXPECT_EQ(screen_line_b(1001, lean, lt), screen_line_b(1001, full, t));
+      EXPECT_EQ(phone_email_line(1001, lean, lt), phone_email_line(1001, full, t));
+    } else {
+      EXPECT_EQ(screen_line_a(1001, lean, lt), screen_line_a(1001, full, t));
+    }
+    if (o.minimum_sales > 0) {
+      EXPECT_EQ(amount_line(1001, lean, lt, o.activity_period),
+                amount_line(1001, full, t, o.activity_period));
+    }
+    if (o.minimum_sales == 0 && !o.phone_email) {
+      EXPECT_EQ(plain_line(1001, lean, lt), plain_line(1001, full, t));
+    }
   }
 }
 
@@ -215,12 +236,8 @@ class ScanFallback : public ::testing::Test {
     data.customers(list);
   }
 
-  // A printed run of every customer in the run, in process, with the printer going to
-  // a file; returns the printed bytes.
-  std::string printed_run(FileSystem& fs, const std::string& order) {
-    roster_flow::ReportKeys k;
-    k.order = order;
-    k.output = "P{Enter}";
+  // A printed run in process, the printer going to a file; returns the printed bytes.
+  std::string printed_run(FileSystem& fs, const roster_flow::ReportKeys& k) {
     test::ScopedEnv lpt1("TILL_LPT1", (data.dir / "lpt1.out").c_str());
     std::filesystem::remove(data.dir / "lpt1.out");
     ScriptConsole console(k.keys() + "{Esc}{Esc}");
@@ -244,14 +261,26 @@ class ScanFallback : public ::testing::Test {
   roster_flow::RosterData data;
 };
 
+// Printed runs of every customer: the number order, the alphabetic order (only some
+// bytes of each record kept), and the complete layout in alphabetic order (whole records
+// kept).
+std::vector<roster_flow::ReportKeys> every_customer_runs() {
+  roster_flow::ReportKeys numeric, alphabetic, complete;
+  numeric.order = "N";
+  numeric.output = alphabetic.output = "P{Enter}";
+  complete.layout = "C";
+  complete.output = "1";
+  return {numeric, alphabetic, complete};
+}
+
 TEST_F(ScanFallback, RecordsThatCannotBeReadInBlocksAreReadOneByOne) {
   auto posix = make_posix_file_system();
-  for (const std::string order : {"N", "{Enter}{Enter}"}) {
-    SCOPED_TRACE(order);
-    const std::string reference = printed_run(*posix, order);
+  for (const roster_flow::ReportKeys& k : every_customer_runs()) {
+    SCOPED_TRACE(k.keys());
+    const std::string reference = printed_run(*posix, k);
     ASSERT_NE(reference.find("Number of Customers 400 "), std::string::npos);
     NoRangeReads no_ranges(*posix);
-    EXPECT_EQ(printed_run(no_ranges, order), reference);
+    EXPECT_EQ(printed_run(no_ranges, k), reference);
     EXPECT_GT(no_ranges.range_reads, 0);
   }
 }
@@ -260,7 +289,10 @@ TEST_F(ScanFallback, ARecordThatFailsGoesToTheTrapAsBefore) {
   auto posix = make_posix_file_system();
   NoRangeReads no_ranges(*posix);
   no_ranges.bad_record = 5;  // customer 1004: a bad record number is skipped
-  const std::string out = printed_run(no_ranges, "N");
+  roster_flow::ReportKeys k;
+  k.order = "N";
+  k.output = "P{Enter}";
+  const std::string out = printed_run(no_ranges, k);
   EXPECT_NE(out.find(" 1003 CUSTOMER"), std::string::npos);
   EXPECT_EQ(out.find(" 1004 CUSTOMER"), std::string::npos);
   EXPECT_NE(out.find(" 1005 CUSTOMER"), std::string::npos);
