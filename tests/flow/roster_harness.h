@@ -4,10 +4,7 @@
 // the next program read back.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -23,31 +20,29 @@
 #include "foundation/customer.h"
 #include "foundation/shared_state.h"
 #include "platform/record_file.h"
+#include "support/headless_run.h"
 
 namespace till::roster_flow {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void spit(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+using till::testing::any_dump;
+using till::testing::slurp;
+using till::testing::spit;
 
 // One screen dump: rows 1-25 as UTF-8 text and the cursor line.
 struct Dump {
   std::vector<std::u32string> wide;  // [1] .. [25]
   std::string cursor;
 
-  static Dump parse(const std::string& text) {
+  // The colours (`attr`) are not looked at by the report program's tests.
+  static Dump parse(const std::string& text, const std::string& /*attr*/ = {}) {
     Dump d;
     d.wide.emplace_back();
     std::istringstream in(text);
     std::string line;
-    for (int r = 1; r <= 25 && std::getline(in, line); ++r) d.wide.push_back(decode(line));
+    for (int r = 1; r <= 25 && std::getline(in, line); ++r)
+      d.wide.push_back(till::testing::decode_utf8(line));
     while (d.wide.size() < 26) d.wide.emplace_back();
     std::getline(in, d.cursor);
     return d;
@@ -57,127 +52,19 @@ struct Dump {
   std::string cells(int r, int from, int to) const {
     const std::u32string& w = wide.at(size_t(r));
     std::string out;
-    for (int c = from; c <= to && c <= int(w.size()); ++c) out += encode(w[size_t(c - 1)]);
+    for (int c = from; c <= to && c <= int(w.size()); ++c)
+      out += till::testing::encode_utf8(w[size_t(c - 1)]);
     return out;
   }
   std::string row(int r) const { return cells(r, 1, 80); }
-
- private:
-  static std::u32string decode(const std::string& s) {
-    std::u32string w;
-    for (size_t i = 0; i < s.size();) {
-      const unsigned char c = static_cast<unsigned char>(s[i]);
-      const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-      for (int k = 1; k < len && i + size_t(k) < s.size(); ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
-      w.push_back(cp);
-      i += size_t(len);
-    }
-    return w;
-  }
-  static std::string encode(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-    return out;
-  }
 };
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-  Dump screen;               // the last dump
-  std::vector<Dump> log;     // every dump, in order
-  std::string next_program;  // NAME of the "start NAME" line, empty when none
-  SharedState state;         // the state file after the run
-};
-
-template <class Pred>
-bool any_dump(const RunResult& r, Pred pred) {
-  if (pred(r.screen)) return true;
-  for (const Dump& d : r.log)
-    if (pred(d)) return true;
-  return false;
-}
+using RunResult = till::testing::HeadlessRun<Dump>;
 
 // A temporary data directory; runs a program of the build folder in it, headless.
-class DataDir {
+class DataDir : public till::testing::HeadlessDataDir<Dump> {
  public:
-  DataDir() {
-    static int serial = 0;
-    dir = fs::temp_directory_path() /
-          ("roster-flow-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    file_system = make_posix_file_system();
-  }
-  ~DataDir() { fs::remove_all(dir); }
-
-  void state(const SharedState& s) { spit(dir / "STATE.TXT", encode_shared_state(s)); }
-
-  RunResult run(const std::string& program, const std::string& keys,
-          const std::map<std::string, std::string>& env = {}) {
-    spit(dir / "keys.txt", keys);
-    for (const char* f : {"screen.txt", "screen.txt.attr", "screen.txt.log"}) fs::remove(dir / f);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      ::setenv("TILL_DATA", dir.c_str(), 1);
-      ::setenv("TILL_STATE", (dir / "STATE.TXT").c_str(), 1);
-      ::setenv("TILL_KEYS", (dir / "keys.txt").c_str(), 1);
-      ::setenv("TILL_SCREEN", (dir / "screen.txt").c_str(), 1);
-      ::setenv("TILL_CHAIN", "stop", 1);
-      ::setenv("TILL_SUITE_DIR", TILL_BIN_DIR, 1);
-      for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-      const std::string path = std::string(TILL_BIN_DIR) + "/" + program;
-      ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    RunResult run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(dir / "out.txt");
-    run.err = slurp(dir / "err.txt");
-    run.screen = Dump::parse(slurp(dir / "screen.txt"));
-    std::istringstream log(slurp(dir / "screen.txt.log"));
-    std::string line, block;
-    bool in_block = false;
-    while (std::getline(log, line)) {
-      if (line.rfind("--- wait ", 0) == 0) {
-        if (in_block) run.log.push_back(Dump::parse(block));
-        block.clear();
-        in_block = true;
-      } else {
-        block += line + "\n";
-      }
-    }
-    if (in_block) run.log.push_back(Dump::parse(block));
-    const std::string marker = "start ";
-    const size_t at = run.out.rfind(marker);
-    if (at != std::string::npos && (at == 0 || run.out[at - 1] == '\n')) {
-      const size_t end = run.out.find('\n', at);
-      run.next_program = run.out.substr(at + marker.size(), end - at - marker.size());
-    }
-    if (fs::exists(dir / "STATE.TXT")) run.state = decode_shared_state(slurp(dir / "STATE.TXT"));
-    return run;
-  }
-
-  fs::path dir;
-  std::unique_ptr<FileSystem> file_system;
+  DataDir() : HeadlessDataDir("roster-flow") {}
 };
 
 // The settings of the program data file that the report program reads.
