@@ -3,11 +3,9 @@
 // A stand-in is small on purpose: it shows what it was handed and hands control back.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +14,7 @@
 #include "foundation/customer.h"
 #include "foundation/error_trap.h"
 #include "foundation/input.h"
+#include "foundation/program_main.h"
 #include "foundation/screen.h"
 #include "foundation/shared_state.h"
 #include "platform/console.h"
@@ -97,66 +96,43 @@ inline void show_customer(Context& c, int row) {
 // used up, 1 when nothing could be started.
 inline int run(ProgramKind kind, const char* program_name,
                const std::function<void(Context&)>& body) {
-  std::unique_ptr<Console> console;
-  try {
-    console = make_console_from_environment();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
-    return 1;
-  }
-  auto fs = make_posix_file_system();
-  auto starter = make_program_starter();
-  const char* data = std::getenv("TILL_DATA");
-  SharedStateFile state_file = shared_state_file_from_environment();
-  SharedState state;
-  try {
-    state = load_shared_state(*fs, state_file);
-  } catch (const BasicError& e) {
-    console->finish(ScreenImage{});
-    std::fprintf(stderr, "%s: cannot read the shared state %s: %s\n", program_name,
-                 state_file.path.c_str(), e.what());
-    return 1;
-  }
-  Screen screen(*console, kind);
+  std::optional<ProgramEnvironment> env = open_program_environment(program_name, false);
+  if (!env) return 1;
+  FileSystem& fs = *env->fs;
+  SharedState& state = env->state;
+  Screen screen(*env->console, kind);
   Input input(screen);
   ErrorTrap trap(kind, screen, input, state);
-  Context ctx{screen, input, state, *fs, data && *data ? data : "."};
-  ChainSite site{kind, screen, trap, *fs, *starter, state, state_file.path, {}};
+  Context ctx{screen, input, state, fs, env->data_dir};
+  ChainSite site{kind, screen, trap, fs, *env->starter, state, env->state_file.path, {}};
   std::string next;
-  try {
+  const int status = run_giving_terminal_back(program_name, *env->console, screen, [&] {
     try {
-      body(ctx);
-    } catch (const BasicError& e) {
-      trap.fail(e.code(), 1);
+      try {
+        body(ctx);
+      } catch (const BasicError& e) {
+        trap.fail(e.code(), 1);
+      }
+    } catch (const ChainTo& chain) {
+      next = chain.program;
     }
-  } catch (const ChainTo& chain) {
-    next = chain.program;
-  } catch (const ScriptExhausted&) {
-    console->finish(screen.image());
-    return 3;
-  } catch (const std::exception& e) {
-    // The seams themselves failing: give the terminal back and say why, not abort.
-    try {
-      console->finish(screen.image());
-    } catch (const std::exception&) {
-    }
-    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
-    return 1;
-  }
+    return 0;
+  });
+  if (status != 0) return status;
   if (!next.empty()) {
     try {
       return start_next_program(site, next);
     } catch (const ScriptExhausted&) {
-      console->finish(screen.image());
-      return 3;
+      env->console->finish(screen.image());
+      return kExitScriptUsedUp;
     }
   }
   // Quitting the suite: the state is kept for whoever starts it next with TILL_STATE.
   try {
-    save_shared_state(*fs, state_file.path, state, kind);
+    save_shared_state(fs, env->state_file.path, state, kind);
   } catch (const BasicError&) {
   }
-  console->finish(screen.image());
+  env->console->finish(screen.image());
   return 0;
 }
 
