@@ -62,22 +62,28 @@ int run_until_chain(ChainSite& site, int last_resort_location, const std::functi
 
 int run_giving_terminal_back(const char* program_name, Console& console, const Screen& screen,
                              const std::function<int()>& body) {
+  // The last screen dump can itself fail (a TILL_SCREEN that cannot be written); that
+  // must not turn a clear ending into an abort.
+  auto give_back = [&](const char* why) {
+    try {
+      console.finish(screen.image());
+    } catch (const std::exception& e) {
+      if (!why) std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+    }
+  };
   try {
     return body();
   } catch (const ScriptExhausted&) {
-    console.finish(screen.image());
+    give_back(nullptr);
     return kExitScriptUsedUp;
   } catch (const MissingProgramData& e) {
-    console.finish(screen.image());
+    give_back(e.what());
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());
     return kExitNoProgramData;
   } catch (const std::exception& e) {
     // Not a run-time error of the old kind but the seams themselves failing: no screen
     // can be shown any more, so the terminal is given back and the reason said.
-    try {
-      console.finish(screen.image());
-    } catch (const std::exception&) {
-    }
+    give_back(e.what());
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());
     return 1;
   }
