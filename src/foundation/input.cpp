@@ -122,17 +122,10 @@ void Input::read_line_station(CharClass cls) {
         return;
       }
       if (ch == keycode::kBackspace || ch == keycode::kCtrlBackspace) {
-        if (count == 0) {
+        if (!erase_last(count)) {
           restart = true;
           continue;
         }
-        screen_->cursor_left_erase();
-        if (count == 1) {
-          restart = true;
-          continue;
-        }
-        entry_text.pop_back();
-        --count;
         if (auto_slash && count == 1) {
           // Keep the slash on screen and stand on the second character's cell.
           screen_->print("/");
@@ -209,17 +202,7 @@ void Input::read_line_roster(CharClass cls) {
       }
       int ch = k.code;
       if (ch == keycode::kBackspace || ch == keycode::kCtrlBackspace) {
-        if (count == 0) {
-          restart = true;
-          continue;
-        }
-        screen_->cursor_left_erase();
-        if (count == 1) {
-          restart = true;
-          continue;
-        }
-        entry_text.pop_back();
-        --count;
+        if (!erase_last(count)) restart = true;
         continue;
       }
       if (force_capitals && ch > 96) ch -= 32;
@@ -248,6 +231,17 @@ void Input::read_line_roster(CharClass cls) {
       screen_->error_tone();
     }
   }
+}
+
+bool Input::erase_last(int& count) {
+  // An empty field starts over with nothing visible; over its only character the cell is
+  // blanked and the field starts over too.
+  if (count == 0) return false;
+  screen_->cursor_left_erase();
+  if (count == 1) return false;
+  entry_text.pop_back();
+  --count;
+  return true;
 }
 
 char Input::yes_no(char default_answer, int colour_code) {

@@ -64,6 +64,8 @@ class Input {
   void read_key_roster();
   void read_line_station(CharClass cls);
   void read_line_roster(CharClass cls);
+  // Backspace: false when the field must start over (it was empty or held one character).
+  bool erase_last(int& count);
   Screen* screen_;
 };
 
