@@ -97,8 +97,10 @@ void read_label_defaults(ProgramConfig& c, RecordFile& file) {
 
 void read_drawer_suffix(ProgramConfig& c, RecordFile& file) {
   const Record rec = read_record(file, 15);
-  const char ch = static_cast<char>(rec[17]);
-  c.drawer_suffix = ch <= '1' ? std::string() : std::string(1, ch);
+  // Compared as a character code, as text comparison goes: a byte from 128 up is above
+  // "1" and names a drawer like any other character.
+  const uint8_t ch = rec[17];
+  c.drawer_suffix = ch <= '1' ? std::string() : std::string(1, static_cast<char>(ch));
 }
 
 void read_order_numbers(ProgramConfig& c, RecordFile& file, Screen& screen, Input& input) {

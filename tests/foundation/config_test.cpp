@@ -194,7 +194,8 @@ TEST(ProgramConfigDigits, ColoursToneAndSmallNumbers) {
   EXPECT_EQ(s.secondary, 15);
   EXPECT_EQ(s.tone_frequency, 800);
 
-  const std::pair<char, std::string> suffixes[] = {{' ', ""}, {'0', ""}, {'1', ""}, {'2', "2"}};
+  const std::pair<char, std::string> suffixes[] = {
+      {' ', ""}, {'0', ""}, {'1', ""}, {'2', "2"}, {'\xC7', "\xC7"}};  // 199 is above "1"
   for (const auto& [stored, want] : suffixes) {
     PgmFile g;
     g.set(15, 17, std::string(1, stored));
