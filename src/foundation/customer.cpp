@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "basic/numtext.h"
 #include "platform/error.h"
 
 namespace till {
@@ -153,6 +152,18 @@ std::vector<IndexEntry> read_all(RecordFile& index, size_t key_width) {
   return out;
 }
 
+// Fields 0-29 as their stored bytes, the numeric ones included (their MBF bytes and the
+// unused rest of the field): the list is the record's field list as the maintenance
+// program lays it out, not a rendering of it.
+std::array<std::string, kCustomerFieldCount> fields_as_stored(ConstBytes rec) {
+  std::array<std::string, kCustomerFieldCount> out;
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = get_text(rec, static_cast<size_t>(kFields[i].offset),
+                      static_cast<size_t>(kFields[i].width));
+  }
+  return out;
+}
+
 std::string with_first_char(std::string_view name, char first) {
   std::string s(name);
   if (!s.empty()) s[0] = first;
@@ -256,15 +267,9 @@ bool field_is_empty(std::string_view text) {
 }
 
 std::array<std::string, kCustomerFieldCount> display_fields(const CustomerRecord& c) {
-  std::array<std::string, kCustomerFieldCount> out;
-  for (int i = 0; i < kCustomerFieldCount; ++i) {
-    if (const float* v = single_member(c, i)) {
-      out[static_cast<size_t>(i)] = str_single(*v);
-    } else {
-      out[static_cast<size_t>(i)] = *text_member(c, i);
-    }
-  }
-  return out;
+  std::array<uint8_t, kCustomerRecordLength> rec{};
+  encode_customer(c, rec);
+  return fields_as_stored(rec);
 }
 
 std::string customer_file_name(std::string_view suffix) {
@@ -343,7 +348,9 @@ void CustomerFile::unlock(int64_t record) {
 }
 
 std::array<std::string, kCustomerFieldCount> CustomerFile::load_for_display(int64_t record) {
-  return display_fields(read(record));
+  std::array<uint8_t, kCustomerRecordLength> rec{};
+  file_->read(record, rec);
+  return fields_as_stored(rec);
 }
 
 int read_alphabetic_bound(RecordFile& index) {

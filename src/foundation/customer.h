@@ -164,7 +164,8 @@ class CustomerFile {
   void write(int64_t record, const CustomerRecord& customer);
   void unlock(int64_t record);
 
-  // Fields 0-29 as texts by field number: texts as stored, numbers in STR$ form.
+  // Record r's fields 0-29 by field number, each as its stored bytes (a numeric field
+  // holds its MBF single and the unused rest of the field).
   std::array<std::string, kCustomerFieldCount> load_for_display(int64_t record);
 
   RecordFile& records() { return *file_; }
@@ -173,7 +174,8 @@ class CustomerFile {
   std::unique_ptr<RecordFile> file_;
 };
 
-// The texts of fields 0-29 of a decoded record (see CustomerFile::load_for_display).
+// Fields 0-29 of a record as load_for_display gives them, its fields encoded over its
+// raw bytes first.
 std::array<std::string, kCustomerFieldCount> display_fields(const CustomerRecord& c);
 
 // Index files: records 2 and up hold a key and an integer customer record number.

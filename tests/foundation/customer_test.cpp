@@ -88,12 +88,15 @@ TEST(CustomerRecord, UnusedBytesGoBackAsStored) {
   EXPECT_EQ(out, want);
 }
 
+// The display list is the field list as stored: a numeric field is its MBF bytes and
+// the rest of its width, not a number written out.
 TEST(CustomerRecord, DisplayTextsByFieldNumber) {
   const auto texts = display_fields(decode_customer(sample_record()));
   EXPECT_EQ(texts[0], "(DELETED) HARBOR MARINE     ");
-  EXPECT_EQ(texts[12], " 250");
-  EXPECT_EQ(texts[13], " 0");
-  EXPECT_EQ(texts[15], "-120.5");
+  EXPECT_EQ(texts[12], std::string("\x00\x00\x7A\x88", 4) + std::string(6, ' '));  // 250
+  EXPECT_EQ(texts[13], std::string(4, '\0') + std::string(6, ' '));
+  EXPECT_EQ(texts[14], std::string(59, ' '));
+  EXPECT_EQ(texts[15], std::string("\x00\x00\xF1\x87", 4) + std::string(6, ' '));  // -120.5
   EXPECT_EQ(texts[21], "QQQQQ");
   EXPECT_EQ(texts[29], std::string(9, ' '));
 }
@@ -166,7 +169,8 @@ TEST(CustomerFile, ReadLockWriteUnlock) {
   file.unlock(2);
   EXPECT_EQ(other.lock_and_read(2).ytd_sales, 300.0f);
   other.unlock(2);
-  EXPECT_EQ(file.load_for_display(2)[12], " 300");
+  // 300 is .100101100 x 2^9: exponent 128 + 9, mantissa 0010110 after the sign bit.
+  EXPECT_EQ(file.load_for_display(2)[12], std::string("\x00\x00\x16\x89", 4) + std::string(6, ' '));
 }
 
 TEST(CustomerIndex, ReadersSkipEmptyEntriesAndStopAtTheEnd) {
