@@ -176,6 +176,19 @@ int ErrorTrap::in_use_line(const std::function<void()>& step) {
   }
 }
 
+// The screen from `clear_row` down cleared (colour code 3), the tone, and at
+// `row`,`column` of the message the face (character 2) in code 7 followed by the text in
+// code 6; colour code 7 after it.
+void ErrorTrap::face_message(int clear_row, int row, int column, std::string_view text) {
+  screen_.move_cursor(clear_row, 1);
+  screen_.screen_function(3);
+  screen_.error_tone();
+  screen_.at(row, column, 7, "\x02");
+  screen_.screen_function(6);
+  screen_.print(text);
+  screen_.screen_function(7);
+}
+
 Decision ErrorTrap::handle_error(int code, int location, StepKind kind) {
   const bool station = kind_ == ProgramKind::Station;
   Decision retry{Decision::Kind::retry};
@@ -184,13 +197,7 @@ Decision ErrorTrap::handle_error(int code, int location, StepKind kind) {
       return Decision{Decision::Kind::skip};
 
     case TrapCase::inventory_repair:
-      screen_.move_cursor(8, 1);
-      screen_.screen_function(3);
-      screen_.error_tone();
-      screen_.at(8, 8, 7, "\x02");
-      screen_.screen_function(6);
-      screen_.print(" Your Inventory File Needs Repair. Please Contact Your Supervisor ");
-      screen_.screen_function(7);
+      face_message(8, 8, 8, " Your Inventory File Needs Repair. Please Contact Your Supervisor ");
       input_.read_key();
       return Decision{Decision::Kind::leave, {}, LeaveWay::restart_station};
 
@@ -219,13 +226,7 @@ Decision ErrorTrap::handle_error(int code, int location, StepKind kind) {
       return Decision{Decision::Kind::leave, {}, LeaveWay::main_menu};
 
     case TrapCase::drive_malfunction:
-      screen_.move_cursor(18, 1);
-      screen_.screen_function(3);
-      screen_.error_tone();
-      screen_.at(20, 10, 7, "\x02");
-      screen_.screen_function(6);
-      screen_.print(" I Have Detected a Drive Malfunction, Please Check Hardware ");
-      screen_.screen_function(7);
+      face_message(18, 20, 10, " I Have Detected a Drive Malfunction, Please Check Hardware ");
       screen_.wait_key();
       return Decision{Decision::Kind::leave, {}, LeaveWay::report_exit};
 

@@ -136,6 +136,7 @@ class ErrorTrap {
   int retry_quietly(const std::function<void()>& step);
   int in_use_line(const std::function<void()>& step);
   bool is_leave_key(const Key& k) const;
+  void face_message(int clear_row, int row, int column, std::string_view text);
 
   ProgramKind kind_;
   Screen& screen_;
