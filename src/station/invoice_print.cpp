@@ -350,7 +350,6 @@ namespace {
 
 // Error locations of the printer channel.
 constexpr int kLocPrinterWrite = 480;
-constexpr int kLocPrinterFlush = 481;
 
 class StationEffects final : public InvoiceEffects {
  public:
@@ -406,18 +405,27 @@ class StationEffects final : public InvoiceEffects {
   StationSteps& steps_;
 };
 
-// Sends one piece to the invoice printer. The channel keeps what it could not send, so
-// the retry after "Printer is Not Ready" goes on where the printer stopped.
+}  // namespace
+
+std::string invoice_device_name(const ProgramConfig& config) {
+  std::string device = config.invoice_printer;
+  if (device.compare(0, 3, "COM") == 0) device += "9600,N,8,1,LF";
+  return device;
+}
+
 void send_to_printer(StationContext& ctx, const std::string& bytes) {
   ctx.step(file_no::printer, "{O}");
-  // A channel that could not be opened is a printer that is not there.
-  auto printer = [&]() -> ByteSink& {
-    if (!ctx.files.printer) throw BasicError(err::kDeviceUnavailable, "no invoice printer");
-    return *ctx.files.printer;
-  };
-  ctx.trap.attempt(kLocPrinterWrite, [&] { printer().write(bytes); });
-  ctx.trap.attempt(kLocPrinterFlush, [&] { printer().flush(); });
+  ctx.trap.attempt(kLocPrinterWrite, [&] {
+    // Each attempt is the whole job on a fresh channel: a command that failed has
+    // taken nothing, so the retry gives it everything again.
+    ctx.files.printer = open_device(invoice_device_name(ctx.config));
+    ctx.files.printer->write(bytes);
+    ctx.files.printer->close();
+    ctx.files.printer.reset();
+  });
 }
+
+namespace {
 
 constexpr std::string_view kInvoicingTags[] = {
     "{F2}", "{H}", "{M}", "{KK}", "{LLL}", "{N}",  "{JJ}", "{X}",  "{II}", "{W}", "{O}", "{Q}",
@@ -442,21 +450,15 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   StationSteps steps(ctx);
   StationEffects effects(ctx, steps);
   const ProgramConfig& config = ctx.config;
-  if (!job.reprint) {
-    MemorySink entry;
-    PrintStream out(entry);
-    printer_setup(out, config);
-    send_to_printer(ctx, entry.data);
-  }
+  // The job's set-up and every copy are one print job, sent once the last copy is built.
+  MemorySink printout;
+  PrintStream out(printout);
+  if (!job.reprint) printer_setup(out, config);
   start_job_page(job, config, effects);
   StepLock sales_lock;
   if (!job.reprint) job.invoice_number = take_invoice_number(ctx, sales_lock);
-  for (int k = 1; k <= config.invoice_copies; ++k) {
-    MemorySink copy;
-    PrintStream out(copy);
-    print_copy(out, job, k, config, ctx.state, effects);
-    send_to_printer(ctx, copy.data);
-  }
+  for (int k = 1; k <= config.invoice_copies; ++k) print_copy(out, job, k, config, ctx.state, effects);
+  send_to_printer(ctx, printout.data);
   if (!job.reprint) post_sale(ctx, job, sales_lock);
 }
 

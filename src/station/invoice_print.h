@@ -122,11 +122,20 @@ std::string cash_customer_name(const OrderHeader& header);
 // The shipping amount as the totals hold it: -S, or S for a credit invoice.
 float held_shipping(const InvoiceJob& job, const SharedState& state);
 
+// The invoice printer's device name: a serial port runs at 9600 baud, 8N1, with a line
+// feed after each carriage return.
+std::string invoice_device_name(const ProgramConfig& config);
+
+// Sends one whole print job to the invoice printer under the error trap (file 12): the
+// command of a "|command" device is started for the job, given every byte, its input
+// closed and its exit waited for; a file or device gets the bytes flushed. A printer
+// that fails is the printer line of the trap, and its retry sends the whole job again.
+void send_to_printer(StationContext& ctx, const std::string& bytes);
+
 // The whole job at the station: the job-entry set-up, the job start (the invoice number
 // taken under the lock of daily sales record 1, which stays until posting ends), every
-// copy sent to the printer, then posting. A reprint takes no number and no lock and
-// posts nothing. Each copy goes to the printer as one piece under the error trap, so a
-// printer that is not ready is retried without losing or doubling bytes.
+// copy, all sent to the printer as one job, then posting. A reprint takes no number and
+// no lock and posts nothing.
 void print_invoice(StationContext& ctx, InvoiceJob& job);
 
 }  // namespace till::station

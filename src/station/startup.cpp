@@ -19,7 +19,6 @@ namespace {
 constexpr int kLocProgramData = 100;  // + record number
 constexpr int kLocOpen = 140;         // + file number
 constexpr int kLocHeader = 160;       // + file number
-constexpr int kLocPrinter = 172;
 
 // Opens one file of the table under the trap.
 void open_file(StationContext& ctx, int n, std::string_view name, int record_length,
@@ -38,14 +37,6 @@ Header read_locked_header(StationContext& ctx, int n) {
   ctx.trap.attempt(kLocHeader + n, [&] { f.read(1, h.bytes()); });
   f.unlock(1);
   return h;
-}
-
-void open_printer(StationContext& ctx) {
-  std::string device = ctx.config.invoice_printer;
-  // A serial invoice printer runs at 9600 baud, 8N1, with a line feed after each return.
-  if (device.compare(0, 3, "COM") == 0) device += "9600,N,8,1,LF";
-  ctx.step(file_no::printer, "{IIa}");
-  ctx.trap.attempt(kLocPrinter, [&] { ctx.files.printer = open_device(device); });
 }
 
 void load_configuration(StationContext& ctx) {
@@ -103,8 +94,6 @@ void open_station_files(StationContext& ctx) {
   ctx.startup.invoice_report_next_record = read_next_record(
       read_locked_header<InvoiceReportHeader>(ctx, file_no::invoice_report).bytes(),
       InvoiceReportHeader::F::next_record);
-
-  open_printer(ctx);
 
   open_file(ctx, file_no::gl, "GL.DAT", 512, "{D1}");
   ctx.startup.gl_account_count =
