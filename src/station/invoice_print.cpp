@@ -177,7 +177,7 @@ bool print_line(PrintStream& out, InvoiceJob& job, OrderLine& ln, const ProgramC
   if (!totals_skipped && job.copy == 1) {
     t.all_lines += e;
     if (begins(ln.part_number, "DISCOUNT")) {
-      t.discount = p;
+      t.discount += p;  // every discount line counts, not only the last
     } else {
       if (ln.is_stock_line()) t.taxable += e;
       if (ln.is_labor()) t.labor_block += e;

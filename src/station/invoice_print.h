@@ -45,7 +45,7 @@ struct InvoiceTotals {
   float cost = 0;             // C: unit cost x quantity (1 for quantity 0)
   float taxable = 0;          // X: printed "Taxable"
   float labor_block = 0;      // B: printed "Labor"
-  float discount = 0;         // D: the price of the "DISCOUNT" line
+  float discount = 0;         // D: the prices of the "DISCOUNT" lines
   float total = 0;            // T
   float taxable_rounded = 0;  // Xr: X rounded to cents
 };

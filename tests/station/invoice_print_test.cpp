@@ -339,5 +339,19 @@ TEST(InvoiceLines, DeletedSalesTaxAndDiscountLines) {
   EXPECT_EQ(job.totals.total, 12.0f);
 }
 
+TEST(InvoiceTotals, EveryDiscountLineCountsInTheDiscountAndTheTotal) {
+  // Two discounts as the order loads them: quantity -1 and the amount as a negative price.
+  ProgramConfig c = test_config();
+  InvoiceJob job = cash_job();
+  job.order.lines = {stock_line("BOLT-10", "HEX BOLT", 1, 100),
+                     stock_line("DISCOUNT", "DISCOUNT", -1, -5),
+                     stock_line("DISCOUNT", "DISCOUNT", -1, -3)};
+  CountingEffects fx;
+  const std::string copy = print_copies(job, c, cash_state(), fx)[0];
+  EXPECT_NE(copy.find("Discount  " + std::string("       -8.00")), std::string::npos);
+  EXPECT_NE(copy.find("TOTAL  " + std::string("       92.00")), std::string::npos);
+  EXPECT_EQ(job.totals.discount, -8.0f);
+}
+
 }  // namespace
 }  // namespace till::station
