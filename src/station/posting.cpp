@@ -49,6 +49,11 @@ void copy_into(Bytes out, ConstBytes in) {
   std::copy(in.begin(), in.end(), out.begin());
 }
 
+// An account number names an account when it holds something besides blanks and NULs.
+bool names_an_account(std::string_view account) {
+  return account.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos;
+}
+
 }  // namespace
 
 // ---- The record fills ---------------------------------------------------------------
@@ -156,13 +161,23 @@ void fill_aging(AgingRecord& rec, const InvoiceJob& job, const SharedState& stat
   rec.set_po_number(job.order.header.po_number);
 }
 
-float post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedState& state,
-                    const SaleFacts& facts) {
+float untaxed_sales(const InvoiceJob& job, float taxable) {
+  // Every good the invoice prints stands in its Taxable line, marked taxable or not; a
+  // sale that charged no tax sold all of them without tax.
+  const float goods = job.order.header.tax == 0 ? taxable : 0.0f;
+  return goods + job.totals.discount;
+}
+
+float booked_freight(const InvoiceJob& job, const SharedState& state) {
+  return -held_shipping(job, state);
+}
+
+void post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedState& state,
+                   const SaleFacts& facts) {
   const InvoiceTotals& t = job.totals;
   const bool credit = state.credit_invoice;
   const bool paid = state.paid_at_sale;
   const double total = t.total;
-  float nontaxable = t.nontaxable;
 
   if (credit || !paid) rec.set_charge_sales(round_cents_double(rec.charge_sales()) + total);
   const double cash = round_cents_double(rec.cash_sales());
@@ -173,27 +188,25 @@ float post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedSt
   }
 
   if (!credit) {
+    // The categories are the parts the invoice total is made of, each counted once: the
+    // printed Taxable (when tax was charged), the goods sold without tax with the
+    // discount, the labour, the sublet labour, the shipping and the tax.
     const float tax = job.order.header.tax;
-    float taxable = t.taxable_rounded;
-    if (tax == 0) {
-      nontaxable = nontaxable + taxable;
-      taxable = 0;
-    }
+    const float taxable = tax != 0 ? t.taxable_rounded : 0.0f;
+    const float untaxed = untaxed_sales(job, t.taxable_rounded);
     rec.set_taxable_sales(round_cents_double(round_cents_double(rec.taxable_sales()) + taxable));
     if (facts.in_state) {
-      const float rest = nontaxable - (t.labor + t.sublet);
       rec.set_instate_nontaxable(
-          round_cents_double(round_cents_double(rec.instate_nontaxable()) + rest));
+          round_cents_double(round_cents_double(rec.instate_nontaxable()) + untaxed));
     } else {
-      const float rest = (nontaxable - t.sublet) - t.labor;
-      rec.set_outstate_sales(round_cents_double(round_cents_double(rec.outstate_sales()) + rest));
+      rec.set_outstate_sales(round_cents_double(round_cents_double(rec.outstate_sales()) + untaxed));
     }
     rec.set_tax_collected(round_cents(rec.tax_collected() + tax));
     const float gross = static_cast<float>(rec.gross_lines() + t.all_lines);
     rec.set_gross_lines(round_cents(gross));
     rec.set_labor_sales(round_cents_double(rec.labor_sales() + t.labor));
     rec.set_sublet_labor_sales(round_cents_double(rec.sublet_labor_sales() + t.sublet));
-    rec.set_freight_sales(round_cents_double(rec.freight_sales() + t.freight));
+    rec.set_freight_sales(round_cents_double(rec.freight_sales() + booked_freight(job, state)));
     rec.set_cost_total(round_cents_double(rec.cost_total() + t.cost));
   }
 
@@ -201,13 +214,48 @@ float post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedSt
   rec.set_last_operator(
       state.salesperson_code.substr(0, std::min<size_t>(2, state.salesperson_code.size())));
   rec.set_invoice_count(static_cast<int16_t>(rec.invoice_count() + 1));
-  return nontaxable;
+}
+
+std::vector<JournalEntry> journal_entries(const InvoiceJob& job, const SharedState& state,
+                                          const SaleFacts& facts) {
+  const InvoiceTotals& t = job.totals;
+  const float tax = job.order.header.tax;
+  // The journal takes X as the lines summed it, not the rounded amount the day's totals
+  // and the report keep: its credits then add up to the gross sale debited, which holds
+  // X unrounded.
+  const float taxable = t.taxable;
+  namespace g = gl_category;
+  std::vector<JournalEntry> out;
+  auto credit = [&](int category, const char* description, float amount) {
+    if (amount != 0) out.push_back({category, description, 0, amount});
+  };
+  out.push_back({g::kGrossSale, "GROSS SALE", t.total, 0});
+  if (tax != 0) credit(g::kSalesTaxable, "SALES-TAXABLE", taxable);
+  credit(g::kSalesTax, "SALES TAX", tax);
+  const float untaxed = untaxed_sales(job, taxable);
+  if (facts.in_state)
+    credit(g::kSalesResale, "SALES-RESALE", untaxed);
+  else
+    credit(g::kSalesOutOfState, "SALES-OUT OF STATE", untaxed);
+  credit(g::kLabor, "LABOR", t.labor);
+  credit(g::kSubLabor, "SUB-LABOR", t.sublet);
+  credit(g::kFreightOut, "FREIGHT-OUT", booked_freight(job, state));
+  const float cost = job.order.costs.inventory_cost;
+  if (cost != 0) {
+    out.push_back({g::kCostOfGoods, "COST-OF-GOODS", cost, 0});
+    out.push_back({g::kInventory, "INVENTORY", 0, cost});
+  }
+  return out;
 }
 
 bool sale_is_in_state(const InvoiceJob& job, const SharedState& state,
                       const ProgramConfig& config) {
   if (!customer_sale(state)) return true;
   return job.customer.state_zip.substr(0, 2) == config.company_state_zip.substr(0, 2);
+}
+
+double cash_change(double received, float total) {
+  return round_cents_double(received - double(total));
 }
 
 std::string journal_amount_text(float v) {
@@ -292,7 +340,7 @@ void take_cash(StationContext& ctx, float total) {
     const double amount = ctx.input.entry_value;
     if (amount > 9999) return;
     s.at(14, 41, format_using(ctx.config.plain_amount_format, {amount}));
-    const double change = amount - double(total);
+    const double change = cash_change(amount, total);
     if (change < -0.01) continue;
     s.at(15, 41, 13, format_using(ctx.config.plain_amount_format, {change}));
     s.at(15, 51, " <Cash-Back ");
@@ -310,8 +358,8 @@ void post_report(StationContext& ctx, const InvoiceJob& job, StationSteps& steps
   });
 }
 
-float post_daily(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
-                 const SaleFacts& facts) {
+void post_daily(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
+                const SaleFacts& facts) {
   RecordFile& f = ctx.files[file_no::sales];
   SalesHeader header;
   steps.run(file_no::sales, "{Z}", [&] { f.read(1, header.bytes()); });
@@ -326,13 +374,12 @@ float post_daily(StationContext& ctx, const InvoiceJob& job, StationSteps& steps
     if (val(rec.day_date()) == 0 || rec.day_date() == facts.today) break;
     lock.release();
   }
-  const float nontaxable = post_to_daily(rec, job, ctx.state, facts);
+  post_to_daily(rec, job, ctx.state, facts);
   steps.run(file_no::sales, "{Z}", [&] { f.write(r, rec.bytes()); });
   lock.release();
   steps.run(file_no::sales, "{AA}", [&] { f.read(1, header.bytes()); });
   header.set_current_day_record(static_cast<double>(r));
   steps.run(file_no::sales, "{AA}", [&] { f.write(1, header.bytes()); });
-  return nontaxable;
 }
 
 struct JournalWriter {
@@ -342,16 +389,28 @@ struct JournalWriter {
   std::string reference;
   std::string last_table_account;  // of the posting-table record read last
 
-  void entry(int category, const char* description, float debit, float credit) {
+  void entry(int category, const std::string& description, float debit, float credit) {
+    // A category past the end of the posting table has no entry, and a blank one (or
+    // the zero bytes of a gap in the file) names no account: the entry is dropped, and
+    // an account is never invented from them.
+    RecordFile& table_file = ctx.files[file_no::gl_table];
+    int64_t table_records = 0;
+    steps.run(file_no::gl_table, "{T1}", [&] { table_records = table_file.record_count(); });
+    if (category > table_records) return;
     GlTableRecord table;
-    steps.run(file_no::gl_table, "{T1}",
-              [&] { ctx.files[file_no::gl_table].read(category, table.bytes()); });
+    steps.run(file_no::gl_table, "{T1}", [&] { table_file.read(category, table.bytes()); });
     const std::string account = table.account_number();
     last_table_account = account;
+    if (!names_an_account(account)) return;
+    // Only the accounts on file count: a count in record 1 past the file's last record
+    // reaches nothing.
     RecordFile& gl = ctx.files[file_no::gl];
+    int64_t gl_records = 0;
+    steps.run(file_no::gl, "{T1}", [&] { gl_records = gl.record_count(); });
+    const int64_t end = std::min<int64_t>(ctx.startup.gl_account_count, gl_records + 1);
     bool known = false;
     GlAccountRecord acc;
-    for (int64_t n = 2; n < ctx.startup.gl_account_count && !known; ++n) {
+    for (int64_t n = 2; n < end && !known; ++n) {
       steps.run(file_no::gl, "{T1}", [&] { gl.read(n, acc.bytes()); });
       known = acc.account_number() == account;
     }
@@ -374,40 +433,16 @@ struct JournalWriter {
 };
 
 std::string post_journal(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
-                         const SaleFacts& facts, float adjusted_nontaxable) {
+                         const SaleFacts& facts) {
   if (!ctx.config.post_to_journal) return {};
   const SharedState& st = ctx.state;
-  const InvoiceTotals& t = job.totals;
-  const float tax = job.order.header.tax;
-  // The journal takes X as the lines summed it, not the rounded amount the day's totals
-  // and the report keep: its credits then add up to the gross sale debited, which holds
-  // X unrounded.
-  const float taxable = t.taxable;
   JournalWriter w{ctx,
                   steps,
                   customer_sale(st) ? job.customer.company_name : "CASH-CUSTOMER",
                   str_single(static_cast<float>(job.invoice_number)),
                   {}};
-  namespace g = gl_category;
-  w.entry(g::kGrossSale, "GROSS SALE", t.total, 0);
-  if (tax != 0 && taxable != 0) {
-    w.entry(g::kSalesTaxable, "SALES-TAXABLE", 0, taxable);
-    w.entry(g::kSalesTax, "SALES TAX", 0, tax);
-  }
-  if (tax == 0 && taxable != 0) {
-    if (facts.in_state)
-      w.entry(g::kSalesResale, "SALES-RESALE", 0, adjusted_nontaxable);
-    else
-      w.entry(g::kSalesOutOfState, "SALES-OUT OF STATE", 0, adjusted_nontaxable);
-  }
-  if (t.labor != 0) w.entry(g::kLabor, "LABOR", 0, t.labor);
-  if (t.sublet != 0) w.entry(g::kSubLabor, "SUB-LABOR", 0, t.sublet);
-  if (t.freight != 0) w.entry(g::kFreightOut, "FREIGHT-OUT", 0, t.freight);
-  const float cost = job.order.costs.inventory_cost;
-  if (cost != 0) {
-    w.entry(g::kCostOfGoods, "COST-OF-GOODS", cost, 0);
-    w.entry(g::kInventory, "INVENTORY", 0, cost);
-  }
+  for (const JournalEntry& e : journal_entries(job, st, facts))
+    w.entry(e.category, e.description, e.debit, e.credit);
   return w.last_table_account;
 }
 
@@ -527,8 +562,8 @@ void post_sale(StationContext& ctx, InvoiceJob& job, StepLock& sales_lock) {
   post_report(ctx, job, steps);
   job.in_state = sale_is_in_state(job, ctx.state, ctx.config);
   const SaleFacts facts{ctx.config.business_date, ctx.config.current_period, job.in_state};
-  const float adjusted_nontaxable = post_daily(ctx, job, steps, facts);
-  const std::string gl_account = post_journal(ctx, job, steps, facts, adjusted_nontaxable);
+  post_daily(ctx, job, steps, facts);
+  const std::string gl_account = post_journal(ctx, job, steps, facts);
   post_summary(ctx, job, steps);
   post_deposit(ctx, job, steps, gl_account);
   delete_hold_file(ctx);

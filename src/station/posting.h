@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "records/accounting.h"
 #include "records/sales.h"
@@ -35,14 +36,40 @@ void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job, const 
                          const std::string& today);
 void fill_aging(AgingRecord& rec, const InvoiceJob& job, const SharedState& state,
                 const std::string& today);
-// Adds the sale to the day's record. Returns the non-taxable total as adjusted for a
-// sale without tax (the journal posts that one).
-float post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedState& state,
-                    const SaleFacts& facts);
+// The goods sold without tax: the whole taxable amount of a sale that charged none, and
+// the discount, which the invoice takes off after the tax. `taxable` is the taxable
+// amount as the caller books it (rounded for the day's totals, as summed for the journal).
+float untaxed_sales(const InvoiceJob& job, float taxable);
+// The shipping the invoice total holds (the printed "Shipping"): what posting books as
+// freight, whether or not the order carries a freight line.
+float booked_freight(const InvoiceJob& job, const SharedState& state);
+
+// Adds the sale to the day's record. A sale's categories (taxable, in-state or
+// out-of-state without tax, labour, sublet, freight, tax) add up to its total.
+void post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedState& state,
+                   const SaleFacts& facts);
+
+// One journal entry: its posting-table category, description and amounts.
+struct JournalEntry {
+  int category = 0;
+  std::string description;
+  float debit = 0;
+  float credit = 0;
+};
+// The journal entries of a sale, in the order they are written: the gross sale debited,
+// then the parts of the total credited (so that the entries balance), then the cost of
+// the goods against the inventory. `job.totals.labor` and `.sublet` as posting holds
+// them (turned round for a credit memo).
+std::vector<JournalEntry> journal_entries(const InvoiceJob& job, const SharedState& state,
+                                          const SaleFacts& facts);
 
 // The sale is in-state: a cash sale always; a customer sale when the customer's state
 // is the company's.
 bool sale_is_in_state(const InvoiceJob& job, const SharedState& state, const ProgramConfig& config);
+
+// The change of a cash sale: the cash received less the total, to the cent, so that cash
+// of exactly the total gives 0 and never a negative hair of the single's rounding.
+double cash_change(double received, float total);
 
 // Number text of the journal: the number-to-text form of a single, cut to 10.
 std::string journal_amount_text(float v);

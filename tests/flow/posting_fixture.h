@@ -41,6 +41,7 @@ struct Line {
   bool freight = false;
   std::string serial;
   std::string description;
+  bool sublet = false;
 };
 
 class PostingData : public station_flow::DataSet {
@@ -182,7 +183,8 @@ class PostingData : public station_flow::DataSet {
       r.set_taxable_mark(l.taxable ? -1 : 0);
       r.set_labor_mark(l.labor ? -1 : 0);
       r.set_freight_mark(l.freight ? -1 : 0);
-      r.set_nonstock_mark(l.labor || l.freight ? -1 : 0);
+      r.set_sublet_mark(l.sublet ? -1 : 0);
+      r.set_nonstock_mark(l.labor || l.freight || l.sublet ? -1 : 0);
       r.set_serial_number(l.serial);
       r.set_salesperson("JQP");
       r.set_order_name(name);
@@ -220,5 +222,36 @@ class PostingData : public station_flow::DataSet {
   }
   std::string printed() { return slurp(dir / "LPT1.PRN"); }
 };
+
+// One journal entry as its texts stand in JOURNAL.DAT.
+struct JournalLine {
+  std::string account, description, debit, credit;
+};
+
+inline void PrintTo(const JournalLine& j, std::ostream* os) {
+  *os << "{" << j.account << " " << j.description << " debit '" << j.debit << "' credit '"
+      << j.credit << "'}";
+}
+
+inline bool operator==(const JournalLine& a, const JournalLine& b) {
+  return a.account == b.account && a.description == b.description && a.debit == b.debit &&
+         a.credit == b.credit;
+}
+
+// The journal of the data set's first invoice (period 1).
+inline std::vector<JournalLine> journal(PostingData& data) {
+  std::vector<JournalLine> out;
+  const int64_t next = read_next_record(data.rec<JournalHeader>("JOURNAL.DAT", 1).raw,
+                                        JournalHeader::F::next_record);
+  for (int64_t n = 2; n < next; ++n) {
+    const JournalRecord j = data.rec<JournalRecord>("JOURNAL.DAT", n);
+    EXPECT_EQ(rtrim(j.source()), "POS");
+    EXPECT_EQ(rtrim(j.reference()), " 1");
+    EXPECT_EQ(j.period(), 1);
+    out.push_back({rtrim(j.account_number()), rtrim(j.description()), rtrim(j.debit_text()),
+                   rtrim(j.credit_text())});
+  }
+  return out;
+}
 
 }  // namespace till::posting_flow

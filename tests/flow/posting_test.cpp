@@ -134,35 +134,6 @@ TEST_F(Posting, CashRefundRaisesYearToDateByItsNegativeTotalOnly) {
   EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 11);  // back on the shelf
 }
 
-struct JournalLine {
-  std::string account, description, debit, credit;
-};
-
-std::vector<JournalLine> journal(PostingData& data) {
-  std::vector<JournalLine> out;
-  const int64_t next = read_next_record(data.rec<JournalHeader>("JOURNAL.DAT", 1).raw,
-                                        JournalHeader::F::next_record);
-  for (int64_t n = 2; n < next; ++n) {
-    const JournalRecord j = data.rec<JournalRecord>("JOURNAL.DAT", n);
-    EXPECT_EQ(rtrim(j.source()), "POS");
-    EXPECT_EQ(rtrim(j.reference()), " 1");
-    EXPECT_EQ(j.period(), 1);
-    out.push_back({rtrim(j.account_number()), rtrim(j.description()), rtrim(j.debit_text()),
-                   rtrim(j.credit_text())});
-  }
-  return out;
-}
-
-void PrintTo(const JournalLine& j, std::ostream* os) {
-  *os << "{" << j.account << " " << j.description << " debit '" << j.debit << "' credit '"
-      << j.credit << "'}";
-}
-
-bool operator==(const JournalLine& a, const JournalLine& b) {
-  return a.account == b.account && a.description == b.description && a.debit == b.debit &&
-         a.credit == b.credit;
-}
-
 TEST_F(Posting, JournalWithTaxAndAMissingAccount) {
   data.journal_on();
   data.order({{"BOLT", 1, 5, 3, true}}, 0.3f);
@@ -193,6 +164,43 @@ TEST_F(Posting, JournalWithTaxAndAMissingAccount) {
                                             {"5000", "COST-OF-GOODS", " 3", " 0"},
                                             {"1300", "INVENTORY", " 0", " 3"}};
   EXPECT_EQ(journal(other), without);
+}
+
+TEST_F(Posting, PostingTableOrAccountsPastTheirEndOrBlankAreSkipped) {
+  // The posting table ends at category 20, so the tax, taxable and cost categories lie
+  // past its end; the account file says 12 accounts but holds three (1100, 4200 and a
+  // blank one) and then ends; category 19 is a blank entry within the table.
+  data.journal_on();
+  auto table = data.records("GLTABLE.DAT", 32);
+  auto gl = data.records("GL.DAT", 512);
+  fs::resize_file(data.dir / "GLTABLE.DAT", 0);
+  fs::resize_file(data.dir / "GL.DAT", 0);
+  auto table_entry = [&](int category, const std::string& account) {
+    GlTableRecord t;
+    t.raw.fill(' ');
+    t.set_account_number(account);
+    table->write(category, t.bytes());
+  };
+  table_entry(16, "1100");
+  table_entry(19, "");
+  table_entry(20, "4200");
+  GlAccountHeader h;
+  h.set_account_count(12);
+  gl->write(1, h.bytes());
+  for (const char* account : {"1100", "4200", ""}) {
+    GlAccountRecord a;
+    a.raw.fill(' ');
+    a.set_account_number(account);
+    gl->write(gl->record_count() + 1, a.bytes());
+  }
+  data.order({{"BOLT", 1, 5, 3, true}, {"LABOR", 1, 40, 0, false, true}, {"FREIGHT", 1, 2, 0,
+              false, false, true}},
+             0.3f, 2);
+  ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+            "TILLMAIN");
+  const std::vector<JournalLine> expected = {{"1100", "GROSS SALE", " 47.3", " 0"},
+                                             {"4200", "LABOR", " 0", " 40"}};
+  EXPECT_EQ(journal(data), expected);
 }
 
 TEST_F(Posting, JournalCreditsTheTaxableAmountUnroundedWhileTheDayKeepsItRounded) {
@@ -290,6 +298,21 @@ TEST_F(Posting, CashReceivedShortIsAskedAgainAndAbove9999ShowsNoChange) {
   EXPECT_FALSE(
       any_dump(r, [](const Dump& d) { return d.row(15).find("Cash-Back") != std::string::npos; }));
   EXPECT_EQ(big.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2);
+}
+
+TEST_F(Posting, ExactCashShowsNoChange) {
+  // 10.10 as a single lies a hair above 10.10, 50.60 a hair below it.
+  for (const char* price : {"10.10", "50.60"}) {
+    PostingData d;
+    d.part("BOLT", 10);
+    d.order({{"BOLT", 1, float(std::stod(price)), 3, true}}, 0);
+    RunResult r =
+        d.sell(PostingData::sold(0, "CASH-SALE", true), std::string(price) + "{Enter}{Esc}");
+    ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+    EXPECT_TRUE(any_dump(
+        r, [](const Dump& dump) { return dump.cells(15, 41, 62) == "      0.00 <Cash-Back "; }))
+        << price;
+  }
 }
 
 TEST_F(Posting, HoldFileDeletedOnlyInsideTheDataDirectory) {
