@@ -327,8 +327,27 @@ InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount) {
   // A credit memo's labour and sublet sums are the credited invoice's (its summary
   // record), not gathered from the lines, which only a sold order does; posting turns
   // their sign, so the history summary, the invoice report and the journal take them back.
-  job.totals.labor = credit.invoice.labor_total;
-  job.totals.sublet = credit.invoice.sublet_total;
+  // History written before line records carried their labour and sublet totals marks no
+  // line: its labour comes back on goods lines, and is booked with the goods, so that the
+  // memo's books still add up to its total.
+  const auto marked = [&](bool (OrderLine::*kind)() const) {
+    return std::any_of(job.order.lines.begin(), job.order.lines.end(),
+                       [&](const OrderLine& ln) { return (ln.*kind)(); });
+  };
+  job.totals.labor = marked(&OrderLine::is_labor) ? credit.invoice.labor_total : 0.0f;
+  job.totals.sublet = marked(&OrderLine::is_sublet) ? credit.invoice.sublet_total : 0.0f;
+  // The costs a sold order gathers when it is loaded, gathered from the memo's lines: its
+  // quantities carry the memo's sign, so the cost of goods is taken back with them.
+  OrderCosts& costs = job.order.costs;
+  for (const OrderLine& ln : job.order.lines) {
+    if (ln.description.starts_with("SALES-TAX")) continue;
+    if (ln.is_labor()) costs.labor_cost += ln.unit_cost * ln.quantity;
+    if (ln.is_sublet()) costs.sublet_cost += ln.unit_cost * ln.quantity;
+    if (ln.is_stock_line()) {
+      costs.inventory_cost += ln.unit_cost * ln.quantity;
+      costs.merchandise_amount += ln.unit_price * ln.quantity;
+    }
+  }
   return job;
 }
 

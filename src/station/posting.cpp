@@ -81,6 +81,12 @@ void fill_history_line(HistoryRecord& rec, const InvoiceJob& job, const OrderLin
   rec.set_tax_mark(tax_mark);
   if (line.is_freight()) rec.set_freight_amount(line.unit_price);
   rec.set_unit_cost(line.unit_cost);
+  // A labour or sublet line carries its amount in its own total, which is how a credit
+  // memo made from the history knows the line again; a line of no amount carries -1.
+  const float amount = line.quantity != 0 ? line.quantity * line.unit_price : line.unit_price;
+  const float kind_total = amount != 0 ? amount : -1.0f;
+  if (line.is_labor()) rec.set_labor_total(kind_total);
+  if (line.is_sublet()) rec.set_sublet_total(kind_total);
 }
 
 void fill_history_summary(HistoryRecord& rec, const InvoiceJob& job, const SharedState& state,
@@ -98,7 +104,8 @@ void fill_history_summary(HistoryRecord& rec, const InvoiceJob& job, const Share
   rec.set_terms(state.payment_type);
   rec.set_salesperson(state.salesperson_code);
   rec.set_tax_mark(tax);
-  rec.set_freight_amount(t.freight != 0 ? job.order.header.shipping : 0.0f);
+  // The shipping charged, with or without a freight line: a credit memo takes it back.
+  rec.set_freight_amount(job.order.header.shipping);
   rec.set_invoice_total(t.total);
   // The old station stored whatever unit cost lay one place past the last line; that is
   // 0 unless an earlier, longer order left one there, so 0 is what it means.

@@ -147,5 +147,135 @@ TEST(PostingBooks, LabourWithoutTaxIsCreditedOnceAndTheGoodsStayInState) {
   EXPECT_EQ(day.taxable_sales(), 0);
 }
 
+// The day's categories in one list (taxable, in state, out of state, labour, sublet,
+// freight, tax).
+std::vector<double> categories(const DailySalesRecord& d) {
+  return {d.taxable_sales(),      d.instate_nontaxable(), d.outstate_sales(), d.labor_sales(),
+          d.sublet_labor_sales(), d.freight_sales(),      d.tax_collected()};
+}
+
+// Goods 50.00 (taxable), 1.5 hours of labour at 40.00 and 30.00 of sublet labour, tax
+// 3.50: an invoice of 143.50 to the in-state customer, on account.
+const std::vector<Line> kWorkshopInvoice = {
+    {"BOLT", 10, 5, 3, true},
+    {"LABOR", 1.5f, 40, 0, false, true, false, "", "LABOR SERVICE"},
+    {"SUBLET", 1, 30, 0, false, false, false, "", "MACHINE SHOP", true}};
+
+class CreditMemoBooks : public ::testing::Test {
+ protected:
+  CreditMemoBooks() {
+    // Parts named like the labour and sublet codes: no sale may touch their stock.
+    data.part("BOLT", 20);
+    data.part("LABOR", 5);
+    data.part("SUBLET", 5);
+    data.journal_on();
+  }
+  // Invoice 1 as sold, on account.
+  void sell(const std::vector<Line>& lines, float tax, float shipping = 0) {
+    data.order(lines, tax, shipping);
+    ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+              "TILLMAIN");
+    after_sale = data.rec<DailySalesRecord>("SALES.DAT", 2);
+  }
+  // The credit memo of invoice 1 (invoice 2), on the invoice's own terms.
+  void credit() {
+    SharedState s;
+    s.station_id = "1";
+    s.caller_id = "TURNPIKE";
+    s.return_program = "WICKET";
+    data.state(s);
+    RunResult r = data.run("tillmain", "1{Enter}Y{Enter}{Enter}{Esc}");
+    ASSERT_EQ(r.next_program, "WICKET") << r.err;
+    memo_printed = data.printed().substr(sale_printed.size());
+  }
+  HistoryRecord memo_summary() {
+    const int64_t next = read_next_record(data.rec<HistoryHeader>("HISTORY.DAT", 1).raw,
+                                          HistoryHeader::F::next_record);
+    return data.rec<HistoryRecord>("HISTORY.DAT", next - 1);
+  }
+
+  PostingData data;
+  DailySalesRecord after_sale;
+  std::string sale_printed, memo_printed;
+};
+
+// Total picture: 12 columns, two decimals.
+std::string total_text(const std::string& label, const std::string& amount) {
+  return label + std::string(12 - amount.size(), ' ') + amount;
+}
+
+TEST_F(CreditMemoBooks, LabourAndSubletLinesAreCreditedAsTheInvoiceHadThem) {
+  sell(kWorkshopInvoice, 3.5f);
+  sale_printed = data.printed();
+  ASSERT_NE(sale_printed.find(total_text("TOTAL  ", "143.50")), std::string::npos);
+  credit();
+
+  // Every printed total is the original's turned round; the labour line keeps its hours.
+  for (const auto& [label, amount] :
+       {std::pair{"  Taxable  ", "-50.00"}, {"    Labor  ", "-90.00"}, {"Sales-Tax  ", "-3.50"},
+        {"TOTAL  ", "-143.50"}}) {
+    EXPECT_NE(memo_printed.find(total_text(label, amount)), std::string::npos) << label;
+  }
+  EXPECT_NE(memo_printed.find("    -1.50   Hour(s)"), std::string::npos);
+  EXPECT_NE(memo_printed.find("    -1.00   Hour(s)"), std::string::npos);  // the sublet
+
+  // Sale and memo together leave every category of the day, and every account of the
+  // journal, at 0; the memo's labour goes back to the labour account.
+  for (double v : categories(data.rec<DailySalesRecord>("SALES.DAT", 2))) EXPECT_NEAR(v, 0, 0.005);
+  std::map<std::string, double> net;
+  for (const JournalLine& j : journal(data, ""))
+    net[j.description] += val(j.credit) - val(j.debit);
+  EXPECT_NEAR(net.at("LABOR"), 0, 0.005);
+  for (const auto& [description, amount] : net) EXPECT_NEAR(amount, 0, 0.005) << description;
+  EXPECT_EQ(net.count("SALES-TAXABLE"), 1u);
+
+  const HistoryRecord memo = memo_summary();
+  EXPECT_FLOAT_EQ(memo.invoice_total(), -143.5f);
+  EXPECT_FLOAT_EQ(memo.labor_total(), -60);
+  EXPECT_FLOAT_EQ(memo.sublet_total(), -30);
+  // The goods are back on the shelf; the labour and sublet codes were never touched.
+  EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 20);
+  EXPECT_EQ(data.part_record("LABOR").stock_count_a(), 5);
+  EXPECT_EQ(data.part_record("SUBLET").stock_count_a(), 5);
+}
+
+TEST_F(CreditMemoBooks, ShippingWithoutAFreightLineIsCreditedToo) {
+  // 31.80 of goods and 7.50 of shipping, no tax: 39.30.
+  sell({{"BOLT", 6, 5.3f, 3, true}}, 0, 7.5f);
+  sale_printed = data.printed();
+  credit();
+  EXPECT_FLOAT_EQ(memo_summary().invoice_total(), -39.3f);
+  EXPECT_NE(memo_printed.find(total_text("TOTAL  ", "-39.30")), std::string::npos);
+  for (double v : categories(data.rec<DailySalesRecord>("SALES.DAT", 2))) EXPECT_NEAR(v, 0, 0.005);
+}
+
+TEST_F(CreditMemoBooks, OlderHistoryWithoutLineTotalsStillBalances) {
+  sell(kWorkshopInvoice, 3.5f);
+  sale_printed = data.printed();
+  // The line records as the station wrote them before: no labour or sublet totals.
+  auto history = data.records("HISTORY.DAT", 128);
+  for (int64_t r = 2; r <= 4; ++r) {
+    HistoryRecord h = read_record<HistoryRecord>(*history, r);
+    h.set_labor_total(0);
+    h.set_sublet_total(0);
+    history->write(r, h.bytes());
+  }
+  credit();
+  // The total is the original's turned round, the labour booked with the goods.
+  EXPECT_NE(memo_printed.find(total_text("TOTAL  ", "-143.50")), std::string::npos);
+  const DailySalesRecord day = data.rec<DailySalesRecord>("SALES.DAT", 2);
+  const std::vector<double> before = categories(after_sale), now = categories(day);
+  double memo_sum = 0;
+  for (size_t i = 0; i < now.size(); ++i) memo_sum += now[i] - before[i];
+  EXPECT_NEAR(memo_sum, -143.5, 0.005);
+  EXPECT_NEAR(day.labor_sales(), 60, 0.005);  // the memo took none back
+  double debits = 0, credits = 0;
+  for (const JournalLine& j : journal(data, " 2")) {
+    debits += val(j.debit);
+    credits += val(j.credit);
+  }
+  EXPECT_NEAR(debits, credits, 0.005);
+}
+
 }  // namespace
 }  // namespace till::posting_flow

@@ -238,15 +238,15 @@ inline bool operator==(const JournalLine& a, const JournalLine& b) {
          a.credit == b.credit;
 }
 
-// The journal of the data set's first invoice (period 1).
-inline std::vector<JournalLine> journal(PostingData& data) {
+// The journal entries (period 1) of one invoice, by its reference, or of all.
+inline std::vector<JournalLine> journal(PostingData& data, const std::string& reference = " 1") {
   std::vector<JournalLine> out;
   const int64_t next = read_next_record(data.rec<JournalHeader>("JOURNAL.DAT", 1).raw,
                                         JournalHeader::F::next_record);
   for (int64_t n = 2; n < next; ++n) {
     const JournalRecord j = data.rec<JournalRecord>("JOURNAL.DAT", n);
     EXPECT_EQ(rtrim(j.source()), "POS");
-    EXPECT_EQ(rtrim(j.reference()), " 1");
+    if (!reference.empty() && rtrim(j.reference()) != reference) continue;
     EXPECT_EQ(j.period(), 1);
     out.push_back({rtrim(j.account_number()), rtrim(j.description()), rtrim(j.debit_text()),
                    rtrim(j.credit_text())});
