@@ -327,24 +327,16 @@ CustomerRecord CustomerFile::read(int64_t record) {
   return decode_customer(rec);
 }
 
-CustomerRecord CustomerFile::lock_and_read(int64_t record) {
-  file_->lock(record);
-  try {
-    return read(record);
-  } catch (...) {
-    file_->unlock(record);
-    throw;
-  }
+CustomerFile::Locked CustomerFile::lock_and_read(int64_t record) {
+  RecordLock lock(*file_, record);
+  CustomerRecord customer = read(record);
+  return Locked{std::move(customer), std::move(lock)};
 }
 
 void CustomerFile::write(int64_t record, const CustomerRecord& customer) {
   std::array<uint8_t, kCustomerRecordLength> rec{};
   encode_customer(customer, rec);
   file_->write(record, rec);
-}
-
-void CustomerFile::unlock(int64_t record) {
-  file_->unlock(record);
 }
 
 std::array<std::string, kCustomerFieldCount> CustomerFile::load_for_display(int64_t record) {

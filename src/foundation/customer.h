@@ -158,11 +158,15 @@ class CustomerFile {
 
   // Record r without a lock.
   CustomerRecord read(int64_t record);
-  // The station's update: lock record r and read it; the lock stays until unlock().
-  // Held by another station: BasicError 70 and no lock taken.
-  CustomerRecord lock_and_read(int64_t record);
+  // The station's update: lock record r and read it; the lock is the value's, held
+  // until it goes or is released. Held by another station: BasicError 70 and no lock
+  // taken.
+  struct Locked {
+    CustomerRecord customer;
+    RecordLock lock;
+  };
+  Locked lock_and_read(int64_t record);
   void write(int64_t record, const CustomerRecord& customer);
-  void unlock(int64_t record);
 
   // Record r's fields 0-29 by field number, each as its stored bytes (a numeric field
   // holds its MBF single and the unused rest of the field).

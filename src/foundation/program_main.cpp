@@ -20,6 +20,7 @@ std::optional<ProgramEnvironment> open_program_environment(const char* program_n
     return std::nullopt;
   }
   env.fs = make_posix_file_system();
+  report_oversized_writes_as_errors();
   if (with_clock) {
     try {
       env.clock = make_clock_from_environment();
@@ -85,6 +86,11 @@ int run_giving_terminal_back(const char* program_name, Console& console, const S
     // can be shown any more, so the terminal is given back and the reason said.
     give_back(e.what());
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+    return 1;
+  } catch (...) {
+    // Nothing else is thrown on purpose; whatever it was, the terminal still goes back.
+    give_back("an unexpected exception");
+    std::fprintf(stderr, "%s: stopped by an unexpected exception\n", program_name);
     return 1;
   }
 }

@@ -3,6 +3,7 @@
 // lower-case names.
 #include "platform/programs.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,8 +59,12 @@ class PosixProgramStarter : public ProgramStarter {
     std::fflush(nullptr);
     std::string arg0 = program;
     char* argv[] = {arg0.data(), nullptr};
+    // The file-size signal is ignored here (record_file.h); the next program gets it
+    // as every program starts, and sets up its own.
+    auto* const before = ::signal(SIGXFSZ, SIG_DFL);
     ::execv(path.c_str(), argv);
     int e = errno;
+    ::signal(SIGXFSZ, before);
     throw BasicError(err::kFileNotFound,
                      "cannot start " + name + " (" + path + "): " + strerror(e));
   }
@@ -83,7 +88,17 @@ class PosixProgramStarter : public ProgramStarter {
     argv.push_back(nullptr);
     std::fflush(nullptr);  // so the child's output follows ours, not precedes it
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 127;
+    // The client gets the file-size signal as every program starts, not ignored as here.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    const int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return 127;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
       if (errno != EINTR) return 127;

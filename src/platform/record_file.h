@@ -14,6 +14,8 @@
 
 namespace till {
 
+class RecordLock;
+
 class RecordFile {
  public:
   virtual ~RecordFile() = default;
@@ -36,6 +38,10 @@ class RecordFile {
   // Writes record n; writing past the end extends the file.
   virtual void write(int64_t n, std::span<const uint8_t> data) = 0;
 
+  // The locking primitives of the seam. The programs take their locks as RecordLock
+  // values, never by hand: a RecordLock is released on every way out, and the file
+  // tables refuse to close a file while one is out on it.
+  //
   // Exclusive lock of records n .. n+count-1, without waiting. Held by another open
   // file (this process or another): BasicError 70. Locking a range this file already
   // holds succeeds.
@@ -50,22 +56,55 @@ class RecordFile {
 
   // The number of whole records in the file now.
   virtual int64_t record_count() = 0;
+
+  // RecordLock values held on this file now. A file with one out must stay open: the
+  // lock unlocks it when it goes.
+  int locks_out() const { return locks_out_; }
+
+ private:
+  friend class RecordLock;
+  int locks_out_ = 0;
 };
 
-// Holds an exclusive lock for its lifetime.
+// A record lock held for the lifetime of the value (or until release()). Moving hands
+// the lock on; an empty value holds nothing.
 class RecordLock {
  public:
-  RecordLock(RecordFile& file, int64_t n, int64_t count = 1) : file_(&file), n_(n), count_(count) {
-    file.lock(n, count);
+  enum class Kind { exclusive, shared };
+
+  RecordLock() = default;
+  // Takes the lock (BasicError 70 when another open file holds the range; nothing is
+  // held then).
+  RecordLock(RecordFile& file, int64_t n, int64_t count = 1, Kind kind = Kind::exclusive)
+      : n_(n), count_(count) {
+    if (kind == Kind::shared)
+      file.lock_shared(n, count);
+    else
+      file.lock(n, count);
+    file_ = &file;
+    ++file.locks_out_;
   }
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
   RecordLock(RecordLock&& o) noexcept : file_(o.file_), n_(o.n_), count_(o.count_) {
     o.file_ = nullptr;
   }
+  RecordLock& operator=(RecordLock&& o) noexcept {
+    if (this != &o) {
+      release();
+      file_ = o.file_;
+      n_ = o.n_;
+      count_ = o.count_;
+      o.file_ = nullptr;
+    }
+    return *this;
+  }
   ~RecordLock() { release(); }
+
+  bool held() const { return file_ != nullptr; }
   void release() noexcept {
     if (file_) {
+      --file_->locks_out_;
       try {
         file_->unlock(n_, count_);
       } catch (...) {
@@ -75,8 +114,8 @@ class RecordLock {
   }
 
  private:
-  RecordFile* file_;
-  int64_t n_, count_;
+  RecordFile* file_ = nullptr;
+  int64_t n_ = 0, count_ = 0;
 };
 
 class FileSystem {
@@ -104,6 +143,12 @@ class FileSystem {
 
 // The real file system.
 std::unique_ptr<FileSystem> make_posix_file_system();
+
+// A write that would take a file past the process's file-size limit (ulimit -f) then
+// fails with EFBIG, which the seams report as a full disk (61), instead of killing the
+// program with SIGXFSZ in the middle of a step. Called once at start-up; programs that
+// this one starts get the ordinary signal back (programs.h).
+void report_oversized_writes_as_errors();
 
 // Path of `name` inside directory `dir`. The name must be a plain file name: a "/", a
 // "..", a control character or an empty name is a bad file name (BasicError 64).

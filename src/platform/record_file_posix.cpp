@@ -2,6 +2,7 @@
 // locks that are open-file-description locks. The locking hazards are explained next to
 // the code that deals with them.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +246,10 @@ class PosixFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> make_posix_file_system() {
   return std::make_unique<PosixFileSystem>();
+}
+
+void report_oversized_writes_as_errors() {
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string path_in(const std::string& dir, const std::string& name) {

@@ -167,7 +167,7 @@ void store_next_record(Bytes header, const FieldSpec& counter, int64_t n) {
 
 StepLock::StepLock(RecordFile& file, FileSteps& steps, int file_number, std::string_view tag,
                    int64_t n) {
-  steps.run(file_number, tag, [&] { lock_ = std::make_unique<RecordLock>(file, n); });
+  steps.run(file_number, tag, [&] { lock_ = RecordLock(file, n); });
 }
 
 int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan,

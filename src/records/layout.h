@@ -164,16 +164,19 @@ int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan
                       const std::function<void(Bytes record, int64_t n)>& fill,
                       const std::function<void(Bytes header)>& update_header = {});
 
-// A lock taken as a step under `steps` and released when the value goes.
+// A lock taken as a step under `steps` and released when the value goes (or at
+// release()). A step the trap skips leaves it empty.
 class StepLock {
  public:
   StepLock() = default;
   StepLock(RecordFile& file, FileSteps& steps, int file_number, std::string_view tag, int64_t n);
-  bool held() const { return lock_ != nullptr; }
-  void release() { lock_.reset(); }
+  // A lock already taken (a step run some other way).
+  explicit StepLock(RecordLock lock) : lock_(std::move(lock)) {}
+  bool held() const { return lock_.held(); }
+  void release() { lock_.release(); }
 
  private:
-  std::unique_ptr<RecordLock> lock_;
+  RecordLock lock_;
 };
 
 }  // namespace till

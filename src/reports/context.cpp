@@ -23,9 +23,10 @@ std::string RosterContext::data_path(std::string_view name) const {
 }
 
 void RosterContext::close_files() noexcept {
-  customers.reset();
-  index.reset();
-  letter_file.reset();
+  // A file with a RecordLock still out on it stays open for the lock to release.
+  if (customers && customers->records().locks_out() == 0) customers.reset();
+  if (index && index->locks_out() == 0) index.reset();
+  if (letter_file && letter_file->locks_out() == 0) letter_file.reset();
   label_device.close();
   printer.close();
 }

@@ -129,11 +129,9 @@ void report_menu(RosterContext& ctx) {
   }
 }
 
+// The ways out set the shared state, queue what their exit sends and throw; main closes
+// the files and the devices (sending what is queued) once the flow has unwound.
 void leave_roster(RosterContext& ctx) {
-  ctx.customers.reset();
-  ctx.index.reset();
-  ctx.letter_file.reset();
-  ctx.label_device.close();
   ctx.state.caller_id = "DUM";
   ctx.printer.out().text("\x1b" "E");
   ctx.printer.send(ctx.trap, location::menu + 1);
@@ -144,14 +142,10 @@ void leave_after_trap(RosterContext& ctx, LeaveWay way) {
   switch (way) {
     case LeaveWay::report_exit: leave_roster(ctx);
     case LeaveWay::after_error_screen:
-      // The printer may be what failed: its reset is sent once, and whatever happens to
-      // it then, the way to the main menu stays open.
-      ctx.customers.reset();
-      ctx.index.reset();
-      ctx.letter_file.reset();
-      ctx.label_device.close();
+      // The printer may be what failed: its reset is only queued, and main's closing
+      // sends it once, whatever happens to it then, so the way to the main menu stays
+      // open.
       ctx.printer.out().text("\x1b" "E");
-      ctx.printer.close();
       throw ChainTo{"MAINHUB"};
     case LeaveWay::main_menu:
     case LeaveWay::restart_station:

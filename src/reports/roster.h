@@ -337,7 +337,9 @@ struct RosterContext {
   void step(int file, std::string tag) { trap.record_file_step(file, std::move(tag)); }
   // A data file's path; a name with "/", ".." or a control character: BasicError 64.
   std::string data_path(std::string_view name) const;
-  // Every file and device closed (queued printer bytes sent first, errors ignored).
+  // Every file and device closed (queued printer bytes sent first, errors ignored); a
+  // file with a RecordLock still out on it stays open. Only main calls it, after the
+  // flow has unwound.
   void close_files() noexcept;
 };
 

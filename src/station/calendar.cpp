@@ -160,7 +160,6 @@ void run_calendar(StationContext& ctx) {
       s.screen_function(5);
       in.line(CharClass::any_printable, 7);
       if (in.last_key == keycode::kEsc) {
-        ctx.files.close_all();
         throw ChainTo{"TILLMAIN"};
       }
       // A month outside 1-12 has no name to show: ask again, like a short entry.

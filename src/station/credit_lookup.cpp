@@ -111,14 +111,8 @@ class CreditLookup {
     RecordFile& history = ctx_.files[file_no::history];
     ctx_.step(file_no::history, "{V1}");
     const bool read = ctx_.trap.attempt(kHistoryBatchLocation, [&] {
-      history.lock_shared(lo, count);
-      try {
-        history.read_range(lo, count, batch_);
-      } catch (...) {
-        history.unlock(lo, count);
-        throw;
-      }
-      history.unlock(lo, count);
+      RecordLock range(history, lo, count, RecordLock::Kind::shared);
+      history.read_range(lo, count, batch_);
     });
     // A read the trap skips leaves empty records, never those of the batch before, which
     // would be taken for records lo..hi.
@@ -189,10 +183,10 @@ class CreditLookup {
     if (!customer_read_ && st.customer_record > 1) {
       ctx_.step(file_no::customer, "{V3}");
       ctx_.trap.attempt(kCustomerLockLocation, [&] {
-        credit_.customer = ctx_.files.customers->lock_and_read(st.customer_record);
+        CustomerFile::Locked held = ctx_.files.customers->lock_and_read(st.customer_record);
+        credit_.customer = std::move(held.customer);
+        credit_.customer_lock = std::move(held.lock);
       });
-      credit_.customer_locked = true;
-      locked_record_ = st.customer_record;
       customer_read_ = true;
     }
     OrderLine line = credit_line_from_history(rec, credit_.invoice, load_, st);
@@ -203,19 +197,12 @@ class CreditLookup {
     ++credit_.invoice.line_count;
   }
 
-  void release_customer() {
-    if (!credit_.customer_locked) return;
-    try {
-      ctx_.files.customers->unlock(locked_record_);
-    } catch (const BasicError&) {
-    }
-    credit_.customer_locked = false;
-  }
+  void release_customer() { credit_.customer_lock.release(); }
 
   void display() {
     const CreditedInvoice& inv = credit_.invoice;
     const SharedState& st = ctx_.state;
-    if (!credit_.customer_locked) {
+    if (!credit_.customer_lock.held()) {
       // The customer file's first record, as the files' opening read it.
       credit_.customer = decode_customer(ctx_.startup.customer_header.raw);
     }
@@ -267,7 +254,6 @@ class CreditLookup {
   LoadedCredit credit_;
   CreditLoadState load_;
   bool customer_read_ = false;
-  int locked_record_ = 0;
   int number_ = 0;
   // The records of the batch last read, from record batch_lo_ on.
   std::vector<uint8_t> batch_;
@@ -314,8 +300,9 @@ std::optional<LoadedCredit> look_up_invoice(StationContext& ctx, CreditLookupCar
   return CreditLookup(ctx, carry).run();
 }
 
-InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount) {
+InvoiceJob credit_memo_job(LoadedCredit& credit, float card_amount) {
   InvoiceJob job;
+  job.customer_lock = std::move(credit.customer_lock);
   job.order = credit.order;
   job.customer = credit.customer;
   job.credit.station_credit = true;
@@ -351,17 +338,12 @@ InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount) {
   return job;
 }
 
-void release_credit_hold(StationContext& ctx) {
-  try {
-    ctx.files[file_no::sales].unlock(1);
-  } catch (const BasicError&) {
-  }
-}
-
-bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice) {
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepLock& hold) {
   RecordFile& sales = ctx.files[file_no::sales];
-  ctx.step(file_no::sales, "{M}");
-  ctx.trap.attempt(kSalesLockLocation, [&] { sales.lock(1); });
+  if (!hold.held()) {
+    ctx.step(file_no::sales, "{M}");
+    ctx.trap.attempt(kSalesLockLocation, [&] { hold = StepLock(RecordLock(sales, 1)); });
+  }
   HistoryRecord summary;
   RecordFile& history = ctx.files[file_no::history];
   ctx.step(file_no::history, "{V4}");
@@ -370,7 +352,7 @@ bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice) {
     history.read(invoice.summary_record(), summary.bytes());
   });
   if (summary.credited_flag() != "Y") return true;
-  sales.unlock(1);
+  hold.release();
   return false;
 }
 
@@ -403,28 +385,27 @@ void run_invoice_credit(StationContext& ctx) {
     std::optional<LoadedCredit> credit = look_up_invoice(ctx, carry);
     if (!credit) restart_station(ctx);
     CreditToTender tender{credit->invoice.total, credit->invoice.customer_name};
-    // A card is charged before printing starts: the second look is taken then already,
-    // so that two stations never both pay the same credit back to a card.
-    tender.hold_for_card = [&] { return still_creditable(ctx, credit->invoice); };
-    tender.release_hold = [&] { release_credit_hold(ctx); };
+    // Daily sales record 1 for this credit memo: taken by the second look below (for a
+    // card before it is charged, so that two stations never both pay the same credit
+    // back to a card) and handed to the print job.
+    StepLock sales_hold;
+    tender.hold_for_card = [&] { return still_creditable(ctx, credit->invoice, sales_hold); };
+    tender.release_hold = [&] { sales_hold.release(); };
     const PaymentResult paid = run_payment_screen(ctx, session, credit->customer, tender);
     if (paid.exit == PaymentExit::abandon) restart_station(ctx);
 
     // After an approved card the hold is this station's already, and the look finds the
     // flag as it left it.
-    if (paid.exit == PaymentExit::already_credited || !still_creditable(ctx, credit->invoice)) {
+    if (paid.exit == PaymentExit::already_credited ||
+        !still_creditable(ctx, credit->invoice, sales_hold)) {
       // Another station credited it while this one was loading or tendering it.
-      if (credit->customer_locked) {
-        try {
-          ctx.files.customers->unlock(ctx.state.customer_record);
-        } catch (const BasicError&) {
-        }
-      }
+      credit->customer_lock.release();
       back_to_lookup_screen(ctx);
       show_already_credited(ctx);
       continue;
     }
     InvoiceJob job = credit_memo_job(*credit, paid.credit_amount);
+    job.sales_hold = std::move(sales_hold);
     print_invoice(ctx, job);
     while (reprint_prompt(ctx, job)) {
       ctx.state.refund_warning = false;

@@ -44,7 +44,7 @@ struct LoadedCredit {
   CreditedInvoice invoice;
   Order order;  // the lines, the credit memo's tax (-tax) and shipping (-shipping)
   CustomerRecord customer;
-  bool customer_locked = false;
+  RecordLock customer_lock;  // held for a customer record of 2 or more
 };
 
 // What carries over from one look-up to the next within a run.
@@ -68,21 +68,18 @@ OrderLine credit_line_from_history(const HistoryRecord& rec, CreditedInvoice& in
 // station).
 std::optional<LoadedCredit> look_up_invoice(StationContext& ctx, CreditLookupCarry& carry);
 
-// The credit memo's print job as the look-up hands it on.
-InvoiceJob credit_memo_job(const LoadedCredit& credit, float card_amount);
+// The credit memo's print job as the look-up hands it on; the customer's lock goes to
+// the job.
+InvoiceJob credit_memo_job(LoadedCredit& credit, float card_amount);
 
-// Run by the invoice credit just before the print job: takes daily sales record 1 (the
-// lock the print job takes for its invoice number, on the same open file, so the print
-// job finds it held already and posting releases it) and, under it, reads the credited
-// flag of the invoice's summary record again. Two stations that loaded the same invoice
-// are serialised here: the second finds the flag the first one's posting wrote. True:
-// not credited, and the lock stays for the print job. False: credited meanwhile; the
-// lock is released. The lock is not held by a value of ours: whatever way the print job
-// ends, posting or the closing of the files lets it go.
-bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice);
-// Lets daily sales record 1 go again when a credit memo that took it (still_creditable)
-// is not printed after all.
-void release_credit_hold(StationContext& ctx);
+// Run by the invoice credit before a card is charged and before the print job: takes
+// daily sales record 1 into `hold` (unless it holds it already) and, under it, reads the
+// credited flag of the invoice's summary record again. Two stations that loaded the same
+// invoice are serialised here: the second finds the flag the first one's posting wrote.
+// True: not credited, and `hold` keeps the lock; the credit memo hands it to its print
+// job, which takes its invoice number under it, and posting releases it. False:
+// credited meanwhile; `hold` is released.
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepLock& hold);
 
 // "Sorry, This Invoice has Already been Credited, " "Press Any Key " on row 7, and a key.
 void show_already_credited(StationContext& ctx);

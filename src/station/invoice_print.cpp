@@ -455,11 +455,10 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   PrintStream out(printout);
   if (!job.reprint) printer_setup(out, config);
   start_job_page(job, config, effects);
-  StepLock sales_lock;
-  if (!job.reprint) job.invoice_number = take_invoice_number(ctx, sales_lock);
+  if (!job.reprint) job.invoice_number = take_invoice_number(ctx, job.sales_hold);
   for (int k = 1; k <= config.invoice_copies; ++k) print_copy(out, job, k, config, ctx.state, effects);
   send_to_printer(ctx, printout.data);
-  if (!job.reprint) post_sale(ctx, job, sales_lock);
+  if (!job.reprint) post_sale(ctx, job, job.sales_hold);
 }
 
 }  // namespace till::station

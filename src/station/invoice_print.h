@@ -79,6 +79,14 @@ struct InvoiceJob {
   // In-state mark of the posting; cleared before a reprint.
   bool in_state = false;
 
+  // The two long locks of a sale, each with one owner, the job: the customer record
+  // (above 1) from loading the order or the credited invoice until posting writes it,
+  // and daily sales record 1 from taking the invoice number (or from the credit memo's
+  // hold before a card is charged) until posting has advanced the counter. Whatever
+  // ends the job, they go with it.
+  RecordLock customer_lock;
+  StepLock sales_hold;
+
   bool new_invoice_copy_1() const { return copy == 1 && !reprint; }
 };
 

@@ -1,5 +1,7 @@
 // The menu boxes, the operator's log-in, the customer prompt and its dispatch, and the
-// four ways of handing control away.
+// four ways of handing control away. Those only set the shared state and throw ChainTo:
+// they may be reached from deep inside a sale (the error trap, Ctrl+Z at a retry line)
+// with locks on the stack, so the files are closed by main once the stack has unwound.
 #include "station/menu.h"
 
 #include <cmath>
@@ -115,8 +117,8 @@ LoginResult try_login(StationContext& ctx) {
   return LoginResult::logged_in;
 }
 
-void close_and_start(StationContext& ctx, const char* caller, const char* program) {
-  ctx.files.close_all();
+// The answer's caller identifier and program; main closes the files on the way.
+void start_with(StationContext& ctx, const char* caller, const char* program) {
   ctx.state.caller_id = caller;
   chain_to(program);
 }
@@ -203,25 +205,25 @@ PromptOutcome customer_prompt(StationContext& ctx) {
     run_calendar(ctx);
   } else if (answer == "M") {
     st.station_id = "1";
-    close_and_start(ctx, "NOTICES", "WICKET");
+    start_with(ctx, "NOTICES", "WICKET");
   } else if (answer.empty()) {
     st.caller_id = "CASH";
     go_to_order_entry(ctx);
   } else if (in.last_key == 'A') {
-    close_and_start(ctx, "ATILLMAIN", "TURNSTIL");
+    start_with(ctx, "ATILLMAIN", "TURNSTIL");
   } else if (answer == "O") {
-    close_and_start(ctx, "HOLD", "TURNSTIL");
+    start_with(ctx, "HOLD", "TURNSTIL");
   } else if (answer == "R") {
     st.caller_id = "RETRIEVE";
     go_to_order_entry(ctx);
   } else if (answer == "C") {
-    close_and_start(ctx, "COUNTER", "PATRONS");
+    start_with(ctx, "COUNTER", "PATRONS");
   } else if (answer == "I") {
-    close_and_start(ctx, "COUNTER", "STOCKRM");
+    start_with(ctx, "COUNTER", "STOCKRM");
   } else if (answer == "B") {
-    close_and_start(ctx, "COUNTER", "PENDING");
+    start_with(ctx, "COUNTER", "PENDING");
   } else if (answer == "H") {
-    close_and_start(ctx, "TILLMAIN", "ARCHIVE");
+    start_with(ctx, "TILLMAIN", "ARCHIVE");
   }
   return PromptOutcome::show_menu;
 }
@@ -240,7 +242,6 @@ void lookup_return(StationContext& ctx) {
 }
 
 void go_to_order_entry(StationContext& ctx) {
-  ctx.files.close_all();
   Screen& s = ctx.screen;
   s.screen_function(7);
   for (int row = 13; row <= 22; ++row) {
@@ -251,7 +252,6 @@ void go_to_order_entry(StationContext& ctx) {
 }
 
 void restart_station(StationContext& ctx) {
-  ctx.files.close_all();
   ctx.state.operator_initials.clear();
   if (ctx.state.return_program == "WICKET") chain_to("WICKET");
   ctx.state.return_program.clear();
@@ -259,7 +259,6 @@ void restart_station(StationContext& ctx) {
 }
 
 void leave_to_main_menu(StationContext& ctx) {
-  ctx.files.close_all();
   ctx.state.operator_initials.clear();
   chain_to("MAINHUB");
 }

@@ -1,6 +1,6 @@
 // The station's menu: the nine boxes, the operator's log-in, the customer prompt and its
-// dispatch, and the ways the station hands control away (each throws ChainTo; main
-// closes the files and starts the program).
+// dispatch, and the ways the station hands control away (each sets the shared state and
+// throws ChainTo; main closes the files after the unwind and starts the program).
 #pragma once
 
 #include "station/station_context.h"

@@ -88,7 +88,6 @@ Order read_station_order(RecordFile& file) {
 LoadedOrder load_station_order(StationContext& ctx) {
   SharedState& st = ctx.state;
   st.station_id = effective_station_id(st.station_id);
-  ctx.files.close(file_no::sales_order);
   ctx.step(file_no::sales_order, "{F2}");
   ctx.trap.attempt(kLocOrderOpen, [&] {
     ctx.files.open(file_no::sales_order, ctx.fs,
@@ -101,7 +100,9 @@ LoadedOrder load_station_order(StationContext& ctx) {
   ctx.step(file_no::customer, "{H}");
   if (st.customer_record > 1) {
     ctx.trap.attempt(kLocCustomerLock, [&] {
-      loaded.customer = ctx.files.customers->lock_and_read(st.customer_record);
+      CustomerFile::Locked held = ctx.files.customers->lock_and_read(st.customer_record);
+      loaded.customer = std::move(held.customer);
+      loaded.customer_lock = std::move(held.lock);
     });
   } else if (st.customer_record == 1) {
     // The shared cash account has no record of its own: what is on hand is the file's
@@ -116,6 +117,7 @@ void run_sold_order(StationContext& ctx) {
   InvoiceJob job;
   job.order = std::move(loaded.order);
   job.customer = std::move(loaded.customer);
+  job.customer_lock = std::move(loaded.customer_lock);
   print_invoice(ctx, job);
   while (reprint_prompt(ctx, job)) {
     ctx.state.refund_warning = false;

@@ -90,6 +90,8 @@ Order read_station_order(RecordFile& file);
 struct LoadedOrder {
   Order order;
   CustomerRecord customer;
+  // The sale's customer record (above 1), locked from here until posting has written it.
+  RecordLock customer_lock;
 };
 LoadedOrder load_station_order(StationContext& ctx);
 

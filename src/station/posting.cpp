@@ -291,7 +291,7 @@ void post_customer(StationContext& ctx, InvoiceJob& job) {
   if (st.customer_record > 1) {
     ctx.step(file_no::customer, "{Q}");
     ctx.trap.attempt(kLocCustomer, [&] { ctx.files.customers->write(st.customer_record, cu); });
-    ctx.files.customers->unlock(st.customer_record);
+    job.customer_lock.release();
   }
 }
 
@@ -476,12 +476,12 @@ void post_deposit(StationContext& ctx, const InvoiceJob& job, StationSteps& step
   const SharedState& st = ctx.state;
   const float total = job.totals.total;
   if (st.card_type.empty() || !ctx.config.record_card_sales || total == 0) return;
-  ctx.files.close(file_no::employee);
+  // Its own slot: the employee file, reported under the same number, stays as it is.
   steps.run(file_no::employee, "{J}", [&] {
-    ctx.files.open(file_no::employee, ctx.fs,
+    ctx.files.open(file_slot::deposit, ctx.fs,
                    ctx.data_path(deposit_file_name(ctx.config.drawer_suffix)), 64);
   });
-  RecordFile& f = ctx.files[file_no::employee];
+  RecordFile& f = ctx.files[file_slot::deposit];
   {
     // A new deposit file gets its counter at once, before the first append reads it.
     DepositHeader header;
@@ -503,7 +503,6 @@ void post_deposit(StationContext& ctx, const InvoiceJob& job, StationSteps& step
     if (ctx.config.post_to_journal) rec.set_gl_account(gl_account);
     copy_into(bytes, rec.raw);
   });
-  ctx.files.close(file_no::employee);
 }
 
 void delete_hold_file(StationContext& ctx) {
@@ -540,7 +539,8 @@ void advance_counters(StationContext& ctx, const InvoiceJob& job, StationSteps& 
 int take_invoice_number(StationContext& ctx, StepLock& lock) {
   StationSteps steps(ctx);
   RecordFile& f = ctx.files[file_no::sales];
-  lock = StepLock(f, steps, file_no::sales, "{M}", 1);
+  // A credit memo paid back on a card holds the record already, since before the card.
+  if (!lock.held()) lock = StepLock(f, steps, file_no::sales, "{M}", 1);
   SalesHeader header;
   steps.run(file_no::sales, "{M}", [&] { f.read(1, header.bytes()); });
   return std::max<int>(1, header.next_invoice_number());

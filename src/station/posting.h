@@ -14,8 +14,8 @@
 
 namespace till::station {
 
-// Daily sales record 1 locked and read: the invoice number (at least 1). The lock stays
-// in `lock` until posting has advanced the counter.
+// Daily sales record 1 locked (unless `lock` holds it already) and read: the invoice
+// number (at least 1). The lock stays in `lock` until posting has advanced the counter.
 int take_invoice_number(StationContext& ctx, StepLock& lock);
 
 // The facts of a sale that the record fills need besides the job.

@@ -22,18 +22,16 @@ void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLin
 
 void append_serial_record(StationContext& ctx, const InvoiceJob& job, const OrderLine& line) {
   StationSteps steps(ctx);
-  ctx.files.close(file_no::sales_order);
   steps.run(file_no::serial, "{II}", [&] {
-    ctx.files.open(file_no::sales_order, ctx.fs, ctx.data_path(kSerialFileName), 128);
+    ctx.files.open(file_slot::serial, ctx.fs, ctx.data_path(kSerialFileName), 128);
   });
-  RecordFile& file = ctx.files[file_no::sales_order];
+  RecordFile& file = ctx.files[file_slot::serial];
   const AppendPlan plan{SerialHeader::F::next_record, file_no::sales_order, "{W}", "{W}"};
   append_record(file, steps, plan, [&](Bytes bytes, int64_t) {
     SerialRecord rec(bytes);
     fill_serial_record(rec, job, line, ctx.state, ctx.config.business_date);
     std::copy(rec.raw.begin(), rec.raw.end(), bytes.begin());
   });
-  ctx.files.close(file_no::sales_order);
 }
 
 }  // namespace till::station

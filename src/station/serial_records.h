@@ -15,9 +15,9 @@ namespace till::station {
 void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLine& line,
                         const SharedState& state, const std::string& today);
 
-// Opens SERIAL.DAT on the order file's channel (file 9; the order is loaded by now),
-// appends the line's record under the lock of record 1 and closes the file again, so
-// it is never held open between lines.
+// Opens SERIAL.DAT (once a run: it has its own slot, apart from the order file whose
+// number its records are reported under) and appends the line's record under the lock
+// of record 1.
 void append_serial_record(StationContext& ctx, const InvoiceJob& job, const OrderLine& line);
 
 }  // namespace till::station

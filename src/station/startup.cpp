@@ -33,9 +33,9 @@ template <class Header>
 Header read_locked_header(StationContext& ctx, int n) {
   Header h;
   RecordFile& f = ctx.files[n];
-  ctx.trap.attempt(kLocHeader + n, [&] { f.lock(1); });
+  RecordLock lock;
+  ctx.trap.attempt(kLocHeader + n, [&] { lock = RecordLock(f, 1); });
   ctx.trap.attempt(kLocHeader + n, [&] { f.read(1, h.bytes()); });
-  f.unlock(1);
   return h;
 }
 
@@ -69,11 +69,11 @@ void open_station_files(StationContext& ctx) {
     // under the lock, before any station takes a number from it.
     RecordFile& f = ctx.files[file_no::sales];
     SalesHeader h;
-    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.lock(1); });
+    RecordLock lock;
+    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { lock = RecordLock(f, 1); });
     ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.read(1, h.bytes()); });
     if (h.next_invoice_number() < 1) h.set_next_invoice_number(1);
     ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.write(1, h.bytes()); });
-    f.unlock(1);
     ctx.startup.next_invoice_number = h.next_invoice_number();
   }
 

@@ -1,6 +1,8 @@
 // The station context and its table of open files.
 #include "station/station_context.h"
 
+#include <stdexcept>
+
 namespace till::station {
 
 namespace {
@@ -21,25 +23,37 @@ bool StationFiles::is_open(int n) const {
 }
 
 void StationFiles::open(int n, FileSystem& fs, const std::string& path, int record_length) {
-  if (n < 0 || n >= int(files_.size()))
+  if (n < 0 || n >= int(files_.size()) || n == file_no::printer)
     throw BasicError(kBadFileNumber, "no file number " + std::to_string(n));
-  close(n);
+  if (is_open(n)) {
+    if (paths_[size_t(n)] == path) return;
+    throw std::logic_error("file slot " + std::to_string(n) + " holds " + paths_[size_t(n)] +
+                           ", not " + path);
+  }
   if (n == file_no::customer)
     customers.emplace(fs.open_records(path, record_length));
   else
     files_[size_t(n)] = fs.open_records(path, record_length);
+  paths_[size_t(n)] = path;
 }
 
 void StationFiles::adopt(int n, std::unique_ptr<RecordFile> file) {
-  if (n < 0 || n >= int(files_.size()) || n == file_no::customer)
+  if (n < 0 || n >= int(files_.size()) || n == file_no::customer || n == file_no::printer)
     throw BasicError(kBadFileNumber, "no file number " + std::to_string(n));
-  close(n);
+  if (is_open(n)) throw std::logic_error("file slot " + std::to_string(n) + " is in use");
   files_[size_t(n)] = std::move(file);
+  paths_[size_t(n)] = "(adopted)";
 }
 
-void StationFiles::close(int n) {
-  if (n == file_no::customer) customers.reset();
-  if (n == file_no::printer && printer) {
+int StationFiles::close_all() {
+  int kept = 0;
+  if (customers) {
+    if (customers->records().locks_out() == 0)
+      customers.reset();
+    else
+      ++kept;
+  }
+  if (printer) {
     // A closed print channel sends what it still holds; a printer that refuses now has
     // already had its chance on the retry line while the invoice printed.
     try {
@@ -48,11 +62,17 @@ void StationFiles::close(int n) {
     }
     printer.reset();
   }
-  if (n >= 0 && n < int(files_.size())) files_[size_t(n)].reset();
-}
-
-void StationFiles::close_all() {
-  for (int n = 0; n < int(files_.size()); ++n) close(n);
+  for (size_t n = 0; n < files_.size(); ++n) {
+    if (!files_[n]) continue;
+    if (files_[n]->locks_out() > 0) {
+      ++kept;
+      continue;
+    }
+    files_[n].reset();
+    paths_[n].clear();
+  }
+  if (!customers) paths_[file_no::customer].clear();
+  return kept;
 }
 
 StationContext::StationContext(Console& console, FileSystem& file_system, Clock& the_clock,

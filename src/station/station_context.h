@@ -24,7 +24,7 @@
 
 namespace till::station {
 
-// File numbers (they are also what the retry line and the error screen name).
+// File numbers: what the retry line and the error screen name a file by.
 namespace file_no {
 constexpr int program_data = 1;     // #PGM.DAT, kept open from start-up
 constexpr int customer = 2;         // I-CUST.DAT 512
@@ -34,39 +34,55 @@ constexpr int aging = 5;            // I-AGING.DAT 128
 constexpr int gl_table = 6;         // GLTABLE.DAT 32
 constexpr int history = 7;          // HISTORY.DAT 128
 constexpr int journal = 8;          // JOURNAL.DAT 128
-constexpr int sales_order = 9;      // the station order file (and SERIAL.DAT while written)
+constexpr int sales_order = 9;      // the station order file; SERIAL.DAT's records too
 constexpr int invoice_report = 10;  // INVOIRPT.DAT 128
 constexpr int serial = 11;          // SERIAL.DAT while it is opened
 constexpr int printer = 12;         // the invoice printer device
 constexpr int gl = 13;              // GL.DAT 512
-constexpr int employee = 14;        // EMP.DAT (and the deposit file)
+constexpr int employee = 14;        // EMP.DAT; the deposit file too
 constexpr int supersede = 15;       // #USE.DAT 30
 }  // namespace file_no
 
-// Error locations: each room numbers its failing steps in its own range, so that the
-// number on the error screen names one step: start-up and file opening 100-199, log-in,
-// menu and dispatch 200-299, calendar 300-399, invoicing 400-799, credit memos 800-999.
+// Slots of the file table. Every file sits at its own file number, except the two that
+// the error screen reports under another file's number: SERIAL.DAT and the deposit file
+// have slots of their own, so that no file is ever put in the place of another.
+namespace file_slot {
+constexpr int serial = file_no::serial;  // SERIAL.DAT (reported as 9 or 11)
+constexpr int deposit = 16;              // DEPOSIT*.DAT (reported as 14)
+constexpr int count = 17;
+}  // namespace file_slot
 
+// The station's open files by slot. A file, once open, stays open for the rest of the
+// run: a lock held by a RecordLock value, which may sit on the stack of any routine
+// when the run is left through the error trap or Ctrl+Z, always finds its file there.
+// The leave routines only say where the run goes; main closes the files after the flow
+// has unwound, and even then a file with a lock still out on it is not closed.
 class StationFiles {
  public:
-  // The record file open as number n (2 is the customer file's records). Not open:
-  // BasicError 52, as a bad file number was.
+  StationFiles() = default;
+  StationFiles(const StationFiles&) = delete;
+  StationFiles& operator=(const StationFiles&) = delete;
+
+  // The record file of slot n (2 is the customer file's records). Not open: BasicError
+  // 52, as a bad file number was.
   RecordFile& operator[](int n);
   bool is_open(int n) const;
-  // Opens `path` as file n with the record length (closing n first).
+  // Opens `path` as the file of slot n. A slot that has the file open already keeps it;
+  // one that holds another file is a fault of the program (std::logic_error).
   void open(int n, FileSystem& fs, const std::string& path, int record_length);
-  // Takes an already open file as number n (the program data file from its loader).
+  // Takes an already open file as slot n (the program data file from its loader).
   void adopt(int n, std::unique_ptr<RecordFile> file);
-  void close(int n);
   // Closes every file, the customer file and the printer included (queued printer bytes
-  // are sent first; a printer that fails then is left as it is).
-  void close_all();
+  // are sent first; a printer that fails then is left as it is), except a file with a
+  // RecordLock still out on it, which stays open. Returns how many stayed open.
+  int close_all();
 
   std::optional<CustomerFile> customers;  // file 2
   std::unique_ptr<ByteSink> printer;      // file 12
 
  private:
-  std::array<std::unique_ptr<RecordFile>, 16> files_;
+  std::array<std::unique_ptr<RecordFile>, file_slot::count> files_;
+  std::array<std::string, file_slot::count> paths_;
 };
 
 // What the start-up file opening read from the header records.

@@ -156,7 +156,8 @@ TEST(CustomerFile, ReadLockWriteUnlock) {
   CustomerFile file = CustomerFile::open(*fs, dir.path.string(), "I-CUST.DAT");
   CustomerFile other = CustomerFile::open(*fs, dir.path.string(), "I-CUST.DAT");
   EXPECT_EQ(file.read_header().next_record, 2);
-  CustomerRecord c = file.lock_and_read(2);
+  CustomerFile::Locked held = file.lock_and_read(2);
+  CustomerRecord c = held.customer;
   try {
     other.lock_and_read(2);
     FAIL() << "second lock taken";
@@ -166,9 +167,8 @@ TEST(CustomerFile, ReadLockWriteUnlock) {
   EXPECT_EQ(other.read(2).salesperson, "JRB");  // readers take no lock
   c.ytd_sales = 300;
   file.write(2, c);
-  file.unlock(2);
-  EXPECT_EQ(other.lock_and_read(2).ytd_sales, 300.0f);
-  other.unlock(2);
+  held.lock.release();
+  EXPECT_EQ(other.lock_and_read(2).customer.ytd_sales, 300.0f);
   // 300 is .100101100 x 2^9: exponent 128 + 9, mantissa 0010110 after the sign bit.
   EXPECT_EQ(file.load_for_display(2)[12], std::string("\x00\x00\x16\x89", 4) + std::string(6, ' '));
 }

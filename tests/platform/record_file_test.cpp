@@ -114,6 +114,31 @@ TEST_F(RecordFileTest, TwoOpenFilesInOneProcessConflict) {
   EXPECT_EQ(error_code_of([&] { b->lock(4); }), 0) << "RecordLock released at scope end";
 }
 
+// A lock value is counted on its file while it holds the lock, hands it on when moved
+// and counts nothing when the lock could not be taken.
+TEST_F(RecordFileTest, RecordLockValuesAreCountedOnTheirFile) {
+  auto a = fs->open_records(path, kLen);
+  auto b = fs->open_records(path, kLen);
+  RecordLock reading(*a, 5, 2, RecordLock::Kind::shared);
+  EXPECT_EQ(a->locks_out(), 1);
+  EXPECT_EQ(error_code_of([&] { RecordLock other(*b, 6, 1, RecordLock::Kind::shared); }), 0);
+  EXPECT_EQ(error_code_of([&] { RecordLock writer(*b, 6); }), err::kAccessDenied);
+  EXPECT_EQ(b->locks_out(), 0) << "a lock not taken is not counted";
+
+  RecordLock moved = std::move(reading);
+  EXPECT_FALSE(reading.held());
+  EXPECT_TRUE(moved.held());
+  EXPECT_EQ(a->locks_out(), 1);
+  RecordLock second(*a, 9);
+  moved = std::move(second);  // the range 5-6 goes, record 9 is held
+  EXPECT_EQ(a->locks_out(), 1);
+  EXPECT_EQ(error_code_of([&] { RecordLock writer(*b, 6); }), 0);
+  EXPECT_EQ(error_code_of([&] { RecordLock writer(*b, 9); }), err::kAccessDenied);
+  moved.release();
+  EXPECT_EQ(a->locks_out(), 0);
+  EXPECT_EQ(error_code_of([&] { RecordLock writer(*b, 9); }), 0);
+}
+
 TEST_F(RecordFileTest, ClosingOneFileKeepsTheOtherFilesLocks) {
   auto a = fs->open_records(path, kLen);
   a->lock(2);

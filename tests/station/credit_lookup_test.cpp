@@ -234,7 +234,7 @@ TEST_F(CreditLookupTest, CashInvoiceFoundShownAndLoaded) {
   EXPECT_FLOAT_EQ(got->order.header.shipping, -10);
   EXPECT_EQ(c.state.customer_record, 0);
   EXPECT_EQ(c.state.payment_type, pad("CASH-SALE", 10));
-  EXPECT_FALSE(got->customer_locked);
+  EXPECT_FALSE(got->customer_lock.held());
 
   const ScreenImage* s = console->shown(19, 24, "Is this the Correct Invoice (Y/N) ");
   ASSERT_NE(s, nullptr);
@@ -264,7 +264,7 @@ TEST_F(CreditLookupTest, AccountInvoiceLocksTheCustomerUntilRejected) {
   std::optional<LoadedCredit> got = look_up_invoice(c, carry);
   ASSERT_TRUE(got);
   EXPECT_EQ(c.state.customer_record, 5);
-  EXPECT_TRUE(got->customer_locked);
+  EXPECT_TRUE(got->customer_lock.held());
   EXPECT_EQ(rtrim(got->customer.company_name), "ACME SUPPLY");
   EXPECT_FALSE(lockable("I-CUST.DAT", 512, 5));
   EXPECT_NE(console->shown(9, 26, " 1004 JOHN DOE"), nullptr);
@@ -396,16 +396,19 @@ TEST_F(CreditLookupTest, SecondLookAtTheFlagUnderTheSalesLock) {
   inv.invoice_number = 7;
   inv.stop_record = 7;
 
-  EXPECT_TRUE(still_creditable(c, inv));
+  StepLock hold;
+  EXPECT_TRUE(still_creditable(c, inv, hold));
+  EXPECT_TRUE(hold.held());
   EXPECT_FALSE(lockable("SALES.DAT", 128, 1));
-  c.files[file_no::sales].unlock(1);
+  hold.release();
   EXPECT_TRUE(lockable("SALES.DAT", 128, 1));
 
   // Another station's posting marked it meanwhile.
   HistoryRecord s = stored(6);
   s.set_credited_flag("Y");
   fs->open_records((dir / "HISTORY.DAT").string(), 128)->write(6, s.bytes());
-  EXPECT_FALSE(still_creditable(c, inv));
+  EXPECT_FALSE(still_creditable(c, inv, hold));
+  EXPECT_FALSE(hold.held());
   EXPECT_TRUE(lockable("SALES.DAT", 128, 1));
 }
 
