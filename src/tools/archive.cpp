@@ -4,10 +4,16 @@
 
 using namespace till;
 
-int main() {
-  return standin::run(ProgramKind::Station, "archive", [](standin::Context& c) {
-    standin::not_installed(
-        c, "SALES HISTORY",
-        "The sales history program shows the lines and totals of past invoices.");
-  });
+constexpr std::string_view kAbout =
+    "Stands in for the suite's sales history program, which is not part of this\n"
+    "installation: it says so, and any key goes back to the station.\n";
+
+int main(int argc, char** argv) {
+  return standin::run(
+      argc, argv, ProgramKind::Station, {"archive", kAbout, "tillmain(1)"},
+      [](standin::Context& c) {
+        standin::not_installed(
+            c, "SALES HISTORY",
+            "The sales history program shows the lines and totals of past invoices.");
+      });
 }

@@ -352,6 +352,13 @@ void counter(standin::Context& c) {
 
 }  // namespace
 
-int main() {
-  return standin::run(ProgramKind::Station, "counter", counter);
+constexpr std::string_view kAbout =
+    "Stands in for the suite's order entry: takes the order of the customer the\n"
+    "station handed over (or a cash sale) part by part from the inventory, with labour,\n"
+    "freight and discount lines, the payment and the tax rate, writes the station order\n"
+    "file and hands the sale to the station to be invoiced.\n";
+
+int main(int argc, char** argv) {
+  return standin::run(argc, argv, ProgramKind::Station, {"counter", kAbout, "tillmain(1)"},
+                      counter);
 }

@@ -51,6 +51,11 @@ void main_hub(standin::Context& c) {
 
 }  // namespace
 
-int main() {
-  return standin::run(ProgramKind::Station, "mainhub", main_hub);
+constexpr std::string_view kAbout =
+    "Stands in for the suite's main menu: 1 starts the station, 2 to 5 the customer\n"
+    "reports, the charts, the area codes and a form letter, Q quits the suite.\n";
+
+int main(int argc, char** argv) {
+  return standin::run(argc, argv, ProgramKind::Station, {"mainhub", kAbout, "tillmain(1)"},
+                      main_hub);
 }

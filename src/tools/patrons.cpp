@@ -30,6 +30,12 @@ void patrons(standin::Context& c) {
 
 }  // namespace
 
-int main() {
-  return standin::run(ProgramKind::Station, "patrons", patrons);
+constexpr std::string_view kAbout =
+    "Stands in for the suite's customer maintenance (customers are imported with\n"
+    "tilldata customers import): offers the customer reports, the station or the main\n"
+    "menu.\n";
+
+int main(int argc, char** argv) {
+  return standin::run(argc, argv, ProgramKind::Station, {"patrons", kAbout, "tillmain(1)"},
+                      patrons);
 }

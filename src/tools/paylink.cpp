@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/command_line.h"
 #include "platform/error.h"
 #include "platform/record_file.h"
 
@@ -178,10 +179,18 @@ std::string masked(std::string_view card) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << "paylink " << till::suite_version() << "\n";
+    return 0;
+  }
   const Command cmd = parse_command(argc, argv);
-  if (cmd.help || cmd.request_file.empty()) {
+  if (cmd.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (cmd.request_file.empty()) {
     std::cerr << kUsage;
-    return cmd.help ? 0 : 2;
+    return 2;
   }
   auto fs = till::make_posix_file_system();
 
@@ -192,15 +201,14 @@ int main(int argc, char** argv) {
   } catch (const till::BasicError&) {
     have_request = false;
   }
-  while (!request.empty() && (request.back() == '\n' || request.back() == '\r'))
-    request.pop_back();
+  while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) request.pop_back();
 
   const std::vector<std::string> f = split_fields(request);
   const double amount = f.size() > 2 ? std::strtod(f[2].c_str(), nullptr) : 0;
   const double limit = read_limit(*fs, cmd.config_file);
   const bool scanned = iequals(cmd.config_file, "PAYLINK2.CFG");
-  Answer answer = have_request ? decide(f, amount, limit, request)
-                               : Answer{false, "DECLINED NO REQUEST FILE"};
+  Answer answer =
+      have_request ? decide(f, amount, limit, request) : Answer{false, "DECLINED NO REQUEST FILE"};
 
   // Ten items; none holds a comma, so none needs quotes.
   const std::vector<std::string> items = {

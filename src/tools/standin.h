@@ -11,6 +11,7 @@
 
 #include "basic/fields.h"
 #include "foundation/chain.h"
+#include "foundation/command_line.h"
 #include "foundation/customer.h"
 #include "foundation/error_trap.h"
 #include "foundation/input.h"
@@ -91,11 +92,14 @@ inline void show_customer(Context& c, int row) {
   throw ChainTo{"TILLMAIN"};
 }
 
-// Runs one stand-in: its body draws, reads keys and ends by throwing ChainTo (or by
-// returning, which ends the suite). Exit status as the station's: 3 when a key script is
-// used up, 1 when nothing could be started.
-inline int run(ProgramKind kind, const char* program_name,
+// Runs one stand-in: --help and --version first, then its body draws, reads keys and
+// ends by throwing ChainTo (or by returning, which ends the suite). Exit status as the
+// station's: 3 when a key script is used up, 1 when nothing could be started.
+inline int run(int argc, char** argv, ProgramKind kind, const ProgramAbout& about,
                const std::function<void(Context&)>& body) {
+  if (std::optional<int> answered = answer_command_line(argc, argv, about)) return *answered;
+  const std::string name(about.program);
+  const char* program_name = name.c_str();
   std::optional<ProgramEnvironment> env = open_program_environment(program_name, false);
   if (!env) return 1;
   FileSystem& fs = *env->fs;

@@ -93,6 +93,11 @@ void turnstil(standin::Context& c) {
 
 }  // namespace
 
-int main() {
-  return standin::run(ProgramKind::Station, "turnstil", turnstil);
+constexpr std::string_view kAbout =
+    "Stands in for the suite's name look-up and held-order report: finds a customer\n"
+    "by the first letters of the name and hands it back to the station.\n";
+
+int main(int argc, char** argv) {
+  return standin::run(argc, argv, ProgramKind::Station, {"turnstil", kAbout, "tillmain(1)"},
+                      turnstil);
 }

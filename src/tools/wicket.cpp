@@ -42,6 +42,10 @@ void wicket(standin::Context& c) {
 
 }  // namespace
 
-int main() {
-  return standin::run(ProgramKind::Station, "wicket", wicket);
+constexpr std::string_view kAbout =
+    "Stands in for the suite's second order-entry program: asks the station for a\n"
+    "credit memo, or hands an order to the order entry of counter.\n";
+
+int main(int argc, char** argv) {
+  return standin::run(argc, argv, ProgramKind::Station, {"wicket", kAbout, "tillmain(1)"}, wicket);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "foundation/command_line.h"
 #include "platform/error.h"
 #include "tools/tilldata/tool.h"
 
@@ -19,7 +20,8 @@ void print_overview(std::ostream& out) {
     name.resize(12, ' ');
     out << "  " << name << c->summary << "\n";
   }
-  out << "\nRun 'tilldata COMMAND --help' for the arguments of one command.\n";
+  out << "\nRun 'tilldata COMMAND --help' for the arguments of one command, 'tilldata\n"
+         "--version' for the version; the manual is tilldata(1).\n";
 }
 
 const Command* find_command(std::string_view name) {
@@ -50,6 +52,10 @@ int run(int argc, char** argv) {
     data_dir = env && *env ? env : ".";
   }
 
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "tilldata " << suite_version() << "\n";
+    return 0;
+  }
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     if (args.size() >= 2 && args[0] == "help") {
       if (const Command* c = find_command(args[1])) {

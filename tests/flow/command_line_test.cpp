@@ -1,0 +1,66 @@
+// Every program of the suite answers --help and --version before it touches the terminal
+// or the data: run in an empty folder with no terminal, it prints and leaves nothing
+// behind; any other argument is refused.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs `program` of the build with `arg` in `dir`, with no terminal and no settings;
+// standard error is folded into the output.
+ProgramRun run(const fs::path& dir, const std::string& program, const std::string& arg) {
+  const std::string cmd = "cd '" + dir.string() + "' && env -i PATH=/usr/bin:/bin '" +
+                          std::string(TILL_BIN_DIR) + "/" + program + "' " + arg +
+                          " </dev/null 2>&1";
+  ProgramRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(CommandLine, HelpAndVersionTouchNeitherTerminalNorData) {
+  const fs::path dir = fs::temp_directory_path() / ("till-cmdline-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* program : {"tillmain", "roster", "tilldata", "mainhub", "counter", "wicket",
+                              "turnstil", "patrons", "stockrm", "pending", "archive", "paylink"}) {
+    SCOPED_TRACE(program);
+    const ProgramRun version = run(dir, program, "--version");
+    EXPECT_EQ(version.status, 0) << version.out;
+    EXPECT_TRUE(std::regex_match(version.out,
+                                 std::regex(std::string(program) + " [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    const ProgramRun help = run(dir, program, "--help");
+    EXPECT_EQ(help.status, 0) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: ", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find(program), std::string::npos) << help.out;
+    EXPECT_TRUE(fs::is_empty(dir)) << "left a file behind";
+  }
+  // The full-screen programs and the stand-ins take no other argument.
+  for (const char* program : {"tillmain", "roster", "mainhub"}) {
+    const ProgramRun bad = run(dir, program, "--frobnicate");
+    EXPECT_EQ(bad.status, 2) << program;
+    EXPECT_NE(bad.out.find("unknown argument '--frobnicate'"), std::string::npos) << bad.out;
+  }
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
+}
+
+}  // namespace
