@@ -30,8 +30,10 @@ void main_hub(standin::Context& c) {
     row += 2;
   }
   standin::say(s, row, "Q  Quit");
-  // The station names its order file by this identifier; a suite started afresh works
-  // as station 1.
+  // The station names its order file by this identifier. The station's own number
+  // (TILL_STATION) holds whatever a program before left there; without it a suite
+  // started afresh works as station 1.
+  if (!c.station.empty()) c.state.station_id = c.station;
   if (c.state.station_id.empty()) c.state.station_id = "1";
   standin::say(s, 20, "Station " + c.state.station_id, 7);
   for (;;) {

@@ -30,6 +30,7 @@ struct Context {
   SharedState& state;
   FileSystem& fs;
   std::string data_dir;
+  std::string station;  // TILL_STATION: the station's own number, empty when unset
 };
 
 inline std::string blanks(int n) {
@@ -107,7 +108,7 @@ inline int run(int argc, char** argv, ProgramKind kind, const ProgramAbout& abou
   Screen screen(*env->console, kind);
   Input input(screen);
   ErrorTrap trap(kind, screen, input, state);
-  Context ctx{screen, input, state, fs, env->data_dir};
+  Context ctx{screen, input, state, fs, env->data_dir, env->station};
   ChainSite site{kind, screen, trap, fs, *env->starter, state, env->state_file.path, {}};
   std::string next;
   const int status = run_giving_terminal_back(program_name, *env->console, screen, [&] {

@@ -19,6 +19,8 @@ void wicket(standin::Context& c) {
     c.input.read_key();
     c.state.caller_id = "NONE";
     c.state.return_program.clear();
+    // The station set station 1 for the messages; it goes back as itself.
+    if (!c.station.empty()) c.state.station_id = c.station;
     throw ChainTo{"TILLMAIN"};
   }
   standin::say(s, 16, "O  Enter an order (order entry of COUNTER)");

@@ -59,7 +59,7 @@ TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
   ASSERT_TRUE(t.wait_for("<Cash-Back")) << t.pane();
   ASSERT_TRUE(t.wait_for("Reprint or Escape")) << t.pane();
   const std::string preview =
-      bin + "/tilldata preview " + (dir / "LPT1.PRN").string() + " --totals";
+      bin + "/tilldata preview " + (dir / "station-1" / "LPT1.PRN").string() + " --totals";
   t.send("R");
   // The reprint has gone out once the printer file holds a second job.
   bool reprinted = false;
@@ -85,7 +85,8 @@ TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
   EXPECT_NE(totals.find("job 2, copy 3: invoice 1 of 12-22-26 (ORIGINAL)"), std::string::npos)
       << totals;
   EXPECT_EQ(totals.find("job 3"), std::string::npos) << totals;
-  const std::string shown = shell_output(bin + "/tilldata --data " + dir.string() + " show INVOIRPT.DAT");
+  const std::string shown =
+      shell_output(bin + "/tilldata --data " + dir.string() + " show INVOIRPT.DAT");
   EXPECT_NE(shown.find("record 2: invoice_number=1 "), std::string::npos) << shown;
   EXPECT_EQ(shown.find("record 3:"), std::string::npos) << shown;
   fs::remove_all(dir);
