@@ -89,6 +89,10 @@ void choose_locale() {
   }
 }
 
+// Ctrl+L: repaint the whole picture, as in most full-screen programs. No screen of the
+// suite takes it as a key.
+constexpr wint_t kRepaintKey = 12;
+
 }  // namespace
 
 std::optional<Key> key_from_curses(bool function_key, uint32_t code) {
@@ -96,20 +100,40 @@ std::optional<Key> key_from_curses(bool function_key, uint32_t code) {
     const int k = int(code);
     if (k >= KEY_F(1) && k <= KEY_F(10)) return Key{true, keys::kF1 + (k - KEY_F(1))};
     switch (k) {
-      case KEY_HOME: case KEY_A1: case KEY_FIND: return Key{true, keys::kHome};
-      case KEY_UP: return Key{true, keys::kUp};
-      case KEY_PPAGE: case KEY_A3: return Key{true, keys::kPgUp};
-      case KEY_LEFT: return Key{true, keys::kLeft};
-      case KEY_RIGHT: return Key{true, keys::kRight};
-      case KEY_END: case KEY_C1: case KEY_SELECT: return Key{true, keys::kEnd};
-      case KEY_DOWN: return Key{true, keys::kDown};
-      case KEY_NPAGE: case KEY_C3: return Key{true, keys::kPgDn};
-      case KEY_IC: return Key{true, keys::kIns};
-      case KEY_DC: return Key{true, keys::kDel};
-      case KEY_BTAB: return Key{true, 15};  // Shift+Tab, as the PC reported it
-      case KEY_BACKSPACE: return Key{false, 8};
-      case KEY_ENTER: return Key{false, 13};
-      default: return std::nullopt;  // KEY_RESIZE, F11 and up, mouse ...
+      case KEY_HOME:
+      case KEY_A1:
+      case KEY_FIND:
+        return Key{true, keys::kHome};
+      case KEY_UP:
+        return Key{true, keys::kUp};
+      case KEY_PPAGE:
+      case KEY_A3:
+        return Key{true, keys::kPgUp};
+      case KEY_LEFT:
+        return Key{true, keys::kLeft};
+      case KEY_RIGHT:
+        return Key{true, keys::kRight};
+      case KEY_END:
+      case KEY_C1:
+      case KEY_SELECT:
+        return Key{true, keys::kEnd};
+      case KEY_DOWN:
+        return Key{true, keys::kDown};
+      case KEY_NPAGE:
+      case KEY_C3:
+        return Key{true, keys::kPgDn};
+      case KEY_IC:
+        return Key{true, keys::kIns};
+      case KEY_DC:
+        return Key{true, keys::kDel};
+      case KEY_BTAB:
+        return Key{true, 15};  // Shift+Tab, as the PC reported it
+      case KEY_BACKSPACE:
+        return Key{false, 8};
+      case KEY_ENTER:
+        return Key{false, 13};
+      default:
+        return std::nullopt;  // KEY_RESIZE, F11 and up, mouse ...
     }
   }
   if (code == 127) return Key{false, 8};
@@ -137,8 +161,8 @@ NcursesConsole::NcursesConsole() {
     std::string size = std::to_string(COLS) + "x" + std::to_string(LINES);
     restore();
     throw std::runtime_error(
-        "This program needs a terminal of at least 80 columns and 25 rows; this one has " +
-        size + ".");
+        "This program needs a terminal of at least 80 columns and 25 rows; this one has " + size +
+        ".");
   }
 
   // Raw, not cbreak: Ctrl+Z, Ctrl+C and Ctrl+S are keys of the programs, not signals
@@ -157,7 +181,9 @@ NcursesConsole::NcursesConsole() {
   }
 }
 
-NcursesConsole::~NcursesConsole() { restore(); }
+NcursesConsole::~NcursesConsole() {
+  restore();
+}
 
 void NcursesConsole::restore() {
   if (!active_) return;
@@ -209,9 +235,11 @@ void NcursesConsole::paint_cell(int row, int col, const Cell& cell) {
 }
 
 void NcursesConsole::present(const ScreenImage& image) {
+  shown_ = image;
   // Handed over, painting would take the terminal back from the other program; the
-  // picture is painted whole once it is resumed.
-  if (!active_ || suspended_) return;
+  // picture is painted whole once it is resumed. Too small, the message stays up until
+  // the terminal is large enough again.
+  if (!active_ || suspended_ || too_small_) return;
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = image.at(r, c);
@@ -228,6 +256,47 @@ void NcursesConsole::present(const ScreenImage& image) {
   int row = std::clamp(image.cursor_row, 1, kRows);
   int col = std::clamp(image.cursor_col, 1, kCols);
   move(row - 1, col - 1);
+  refresh();
+}
+
+void NcursesConsole::repaint() {
+  too_small_ = COLS < kCols || LINES < kRows;
+  // Whatever the terminal shows now (a picture cut off by a smaller window, another
+  // program's output) is cleared and every cell sent again.
+  erase();
+  clearok(curscr, TRUE);
+  painted_.reset();
+  cursor_visibility_ = -1;
+  if (too_small_) {
+    show_size_message();
+  } else if (shown_) {
+    present(*shown_);
+  } else {
+    refresh();
+  }
+}
+
+void NcursesConsole::show_size_message() {
+  const std::string text =
+      "This program needs a terminal of at least 80 columns and 25 rows; "
+      "this one has " +
+      std::to_string(COLS) + "x" + std::to_string(LINES) + ". Make it larger to go on.";
+  // Word-wrapped to the width there is, from the top left, in the terminal's own colours.
+  attrset(A_NORMAL);
+  int row = 0;
+  size_t at = 0;
+  const size_t width = size_t(std::max(COLS, 1));
+  while (at < text.size() && row < LINES) {
+    size_t take = std::min(width, text.size() - at);
+    if (at + take < text.size()) {
+      const size_t blank = text.rfind(' ', at + take);
+      if (blank != std::string::npos && blank > at) take = blank - at;
+    }
+    mvaddnstr(row++, 0, text.c_str() + at, int(take));
+    at += take;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+  curs_set(0);
   refresh();
 }
 
@@ -248,14 +317,25 @@ std::optional<Key> NcursesConsole::read_key(int timeout_ms) {
       if (timeout_ms >= 0) return std::nullopt;  // the time ran out
       // A blocking read fails when it was interrupted or when the terminal is gone;
       // in the second case waiting on would spin forever.
-      struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+      struct pollfd pfd {
+        STDIN_FILENO, POLLIN, 0
+      };
       if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         throw std::runtime_error("The terminal has gone away.");
       }
       continue;
     }
-    if (auto key = key_from_curses(status == KEY_CODE_YES, uint32_t(ch))) return key;
-    // Resizes and keys without a PC code are passed over; keep waiting out the rest.
+    const bool function_key = status == KEY_CODE_YES;
+    if ((function_key && ch == KEY_RESIZE) || (!function_key && ch == kRepaintKey)) {
+      // The terminal changed size (or the user asks for a clean picture with Ctrl+L):
+      // the whole picture again, or the message while it is too small.
+      repaint();
+    } else if (too_small_) {
+      // Keys typed at a picture that cannot be seen are dropped.
+    } else if (auto key = key_from_curses(function_key, uint32_t(ch))) {
+      return key;
+    }
+    // Keys without a PC code are passed over; keep waiting out the rest.
     if (timeout_ms >= 0 && Clock::now() >= deadline) return std::nullopt;
   }
 }
@@ -265,9 +345,13 @@ Key NcursesConsole::wait_key() {
   return *read_key(-1);
 }
 
-std::optional<Key> NcursesConsole::wait_key_for(int ms) { return read_key(std::max(ms, 0)); }
+std::optional<Key> NcursesConsole::wait_key_for(int ms) {
+  return read_key(std::max(ms, 0));
+}
 
-std::optional<Key> NcursesConsole::poll_key() { return read_key(0); }
+std::optional<Key> NcursesConsole::poll_key() {
+  return read_key(0);
+}
 
 void NcursesConsole::tone(int, int) {
   // A terminal has one bell, without pitch or length.
@@ -299,6 +383,7 @@ void NcursesConsole::resume() {
 
 void NcursesConsole::invalidate() {
   if (!active_) return;
+  too_small_ = COLS < kCols || LINES < kRows;
   // Curses believes the terminal shows what it last sent; clearok makes its next
   // refresh clear the terminal and send every cell. Forgetting the painted picture makes
   // present() hand every cell to curses again, and the cursor's visibility is sent anew

@@ -24,6 +24,9 @@ namespace till {
 // keys alike, so nothing is lost.
 std::optional<Key> key_from_curses(bool function_key, uint32_t code);
 
+// The picture follows the terminal: when it is made smaller than 80x25 a message says
+// so and keys are dropped; as soon as it is large enough again the whole picture is
+// painted anew, as it is on Ctrl+L.
 class NcursesConsole : public Console {
  public:
   // Takes over the terminal on standard input and output (raw keys: Ctrl+Z and Ctrl+C
@@ -48,6 +51,10 @@ class NcursesConsole : public Console {
   // The next key within `timeout_ms` (-1: no limit); nullopt when the time ran out.
   std::optional<Key> read_key(int timeout_ms);
   void paint_cell(int row, int col, const Cell& cell);
+  // Clears the terminal and paints the last picture whole, or says the terminal is too
+  // small while it is.
+  void repaint();
+  void show_size_message();
   short colour_pair(int fg, int bg);
   void restore();
 
@@ -60,6 +67,8 @@ class NcursesConsole : public Console {
   std::array<short, 16 * 8> pairs_{};  // terminal fg x bg -> pair, 0 until first used
   short next_pair_ = 1;
   std::optional<ScreenImage> painted_;  // what the terminal shows now
+  std::optional<ScreenImage> shown_;    // the last picture asked for
+  bool too_small_ = false;              // smaller than 80x25 since the last resize
   int cursor_visibility_ = -1;
 };
 

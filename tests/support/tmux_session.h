@@ -39,7 +39,9 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-inline bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+inline bool have_tmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 // A terminal test on a machine without tmux is skipped, not failed.
 #define TILL_SKIP_WITHOUT_TMUX() \
@@ -75,6 +77,18 @@ class TmuxSession {
   std::vector<std::string> rows() { return lines_of(capture()); }
   // send-keys arguments: key names ("Enter", "C-z") and words, as tmux takes them.
   void send(const std::string& keys) { shell_output(tmux_ + "send-keys -t t " + keys); }
+  // Makes the window (and so the terminal of the program in it) cols x rows.
+  void resize(int cols, int rows) {
+    shell_output(tmux_ + "resize-window -t t -x " + std::to_string(cols) + " -y " +
+                 std::to_string(rows));
+  }
+  // The terminal device of the pane, for writing on it from outside as another program
+  // would.
+  std::string tty() {
+    std::string t = shell_output(tmux_ + "display-message -p -t t '#{pane_tty}'");
+    while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
+    return t;
+  }
 
   // Polls the pane until `done` holds for its text; false after ten seconds (a program
   // started for the first time may still be making its data set).
