@@ -49,6 +49,9 @@ constexpr TrapRow kStationTable[] = {
 
 constexpr TrapRow kRosterTable[] = {
     {{err::kInvalidArgument}, false, StepKind::config_tail_read, TrapCase::skip_step},
+    // A print job given up after its time limit is not skipped like other timeouts: the
+    // printout would be lost without a word. It gets the printer line, retry or Esc.
+    {{err::kDeviceTimeout}, false, StepKind::printer_job, TrapCase::device_retry_line},
     {{err::kOverflow, err::kDeviceTimeout}, true, StepKind::ordinary, TrapCase::skip_step},
     {{err::kBadFileName}, true, StepKind::ordinary, TrapCase::bad_file_name},
     {{err::kDeviceIO}, true, StepKind::ordinary, TrapCase::drive_malfunction},
@@ -109,8 +112,10 @@ void ErrorTrap::record_file_step(int file, std::string tag) {
 int ErrorTrap::try_step(const std::function<void()>& step) {
   try {
     step();
+    note_.clear();
     return 0;
   } catch (const BasicError& e) {
+    note_ = e.note();
     return e.code();
   }
 }
@@ -288,11 +293,25 @@ Key ErrorTrap::device_retry_line(int code) {
     screen_.print("ape ");
     screen_.screen_function(7);
   }
+  const Screen::Row row_24 = screen_.row_cells(24);
+  if (!note_.empty()) show_note_line();
   Key k = screen_.wait_key();
+  screen_.put_back_row(24, row_24);
   if (station) screen_.screen_function(7);
   screen_.at(25, 2, blanks(77));
   screen_.move_cursor(saved_row_, saved_col_);
   return k;
+}
+
+// What the printer said, in one line above the device line, where the operator looks;
+// the row belongs to the screen below and is put back after.
+void ErrorTrap::show_note_line() {
+  const int fg = screen_.fg(), bg = screen_.bg(), row = screen_.row(), col = screen_.col();
+  const int at = kind_ == ProgramKind::Station ? 11 : 5;
+  screen_.at(24, 1, 7, blanks(kCols));
+  screen_.at(24, at, 7, note_.substr(0, size_t(kCols - at)));
+  screen_.set_colour(fg, bg);
+  screen_.move_cursor(row, col);
 }
 
 void ErrorTrap::draw_file_retry_line(int code) {

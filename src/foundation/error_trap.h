@@ -30,6 +30,7 @@ enum class StepKind {
   inventory_write_back,   // station: writing an inventory record back
   serial_lines_print,     // station: the serial-number and superseded-part lines
   config_tail_read,       // report program: program data from record 8 on, customer file name
+  printer_job,            // both: delivering a print job to its printer
 };
 
 // The row of a program's table that applies to one error.
@@ -115,7 +116,8 @@ class ErrorTrap {
   // The pieces, drawn exactly as the operator knows them.
   void show_error_screen(int code, int location);
   // The row-25 lines; each returns the key that ended it (the line is cleared again and
-  // the cursor put back before it returns).
+  // the cursor put back before it returns). The device line shows the failing step's
+  // note (what the printer said) on row 24 while it stands, and puts row 24 back after.
   Key device_retry_line(int code);
   Key file_retry_line(int code);
   void draw_file_retry_line(int code);
@@ -131,8 +133,9 @@ class ErrorTrap {
   static constexpr int kLineRetryMs = 500;
 
  private:
-  // 0 when the step ran through, otherwise its error code.
-  static int try_step(const std::function<void()>& step);
+  // 0 when the step ran through, otherwise its error code (its note kept).
+  int try_step(const std::function<void()>& step);
+  void show_note_line();
   int retry_quietly(const std::function<void()>& step);
   int in_use_line(const std::function<void()>& step);
   bool is_leave_key(const Key& k) const;
@@ -146,6 +149,7 @@ class ErrorTrap {
   int failing_file_ = 0;
   std::string location_tag_;
   std::string label_;
+  std::string note_;  // the note of the last failing step
   int saved_row_ = 1, saved_col_ = 1;
 };
 

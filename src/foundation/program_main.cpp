@@ -92,6 +92,13 @@ std::optional<ProgramEnvironment> open_program_environment(const char* program_n
     }
   }
   env.starter = make_program_starter();
+  try {
+    env.printers = make_printers_from_environment();
+  } catch (const std::exception& e) {
+    env.console->finish(ScreenImage{});
+    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+    return std::nullopt;
+  }
   const char* data = std::getenv("TILL_DATA");
   env.data_dir = data && *data ? data : ".";
 

@@ -13,6 +13,7 @@
 #include "foundation/shared_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/device.h"
 #include "platform/programs.h"
 #include "platform/record_file.h"
 #include "platform/state_hold.h"
@@ -29,6 +30,7 @@ struct ProgramEnvironment {
   std::unique_ptr<FileSystem> fs;
   std::unique_ptr<Clock> clock;  // only when asked for
   std::unique_ptr<ProgramStarter> starter;
+  std::unique_ptr<Printers> printers;  // the ports as TILL_LPT1 ... map them
   std::string data_dir;  // TILL_DATA, else the working directory
   SharedStateFile state_file;
   std::unique_ptr<StateHold> state_hold;  // the state file is this chain's while it runs
@@ -36,13 +38,13 @@ struct ProgramEnvironment {
   std::string station;                    // TILL_STATION, empty when unset
 };
 
-// Builds the console, the file system, the clock (when `with_clock`), the starter and
-// the shared state from the environment. The state file is held first: when another
-// running program holds it (two stations on one file), or TILL_STATION is not a station
-// number, the program is refused before it takes the terminal. A chain started afresh
-// (no TILL_STATE) takes its station number from TILL_STATION. When anything cannot be
-// had: says why on standard error, as "PROGRAM: reason", gives the terminal back when it
-// was already taken, and returns nothing; main then ends with status 1.
+// Builds the console, the file system, the clock (when `with_clock`), the starter, the
+// printers and the shared state from the environment. The state file is held first: when
+// another running program holds it (two stations on one file), or TILL_STATION is not a
+// station number, the program is refused before it takes the terminal. A chain started
+// afresh (no TILL_STATE) takes its station number from TILL_STATION. When anything cannot
+// be had: says why on standard error, as "PROGRAM: reason", gives the terminal back when
+// it was already taken, and returns nothing; main then ends with status 1.
 std::optional<ProgramEnvironment> open_program_environment(const char* program_name,
                                                            bool with_clock);
 

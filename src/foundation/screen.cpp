@@ -162,4 +162,14 @@ std::optional<Key> Screen::poll_key() {
   return console_->poll_key();
 }
 
+Screen::Row Screen::row_cells(int row) const {
+  Row cells;
+  for (int c = 1; c <= kCols; ++c) cells[size_t(c - 1)] = image_.at(row, c);
+  return cells;
+}
+
+void Screen::put_back_row(int row, const Row& cells) {
+  for (int c = 1; c <= kCols; ++c) image_.at(row, c) = cells[size_t(c - 1)];
+}
+
 }  // namespace till

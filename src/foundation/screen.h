@@ -4,6 +4,7 @@
 // only paints it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ class Screen {
   std::optional<Key> poll_key();
 
   const ScreenImage& image() const { return image_; }
+  // A row's cells, kept while a message stands on it and put back after it; putting
+  // them back leaves the cursor and the colours as they are.
+  using Row = std::array<Cell, kCols>;
+  Row row_cells(int row) const;
+  void put_back_row(int row, const Row& cells);
   Console& console() { return *console_; }
   // Paints the screen now.
   void present();

@@ -1,40 +1,96 @@
-// Printer and serial devices by their old names ("LPT1:", "COM1:9600,N,8,1,LF").
-// TILL_LPT1..3 and TILL_COM1..4 map a device to a path (appended to; a device node or a
-// serial line set up with termios) or to "|command" (the bytes go to its standard
-// input). Unset: LPT1.PRN ... COM4.PRN in the working directory.
+// Printer and serial devices by their old names ("LPT1:", "COM1:9600,N,8,1,LF"), and
+// the print jobs delivered to them. TILL_LPT1..3 and TILL_COM1..4 map a port to a path
+// (appended to: a file, a device node, or a serial line set up with termios) or to
+// "|command" (started for each job, reading the job on its standard input). Unset:
+// LPT1.PRN ... COM4.PRN in the working directory. TILL_PRINTER_TIMEOUT: the seconds a
+// job may go without progress before it is given up.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace till {
 
+// Where print statements put their bytes.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Queues bytes; they are written in large pieces. Device errors: BasicError
-  // 24/25/27/57/68/71 (printer not ready and the like).
   virtual void write(std::string_view bytes) = 0;
-  // Sends everything queued.
-  virtual void flush() = 0;
-  // Sends everything queued and ends the output; for a command, waits for it and
-  // reports its failure (BasicError 57). The destructor does the same but can only
-  // log a failure, so close a device whose output matters.
-  virtual void close() { flush(); }
 };
 
-// A sink that keeps the bytes in memory, for tests.
+// A sink that keeps the bytes in memory: a print job while it is built, and tests.
 class MemorySink : public ByteSink {
  public:
   void write(std::string_view bytes) override { data.append(bytes); }
-  void flush() override {}
   std::string data;
 };
 
-// Opens the device named the old way: "LPT1:", "LPT2:", "COM1:" optionally followed by
-// serial settings ("9600,N,8,1,LF", "9600,N,8,1,RS,LF"). A name that is not a device is
-// a file in the working directory (bad file name: 64).
-std::unique_ptr<ByteSink> open_device(const std::string& old_name);
+// One of the suite's ports: "LPT1" to "LPT3" and "COM1" to "COM4", in either case, with
+// or without the colon; what follows the colon (or blanks) are a serial port's line
+// settings ("9600,N,8,1,LF").
+struct PortName {
+  std::string base;  // "LPT1", "COM3"
+  bool serial = false;
+  std::string settings;
+};
+// The port a stored name means (trailing blanks dropped); nullopt when it is none.
+std::optional<PortName> parse_port_name(std::string_view name);
+// The list of the ports, for messages: "LPT1: to LPT3:, COM1: to COM4:".
+std::string_view port_names_text();
+
+// One print job: its bytes, and how many of them a file or device node has taken.
+struct PrintJob {
+  std::string bytes;
+  size_t delivered = 0;
+};
+
+// How long a delivery has waited on its device since the device last made progress,
+// and how long it may wait before it gives up.
+struct JobWait {
+  std::chrono::milliseconds waited{0};
+  std::chrono::milliseconds limit{0};
+};
+using WaitNotice = std::function<void(const JobWait&)>;
+
+// The printer seam of both programs.
+class Printers {
+ public:
+  virtual ~Printers() = default;
+
+  // What a port leads to, in a few words for the operator and the log ("LPT1: |lp -d
+  // laser -o raw", "LPT2: LPT2.PRN").
+  virtual std::string describe(const std::string& old_name) const = 0;
+
+  // Delivers one whole job and returns once the device has it: a command has been
+  // started for the job, has read all of it, its input has been closed and it has
+  // ended with status 0; a file or device node has been written to the end (the bytes
+  // handed to the system, nothing held back in this program). A file or device node
+  // goes on from job.delivered, which follows what it has taken, so that after a
+  // failure the next delivery neither repeats nor drops a byte; a command always gets
+  // the whole job, since a command that failed has taken none of it.
+  //
+  // While the device keeps it waiting, `notice` is called about every 200 ms. Failures
+  // are BasicErrors with a note for the operator (what the command said on its standard
+  // error, or why the device failed): 24 when the device makes no progress for the
+  // time limit (a command is then stopped); 25 when a command fails or ends before it
+  // has read the job, or a device or file refuses the bytes; 68 when the name is none
+  // of the ports, its settings are wrong, the command cannot be started or the path
+  // cannot be opened.
+  virtual void deliver(const std::string& old_name, PrintJob& job, const WaitNotice& notice) = 0;
+};
+
+// The ports as the environment maps them, with the time limit of TILL_PRINTER_TIMEOUT
+// (seconds, fractions allowed; default 30). A malformed time limit throws
+// std::runtime_error naming the setting.
+std::unique_ptr<Printers> make_printers_from_environment();
+
+// The same with a given time limit (tests).
+std::unique_ptr<Printers> make_environment_printers(std::chrono::milliseconds limit);
+
+inline constexpr std::chrono::milliseconds kDefaultPrinterTimeout{30000};
 
 }  // namespace till

@@ -27,16 +27,20 @@ constexpr int kPathFileAccess = 75;
 }  // namespace err
 
 // A numbered run-time error. `detail` is for logs and messages on the terminal,
-// never shown on the program's own screens (those show only the number).
+// never shown on the program's own screens (those show only the number). `note` is
+// one short line the operator may be shown beside the number: what a printer said.
 class BasicError : public std::runtime_error {
  public:
-  explicit BasicError(int code, const std::string& detail = {})
+  explicit BasicError(int code, const std::string& detail = {}, std::string note = {})
       : std::runtime_error(detail.empty() ? "error " + std::to_string(code) : detail),
-        code_(code) {}
+        code_(code),
+        note_(std::move(note)) {}
   int code() const { return code_; }
+  const std::string& note() const { return note_; }
 
  private:
   int code_;
+  std::string note_;
 };
 
 // errno of a failed system call turned into the error number the programs expect.

@@ -139,6 +139,13 @@ class FileSystem {
 
   // Removes a file; missing: 53.
   virtual void remove_file(const std::string& path) = 0;
+
+  // Adds `text` at the end of a file, creating it when missing (a log shared by the
+  // stations). The real file system appends in one write, so that the lines of two
+  // stations never mix; this default reads the file and writes it again.
+  virtual void append_file(const std::string& path, const std::string& text) {
+    write_file(path, (exists(path) ? read_file(path) : std::string()) + text);
+  }
 };
 
 // The real file system.

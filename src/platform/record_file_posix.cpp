@@ -240,6 +240,14 @@ class PosixFileSystem : public FileSystem {
   void remove_file(const std::string& path) override {
     if (::unlink(path.c_str()) != 0) throw_errno(errno, "remove", path);
   }
+
+  void append_file(const std::string& path, const std::string& text) override {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.get() < 0) throw_errno(errno, "open", path);
+    // O_APPEND places each write at the end, whatever offset pwrite names.
+    write_all(fd.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0, path);
+    if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
+  }
 };
 
 }  // namespace

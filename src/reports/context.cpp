@@ -1,11 +1,11 @@
-// The report program's context, its device channels and the small screen helpers that
-// every screen of the program draws with.
+// The report program's context and the small screen helpers that every screen of the
+// program draws with.
 #include "reports/roster.h"
 
 namespace till::reports {
 
 RosterContext::RosterContext(Console& console, FileSystem& file_system, Clock& the_clock,
-                             std::string data_directory, SharedState shared,
+                             Printers& the_printers, std::string data_directory, SharedState shared,
                              std::string shared_state_path)
     : screen(console, ProgramKind::Roster),
       input(screen),
@@ -13,13 +13,21 @@ RosterContext::RosterContext(Console& console, FileSystem& file_system, Clock& t
       trap(ProgramKind::Roster, screen, input, state),
       fs(file_system),
       clock(the_clock),
+      printers(the_printers),
       data_dir(std::move(data_directory)),
-      state_path(std::move(shared_state_path)) {
+      state_path(std::move(shared_state_path)),
+      printer(printer_seams()),
+      label_device(printer_seams()) {
   trap.set_leave_routine([this](LeaveWay way) { leave_after_trap(*this, way); });
 }
 
 std::string RosterContext::data_path(std::string_view name) const {
   return path_in(data_dir, std::string(name));
+}
+
+PrinterSeams RosterContext::printer_seams() {
+  return PrinterSeams{
+      printers, trap, screen, clock, fs, path_in(data_dir, std::string(kPrinterLogName)), state};
 }
 
 void RosterContext::close_files() noexcept {
@@ -29,49 +37,6 @@ void RosterContext::close_files() noexcept {
   if (letter_file && letter_file->locks_out() == 0) letter_file.reset();
   label_device.close();
   printer.close();
-}
-
-void DeviceChannel::open(const std::string& old_name) {
-  close();
-  device_ = open_device(old_name);
-}
-
-void DeviceChannel::close() noexcept {
-  if (device_) {
-    try {
-      if (!pending_.empty()) device_->write(pending_);
-      device_->flush();
-    } catch (...) {
-      // The channel is given up; a printer that fails now has already had its chance
-      // at the retry line.
-    }
-  }
-  device_.reset();
-  pending_.clear();
-  stream_ = PrintStream(*this);
-}
-
-void DeviceChannel::send(ErrorTrap& trap, int location) {
-  if (!device_) {
-    pending_.clear();
-    return;
-  }
-  // The queued bytes are handed over only once: a device that fails while flushing
-  // keeps what it was given, so a retry flushes again instead of writing twice.
-  trap.attempt(location, [&] {
-    if (!pending_.empty()) {
-      device_->write(pending_);
-      pending_.clear();
-    }
-    device_->flush();
-  });
-}
-
-void DeviceChannel::send_when_full(ErrorTrap& trap, int location) {
-  // The device writes in pieces of this size anyway; a line a write would cost a
-  // system call per customer.
-  constexpr size_t kPiece = 64 * 1024;
-  if (pending_.size() >= kPiece) send(trap, location);
 }
 
 void print_screen_line(Screen& screen, std::string_view text) {

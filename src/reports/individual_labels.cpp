@@ -19,7 +19,6 @@ enum class Pass { again, leave };
 Pass one_customer(RosterContext& ctx) {
   Screen& s = ctx.screen;
   Input& in = ctx.input;
-  ctx.label_device.close();
   open_label_device(ctx);
   s.screen_function(7);
   clear_from(s, 4);
@@ -127,14 +126,11 @@ Pass one_customer(RosterContext& ctx) {
   }
 
   const bool ship_to = first_code(c.ship_name) > 32 && !bill_chosen;
-  if (ship_to || ctx.options.labels) {
-    ctx.label_device.close();
-    open_label_device(ctx);
-  }
+  if (ship_to || ctx.options.labels) open_label_device(ctx);
   print_individual_labels(ctx.label_device.out(), c, record, ship_to, quantity,
                           ctx.config.label_customer_number);
   ctx.step(file_no::label_device, "{E}");
-  ctx.label_device.send(ctx.trap, location::individual + 2);
+  ctx.label_device.end_job(location::individual + 2, "individual labels");
   completion_message(ctx);
   return Pass::again;
 }

@@ -121,9 +121,10 @@ void open_label_device(RosterContext& ctx) {
   std::string name = ctx.config.label_printer;
   // A serial label printer: 9600 baud, no parity, 8 data bits, 1 stop bit, no RTS, and
   // a line feed after each carriage return.
-  if (name.substr(0, 3) == "COM") name = rtrim(name) + "9600,N,8,1,RS,LF";
-  ctx.step(file_no::label_device, "{E}");
-  ctx.trap.attempt(location::labels + 1, [&] { ctx.label_device.open(rtrim(name)); });
+  // The settings follow the stored five characters, a padding blank included.
+  if (name.substr(0, 3) == "COM") name += "9600,N,8,1,RS,LF";
+  ctx.label_device.close();
+  ctx.label_device.set_port(name);
 }
 
 void label_for_customer(RosterContext& ctx, const CustomerRecord& c, int record) {
@@ -131,8 +132,6 @@ void label_for_customer(RosterContext& ctx, const CustomerRecord& c, int record)
   const LabelSettings settings{o.bill_to_labels, ctx.config.label_customer_number, o.label_gap,
                                o.label_column};
   print_label(ctx.label_device.out(), settings, c, record, ctx.run.label_count);
-  ctx.step(file_no::label_device, "{E}");
-  ctx.label_device.send_when_full(ctx.trap, location::labels + 2);
 }
 
 void label_feed(RosterContext& ctx) {
@@ -140,7 +139,7 @@ void label_feed(RosterContext& ctx) {
   const int feeds = type == 1 ? 8 : type == 2 ? 11 : 0;
   for (int i = 0; i < feeds; ++i) ctx.label_device.out().lf(1).end();
   ctx.step(file_no::label_device, "{E}");
-  ctx.label_device.send(ctx.trap, location::labels + 3);
+  ctx.label_device.end_job(location::labels + 3, "label feed");
 }
 
 }  // namespace till::reports

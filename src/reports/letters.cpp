@@ -180,7 +180,6 @@ void letter_for_customer(RosterContext& ctx, const CustomerRecord& c) {
   Input& in = ctx.input;
   const LetterTexts texts = letter_texts(ctx.config, ctx.letter_name, read_letter_body(ctx));
   print_letter(ctx.printer.out(), texts, c, ctx.options.spaces_down);
-  ctx.printer.send(ctx.trap, location::letters + 4);
 
   clear_from(s, 4);
   s.at(5, 25, 6, "Print Address on Envelope ");
@@ -191,7 +190,6 @@ void letter_for_customer(RosterContext& ctx, const CustomerRecord& c) {
   if (in.entry_text != "Y") return;
   for (;;) {
     print_envelope(ctx.printer.out(), c);
-    ctx.printer.send(ctx.trap, location::letters + 5);
     s.at(5, 24, 11, "RE-Print ");
     s.screen_function(6);
     s.print("Address on Envelope ");
@@ -204,6 +202,8 @@ void letter_for_customer(RosterContext& ctx, const CustomerRecord& c) {
 
 void letter_run_end(RosterContext& ctx) {
   Screen& s = ctx.screen;
+  // The letters and envelopes of the run are one job, printed when the run says so.
+  ctx.printer.end_job(location::letters + 4, "letters");
   ctx.label_device.close();
   s.at(25, 25, 10, " Printing Complete!");
   s.screen_function(6);

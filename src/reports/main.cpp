@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     return *answered;
   std::optional<ProgramEnvironment> env = open_program_environment("roster", true);
   if (!env) return 1;
-  reports::RosterContext ctx(*env->console, *env->fs, *env->clock, env->data_dir,
-                             std::move(env->state), env->state_file.path);
+  reports::RosterContext ctx(*env->console, *env->fs, *env->clock, *env->printers,
+                             env->data_dir, std::move(env->state), env->state_file.path);
   ChainSite site{ProgramKind::Roster, ctx.screen, ctx.trap,       ctx.fs,
                  *env->starter,       ctx.state,  ctx.state_path, [&ctx] { ctx.close_files(); }};
   // The last resort for an error no step caught: the error screen and the main menu.

@@ -85,7 +85,7 @@ void run_roster(RosterContext& ctx) {
   Screen& s = ctx.screen;
   // The error trap was installed with the context; the printer channel has no line
   // length of its own, so 135-character lines and control sequences go out unbroken.
-  ctx.trap.attempt(location::startup + 1, [&] { ctx.printer.open("LPT1:"); });
+  ctx.printer.set_port("LPT1:");
   s.move_cursor(1, 1);
   s.show_cursor(true);
 
@@ -133,8 +133,9 @@ void report_menu(RosterContext& ctx) {
 // the files and the devices (sending what is queued) once the flow has unwound.
 void leave_roster(RosterContext& ctx) {
   ctx.state.caller_id = "DUM";
-  ctx.printer.out().text("\x1b" "E");
-  ctx.printer.send(ctx.trap, location::menu + 1);
+  // The reset is a job of its own, after whatever was printed has reached the printer.
+  ctx.printer.end_job(location::menu + 1, "printout");
+  ctx.printer.send_job("\x1b" "E", location::menu + 1, "printer reset");
   throw ChainTo{"PATRONS"};
 }
 

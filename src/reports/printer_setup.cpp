@@ -25,8 +25,8 @@ std::string copies_command(char answer) {
 void printer_setup_and_copies(RosterContext& ctx) {
   Screen& s = ctx.screen;
   for (;;) {
+    // The set-up begins the run's job; the job goes out when the run has printed.
     print_printer_setup(ctx.printer.out());
-    ctx.printer.send(ctx.trap, location::printer_setup + 1);
     s.screen_function(7);
     clear_row(s, 21);
     s.at(21, 27, 6, "Enter Number of Copies (1-9) ");
@@ -38,7 +38,6 @@ void printer_setup_and_copies(RosterContext& ctx) {
     if (ctx.input.last_key == keycode::kEsc || ctx.input.last_key == keycode::kExtended) continue;
     const char answer = ctx.input.entry_text.empty() ? '1' : ctx.input.entry_text[0];
     ctx.printer.out().text(copies_command(answer));
-    ctx.printer.send(ctx.trap, location::printer_setup + 2);
     return;
   }
 }

@@ -344,10 +344,9 @@ void page_break_if_due(RosterContext& ctx) {
   page_break(ctx, true);
 }
 
-void send_printer(RosterContext& ctx) { ctx.printer.send(ctx.trap, location::report + 1); }
-// A line of a long run: queued, sent once a piece has gathered (see DeviceChannel).
-void queue_printer(RosterContext& ctx) {
-  ctx.printer.send_when_full(ctx.trap, location::report + 1);
+// A printed report is one job, from the set-up to its last page.
+void end_report_job(RosterContext& ctx) {
+  ctx.printer.end_job(location::report + 1, ctx.options.letter_mode ? "letters" : "customer report");
 }
 
 }  // namespace
@@ -375,7 +374,6 @@ void report_run_start(RosterContext& ctx) {
     print_column_heading(ctx);
     ctx.run.line_count += 4;
   }
-  send_printer(ctx);
 }
 
 bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts& t, int record) {
@@ -417,7 +415,6 @@ bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts
     ++run.customer_count;
     ++run.line_count;
     if (run.line_count >= kPageLines) page_full(ctx, record);
-    queue_printer(ctx);
   }
   run.output = true;
   return true;
@@ -441,16 +438,13 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
   out.end();
   ++run.customer_count;
   if (run.line_count > kPageCustomers) page_full(ctx, record);
-  queue_printer(ctx);
 }
 
-void send_queued(RosterContext& ctx) {
-  // Only what is queued: a channel with nothing waiting is left as the old per-line
-  // sends left it.
-  if (ctx.printer.has_pending()) send_printer(ctx);
+void end_run_jobs(RosterContext& ctx) {
+  end_report_job(ctx);
   if (ctx.label_device.has_pending()) {
     ctx.step(file_no::label_device, "{E}");
-    ctx.label_device.send(ctx.trap, location::labels + 2);
+    ctx.label_device.end_job(location::labels + 2, "labels");
   }
 }
 
@@ -462,9 +456,6 @@ bool screen_pause(RosterContext& ctx) {
   ctx.run.screen_count = 0;
   const bool waits = !o.to_printer;
   if (waits) {
-    // A complete block goes to the printer even in a screen run: on paper before the
-    // operator is asked for a key.
-    send_queued(ctx);
     s.at(25, 34, 6, "Press any key ");
     s.screen_function(7);
     ctx.input.read_key();  // an Esc here stops the run at the next customer
@@ -503,18 +494,17 @@ void report_run_end(RosterContext& ctx) {
     out.text("Number of Customers").number(static_cast<float>(run.customer_count)).end();
     if (run.line_count < kClosingLine) out.lf(kClosingLine - run.line_count).end();
     print_page_number(out, run.page);
-    send_printer(ctx);
+    end_report_job(ctx);
     completion_message(ctx);
     return;
   }
-  send_queued(ctx);
+  // Done before anything on the screen says so: the labels before "Printing Complete!",
+  // the feed after it a job of its own.
+  end_run_jobs(ctx);
   if (!run.output) clear_row(s, 5);
   if (o.labels) clear_row(s, 4);
   if (run.screen_count == 0) clear_from(s, 5);
-  if (o.to_printer) {
-    send_printer(ctx);
-    completion_message(ctx);
-  }
+  if (o.to_printer) completion_message(ctx);
   if (o.labels && run.label_count != 0) {
     label_feed(ctx);
     o.to_printer = false;
@@ -544,7 +534,7 @@ void report_aborted(RosterContext& ctx) {
     out.text(" Aborted Report...").end();
     out.text(page_end());
   }
-  send_queued(ctx);
+  end_run_jobs(ctx);
   ctx.label_device.close();
 }
 

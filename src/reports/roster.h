@@ -1,7 +1,7 @@
 // The customer report program: its one context value, the answers of a report run, and
 // the screens and documents of a run (menu, options, scan, report lines, letters, labels,
 // individual labels, charts, printer set-up). Documents are built by functions that only
-// write bytes to a print stream; only the device channels send them anywhere.
+// write bytes to a print stream; only the printer channels send them anywhere.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@
 #include "foundation/customer.h"
 #include "foundation/error_trap.h"
 #include "foundation/input.h"
+#include "foundation/printer_channel.h"
 #include "foundation/screen.h"
 #include "foundation/shared_state.h"
 #include "platform/clock.h"
@@ -255,39 +256,6 @@ std::span<const ChartEntry> province_chart();
 std::string country_fields(const std::array<std::string, 6>& items);
 
 // ---------------------------------------------------------------------------------------
-// The device channels: print statements queue bytes here; send() hands them to the
-// device under the error trap, so that a printer that is not ready shows the retry line
-// and the bytes go out once it is. A long run queues its lines with send_when_full() and
-// calls send() at its end and before every key wait, so the paper is never behind what
-// the operator sees when asked for a key, and the device gets large pieces.
-class DeviceChannel : public ByteSink {
- public:
-  DeviceChannel() : stream_(*this) {}
-  DeviceChannel(const DeviceChannel&) = delete;
-  DeviceChannel& operator=(const DeviceChannel&) = delete;
-
-  // The device by its old name (serial settings included).
-  void open(const std::string& old_name);
-  bool is_open() const { return device_ != nullptr; }
-  bool has_pending() const { return !pending_.empty(); }
-  // Sends what is queued (errors ignored: the channel is being given up) and closes.
-  void close() noexcept;
-  PrintStream& out() { return stream_; }
-  // Hands the queued bytes to the device and flushes it, under the trap.
-  void send(ErrorTrap& trap, int location);
-  // send() once a device-sized piece has gathered; otherwise the bytes stay queued.
-  void send_when_full(ErrorTrap& trap, int location);
-
-  void write(std::string_view bytes) override { pending_.append(bytes); }
-  void flush() override {}
-
- private:
-  std::unique_ptr<ByteSink> device_;
-  std::string pending_;
-  PrintStream stream_;
-};
-
-// ---------------------------------------------------------------------------------------
 // The run of one report, label or letter job.
 struct RunState {
   int line_count = 0;
@@ -305,8 +273,8 @@ struct RunState {
 
 // The program's one context value.
 struct RosterContext {
-  RosterContext(Console& console, FileSystem& fs, Clock& clock, std::string data_dir,
-                SharedState state, std::string state_path);
+  RosterContext(Console& console, FileSystem& fs, Clock& clock, Printers& printers,
+                std::string data_dir, SharedState state, std::string state_path);
   RosterContext(const RosterContext&) = delete;
   RosterContext& operator=(const RosterContext&) = delete;
 
@@ -317,6 +285,7 @@ struct RosterContext {
   ProgramConfig config;
   FileSystem& fs;
   Clock& clock;
+  Printers& printers;
   std::string data_dir;
   std::string state_path;
 
@@ -326,8 +295,10 @@ struct RosterContext {
   std::unique_ptr<RecordFile> index;  // file 3
   ScanOrder index_order = ScanOrder::numeric;
   int next_index_record = 2;
-  DeviceChannel printer;       // LPT1, reports and letters
-  DeviceChannel label_device;  // file 2
+  // The printer channels. Print statements build a job; the flow ends it where the
+  // printout is done ("Printing Complete!", the end of a label run ...).
+  PrinterChannel printer;       // LPT1, reports and letters
+  PrinterChannel label_device;  // file 2
   std::unique_ptr<RecordFile> letter_file;  // file 6
   std::string letter_name;  // the caller identifier in letter mode
 
@@ -337,10 +308,11 @@ struct RosterContext {
   void step(int file, std::string tag) { trap.record_file_step(file, std::move(tag)); }
   // A data file's path; a name with "/", ".." or a control character: BasicError 64.
   std::string data_path(std::string_view name) const;
-  // Every file and device closed (queued printer bytes sent first, errors ignored); a
-  // file with a RecordLock still out on it stays open. Only main calls it, after the
-  // flow has unwound.
+  // Every file and device closed (a print job still being built is delivered once,
+  // failures logged); a file with a RecordLock still out on it stays open. Only main
+  // calls it, after the flow has unwound.
   void close_files() noexcept;
+  PrinterSeams printer_seams();
 };
 
 // ---------------------------------------------------------------------------------------
@@ -392,9 +364,9 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
                     int record);
 // True when it waited for a key.
 bool screen_pause(RosterContext& ctx);
-// What the run queued for the printer and the label device goes out, under the trap:
-// before anything can wait for a key, so the paper is never behind the screen.
-void send_queued(RosterContext& ctx);
+// The run's jobs end: what it built for the printer and for the label device goes out,
+// each as one job, under the trap.
+void end_run_jobs(RosterContext& ctx);
 void report_run_end(RosterContext& ctx);
 void report_aborted(RosterContext& ctx);
 void completion_message(RosterContext& ctx);

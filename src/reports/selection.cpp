@@ -533,10 +533,9 @@ bool stop_requested(RosterContext& ctx, Scan& scan) {
   return ctx.input.last_key == keycode::kEsc;
 }
 
-// A read of the scan, tried as it is. When it fails, the queued output goes out first
-// (the trap may wait for a key), and the trap is handed the very error under the step
-// recorded for the read, so its screen, the operator's choice and a retry that reads
-// again are what they were.
+// A read of the scan, tried as it is. When it fails, the trap is handed the very error
+// under the step recorded for the read, so its screen, the operator's choice and a
+// retry that reads again are what they were.
 template <class Read>
 bool scan_read(RosterContext& ctx, int location, const Read& read) {
   std::optional<BasicError> failed;
@@ -548,7 +547,6 @@ bool scan_read(RosterContext& ctx, int location, const Read& read) {
   }
   const int file = ctx.trap.failing_file();
   std::string tag = ctx.trap.location_tag();
-  send_queued(ctx);
   ctx.step(file, std::move(tag));
   return ctx.trap.attempt(location, [&] {
     if (failed) {

@@ -413,16 +413,9 @@ std::string invoice_device_name(const ProgramConfig& config) {
   return device;
 }
 
-void send_to_printer(StationContext& ctx, const std::string& bytes) {
+void send_to_printer(StationContext& ctx, const std::string& bytes, std::string_view what) {
   ctx.step(file_no::printer, "{O}");
-  ctx.trap.attempt(kLocPrinterWrite, [&] {
-    // Each attempt is the whole job on a fresh channel: a command that failed has
-    // taken nothing, so the retry gives it everything again.
-    ctx.files.printer = open_device(invoice_device_name(ctx.config));
-    ctx.files.printer->write(bytes);
-    ctx.files.printer->close();
-    ctx.files.printer.reset();
-  });
+  ctx.printer.send_job(bytes, kLocPrinterWrite, what);
 }
 
 namespace {
@@ -430,6 +423,13 @@ namespace {
 constexpr std::string_view kInvoicingTags[] = {
     "{F2}", "{H}", "{M}", "{KK}", "{LLL}", "{N}",  "{JJ}", "{X}",  "{II}", "{W}", "{O}", "{Q}",
     "{R}",  "{S}", "{T}", "{Z}",  "{AA}",  "{T1}", "{h1}", "{h2}", "{J}",  "{K}", "{U}"};
+
+// The job as the printer log names it.
+std::string job_name(const InvoiceJob& job, const SharedState& state) {
+  const std::string number = std::to_string(job.invoice_number);
+  const std::string kind = state.caller_id == "SOLD" ? "invoice " : "credit memo ";
+  return (job.reprint ? "reprint of " : "") + kind + number;
+}
 
 }  // namespace
 
@@ -457,7 +457,7 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   start_job_page(job, config, effects);
   if (!job.reprint) job.invoice_number = take_invoice_number(ctx, job.sales_hold);
   for (int k = 1; k <= config.invoice_copies; ++k) print_copy(out, job, k, config, ctx.state, effects);
-  send_to_printer(ctx, printout.data);
+  send_to_printer(ctx, printout.data, job_name(job, ctx.state));
   if (!job.reprint) post_sale(ctx, job, job.sales_hold);
 }
 

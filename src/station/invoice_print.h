@@ -136,9 +136,13 @@ std::string invoice_device_name(const ProgramConfig& config);
 
 // Sends one whole print job to the invoice printer under the error trap (file 12): the
 // command of a "|command" device is started for the job, given every byte, its input
-// closed and its exit waited for; a file or device gets the bytes flushed. A printer
-// that fails is the printer line of the trap, and its retry sends the whole job again.
-void send_to_printer(StationContext& ctx, const std::string& bytes);
+// closed and its exit waited for; a file or device gets every byte written. Returns
+// once the printer has the job. A printer that fails or makes no progress for the time
+// limit is the printer line of the trap (what it said on row 24, the failure logged);
+// a key sends the whole job again, Ctrl+Z leaves without it. `what` names the job in
+// the printer log.
+void send_to_printer(StationContext& ctx, const std::string& bytes,
+                     std::string_view what = "invoice");
 
 // The whole job at the station: the job-entry set-up, the job start (the invoice number
 // taken under the lock of daily sales record 1, which stays until posting ends), every

@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
     return *answered;
   std::optional<ProgramEnvironment> env = open_program_environment("tillmain", true);
   if (!env) return 1;
-  station::StationContext ctx(*env->console, *env->fs, *env->clock, *env->starter, env->data_dir,
-                              std::move(env->state), env->state_file.path);
+  station::StationContext ctx(*env->console, *env->fs, *env->clock, *env->starter,
+                              *env->printers, env->data_dir, std::move(env->state),
+                              env->state_file.path);
   ChainSite site{
       ProgramKind::Station, ctx.screen, ctx.trap,       ctx.fs,
       ctx.starter,          ctx.state,  ctx.state_path, [&ctx] { ctx.files.close_all(); }};

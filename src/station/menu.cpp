@@ -264,14 +264,12 @@ void leave_to_main_menu(StationContext& ctx) {
 }
 
 void finish_invoice(StationContext& ctx) {
+  // A job of its own, after the invoice's job has reached its printer.
   ctx.step(file_no::printer, "{IIa}");
-  ctx.trap.attempt(kLocPrinterReset, [] {
-    auto lpt1 = open_device("LPT1:");
-    lpt1->write(
-        "\x1b"
-        "E");
-    lpt1->flush();
-  });
+  ctx.lpt1.send_job(
+      "\x1b"
+      "E",
+      kLocPrinterReset, "printer reset after an invoice");
   ctx.state.caller_id = "NONE";
   restart_station(ctx);
 }

@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "platform/device.h"
 #include "records/accounting.h"
 #include "records/sales.h"
 #include "station/hooks.h"
+#include "station/invoice_print.h"
 #include "station/main_screen.h"
 #include "station/menu.h"
 
@@ -52,6 +52,7 @@ void load_configuration(StationContext& ctx) {
   ctx.files.adopt(file_no::program_data, std::move(load.file));
   ctx.state.order_number = ctx.config.next_order_number;
   set_station_print_strings(ctx.config);
+  ctx.printer.set_port(invoice_device_name(ctx.config));
 }
 
 }  // namespace

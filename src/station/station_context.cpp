@@ -18,7 +18,6 @@ RecordFile& StationFiles::operator[](int n) {
 
 bool StationFiles::is_open(int n) const {
   if (n == file_no::customer) return customers.has_value();
-  if (n == file_no::printer) return printer != nullptr;
   return n >= 0 && n < int(files_.size()) && files_[size_t(n)] != nullptr;
 }
 
@@ -53,15 +52,6 @@ int StationFiles::close_all() {
     else
       ++kept;
   }
-  if (printer) {
-    // A closed print channel sends what it still holds; a printer that refuses now has
-    // already had its chance on the retry line while the invoice printed.
-    try {
-      printer->flush();
-    } catch (const BasicError&) {
-    }
-    printer.reset();
-  }
   for (size_t n = 0; n < files_.size(); ++n) {
     if (!files_[n]) continue;
     if (files_[n]->locks_out() > 0) {
@@ -76,8 +66,9 @@ int StationFiles::close_all() {
 }
 
 StationContext::StationContext(Console& console, FileSystem& file_system, Clock& the_clock,
-                               ProgramStarter& program_starter, std::string data_directory,
-                               SharedState shared, std::string shared_state_path)
+                               ProgramStarter& program_starter, Printers& the_printers,
+                               std::string data_directory, SharedState shared,
+                               std::string shared_state_path)
     : screen(console, ProgramKind::Station),
       input(screen),
       state(std::move(shared)),
@@ -86,7 +77,15 @@ StationContext::StationContext(Console& console, FileSystem& file_system, Clock&
       clock(the_clock),
       starter(program_starter),
       data_dir(std::move(data_directory)),
-      state_path(std::move(shared_state_path)) {}
+      state_path(std::move(shared_state_path)),
+      printers(the_printers),
+      printer(printer_seams()),
+      lpt1(printer_seams()) {}
+
+PrinterSeams StationContext::printer_seams() {
+  return PrinterSeams{
+      printers, trap, screen, clock, fs, path_in(data_dir, std::string(kPrinterLogName)), state};
+}
 
 std::string StationContext::data_path(std::string_view name) const {
   return path_in(data_dir, std::string(name));

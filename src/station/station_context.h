@@ -15,6 +15,7 @@
 #include "foundation/datetime.h"
 #include "foundation/error_trap.h"
 #include "foundation/input.h"
+#include "foundation/printer_channel.h"
 #include "foundation/screen.h"
 #include "foundation/shared_state.h"
 #include "platform/clock.h"
@@ -72,13 +73,12 @@ class StationFiles {
   void open(int n, FileSystem& fs, const std::string& path, int record_length);
   // Takes an already open file as slot n (the program data file from its loader).
   void adopt(int n, std::unique_ptr<RecordFile> file);
-  // Closes every file, the customer file and the printer included (queued printer bytes
-  // are sent first; a printer that fails then is left as it is), except a file with a
-  // RecordLock still out on it, which stays open. Returns how many stayed open.
+  // Closes every file, the customer file included, except a file with a RecordLock
+  // still out on it, which stays open. Returns how many stayed open. (The printer, file
+  // 12, is the context's printer channel: it holds nothing open between its jobs.)
   int close_all();
 
   std::optional<CustomerFile> customers;  // file 2
-  std::unique_ptr<ByteSink> printer;      // file 12
 
  private:
   std::array<std::unique_ptr<RecordFile>, file_slot::count> files_;
@@ -97,7 +97,8 @@ struct StartupRecords {
 
 struct StationContext {
   StationContext(Console& console, FileSystem& fs, Clock& clock, ProgramStarter& starter,
-                 std::string data_dir, SharedState state, std::string state_path);
+                 Printers& printers, std::string data_dir, SharedState state,
+                 std::string state_path);
   StationContext(const StationContext&) = delete;
   StationContext& operator=(const StationContext&) = delete;
 
@@ -114,9 +115,16 @@ struct StationContext {
   std::string state_path;  // the shared-state file of this chain
   StationFiles files;
   StartupRecords startup;
+  Printers& printers;
+  // The invoice printer (file 12, the configured invoice_printer) and the first parallel
+  // printer, which gets the reset after every invoice whatever the invoice used.
+  PrinterChannel printer;
+  PrinterChannel lpt1;
 
   // A data file's path; the name must be a plain file name (BasicError 64 otherwise).
   std::string data_path(std::string_view name) const;
+  // What the printer channels share: the seams, and the log in the data directory.
+  PrinterSeams printer_seams();
   // Shorthands for the trap.
   void step(int file, std::string tag) { trap.record_file_step(file, std::move(tag)); }
 };

@@ -61,7 +61,7 @@ class Station {
     s.station_id = "1";
     s.caller_id = "TURNPIKE";
     s.return_program = "WICKET";
-    ctx.emplace(console, *fs, clock, starter, dir.string(), s, "");
+    ctx.emplace(console, *fs, clock, starter, *printers, dir.string(), s, "");
   }
   std::string run() {
     ::setenv("TILL_LPT1", printer_.c_str(), 1);
@@ -77,6 +77,7 @@ class Station {
   std::unique_ptr<FileSystem> fs;
   FixedClock clock;
   FakeProgramStarter starter;
+  std::unique_ptr<Printers> printers = make_environment_printers(std::chrono::seconds(5));
   std::optional<station::StationContext> ctx;
 
  private:

@@ -1,23 +1,24 @@
-// Print jobs of the station on a "|command" printer: each printout reaches the command as
-// one whole job, the command's input closed and its end waited for before the flow goes
-// on, with the same bytes a printer file gets.
+// Print jobs of the station on "|command" printers: each printout reaches the command as
+// one whole job, ended and waited for before the flow goes on, with the bytes a printer
+// file gets; a printer that fails, stalls or is no port stops the sale at the printer
+// line before anything is posted, and the retry prints the job once.
 #include <gtest/gtest.h>
 
 #include "flow/posting_fixture.h"
+#include "flow/queue_stand_in.h"
 
 namespace till::posting_flow {
 namespace {
+
+using flow::kQueueStandIn;
+using flow::QueueJobs;
 
 const std::vector<Line> kBoltsAndLabour = {{"BOLT", 2, 5, 3, true},
                                            {"LABOR", 1, 40, 0, false, true}};
 const std::string kReset =
     "\x1b"
     "E";
-
-// A queue stand-in: like a spooler it takes a job when its input ends, then appends it
-// to jobs.bin and one line to jobs.log.
-const std::map<std::string, std::string> kQueue = {
-    {"TILL_LPT1", "|cat > job.$$ && cat job.$$ >> jobs.bin && rm job.$$ && echo job >> jobs.log"}};
+const std::string kPrinterLine = "Device Error 25  Printer is Not Ready  Press any key to Retry ";
 
 class PrinterJobs : public ::testing::Test {
  protected:
@@ -28,53 +29,114 @@ class PrinterJobs : public ::testing::Test {
       d->copies(2);
     }
   }
-  RunResult sell_to_queue(const std::string& keys) {
+  RunResult sell_to(const std::string& lpt1, const std::string& keys,
+                    std::map<std::string, std::string> env = {}) {
     queue.state(PostingData::sold(0, "CASH-SALE", true));
-    return queue.run("tillmain", keys, kQueue);
+    env["TILL_LPT1"] = lpt1;
+    return queue.run("tillmain", keys, env);
   }
-  int jobs() {
-    const std::string log = slurp(queue.dir / "jobs.log");
-    return int(std::count(log.begin(), log.end(), '\n'));
+  // The same sale on a printer file: the bytes every printer must get.
+  std::string printed_to_file() {
+    const RunResult r =
+        file_printer.sell(PostingData::sold(0, "CASH-SALE", true), "60{Enter}{Esc}");
+    EXPECT_EQ(r.next_program, "TILLMAIN") << r.err;
+    return file_printer.printed();
   }
+  bool posted() { return queue.count("INVOIRPT.DAT", 128) > 1; }
 
   PostingData file_printer, queue;
 };
 
-TEST_F(PrinterJobs, TheCopiesAreOneJobAndTheResetAJobAfterIt) {
-  ASSERT_EQ(file_printer.sell(PostingData::sold(0, "CASH-SALE", true), "60{Enter}{Esc}")
-                .next_program,
-            "TILLMAIN");
-  RunResult r = sell_to_queue("60{Enter}{Esc}");
+TEST_F(PrinterJobs, EachPrintoutIsOneJobCompleteBeforeTheNextScreen) {
+  const RunResult r = sell_to(kQueueStandIn, "60{Enter}r{Esc}");
   ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
-  EXPECT_EQ(jobs(), 2) << "the invoice's two copies, then the reset";
-  const std::string printed = slurp(queue.dir / "jobs.bin");
-  EXPECT_EQ(printed, file_printer.printed());
-  ASSERT_GE(printed.size(), 2u);
-  EXPECT_EQ(printed.substr(printed.size() - 2), kReset) << "the reset comes last";
-  EXPECT_NE(printed.find("(CUSTOMER COPY)"), std::string::npos);
+  const QueueJobs jobs(queue.dir);
+  // The invoice's two copies, the reprint, the reset; the bytes those of a printer file.
+  ASSERT_EQ(jobs.size(), 3u);
+  std::string whole = printed_to_file();
+  const std::string invoice = whole.substr(0, whole.size() - 2);
+  EXPECT_EQ(jobs.bytes(0), invoice);
+  EXPECT_NE(jobs.bytes(0).find("(CUSTOMER COPY)"), std::string::npos);
+  EXPECT_EQ(jobs.bytes(2), kReset);
+  // Each had ended before the station waited for its next key: the invoice before the
+  // cash was asked for (no key wait before it), the reprint before the reprint prompt
+  // came back, the reset before the station was left.
+  EXPECT_EQ(jobs.waits_before(0), 0);
+  ASSERT_GT(r.log.size(), size_t(jobs.waits_before(1)));
+  EXPECT_TRUE(r.log[0].shows(14, 19, "Recv'd from Customer> ")) << r.log[0].row(14);
+  EXPECT_TRUE(r.log[size_t(jobs.waits_before(1))].shows(17, 32, "R")) << "the reprint prompt";
+  EXPECT_EQ(jobs.waits_before(2), int(r.log.size()) - 1) << "the last dump is the one at exit";
 }
 
-TEST_F(PrinterJobs, AReprintIsAJobOfItsOwn) {
-  RunResult r = sell_to_queue("60{Enter}r{Esc}");
-  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
-  EXPECT_EQ(jobs(), 3);
+TEST_F(PrinterJobs, AFailingCommandIsThePrinterLineWithWhatItSaidAndNothingIsPosted) {
+  const std::string refusing =
+      "|cat > /dev/null; echo 'lp: Error - The printer or class is not accepting jobs.' >&2; "
+      "exit 1";
+  const RunResult r = sell_to(refusing, "");
+  EXPECT_EQ(r.status, 3) << "waits at the printer line";
+  EXPECT_EQ(r.screen.cells(25, 11, 72), kPrinterLine);
+  EXPECT_EQ(r.screen.cells(24, 11, 59), "lp: Error - The printer or class is not accepting");
+  EXPECT_FALSE(posted());
+  const std::string log = slurp(queue.dir / "PRINTER.LOG");
+  EXPECT_NE(log.find("01-15-2024 10:30:00  station 1  LPT1: " + refusing + "  invoice 1  error 25"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("exit status 1: lp: Error - The printer or class is not accepting jobs."),
+            std::string::npos)
+      << log;
 }
 
-TEST_F(PrinterJobs, TheInvoiceHasPrintedBeforeTheCashIsAskedFor) {
-  // The first screen dump is written when the station first waits for a key, at the
-  // cash prompt: a job that ends before it finds no dump yet.
-  queue.state(PostingData::sold(0, "CASH-SALE", true));
-  RunResult r = queue.run(
-      "tillmain", "",
-      {{"TILL_LPT1", "|cat >> jobs.bin && { test -e screen.txt || echo job >> jobs.log; }"}});
-  EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_TRUE(r.screen.shows(14, 19, "Recv'd from Customer> ")) << r.screen.row(14);
-  EXPECT_EQ(jobs(), 1);
-  ASSERT_EQ(file_printer.sell(PostingData::sold(0, "CASH-SALE", true), "60{Enter}{Esc}")
-                .next_program,
-            "TILLMAIN");
-  const std::string whole = file_printer.printed();
-  EXPECT_EQ(slurp(queue.dir / "jobs.bin"), whole.substr(0, whole.size() - 2));
+TEST_F(PrinterJobs, ARetryAfterThePrinterIsBackPrintsTheJobOnce) {
+  // Refuses the first job, takes every later one.
+  const std::string once =
+      "|if [ -e back ]; then " + kQueueStandIn.substr(1) +
+      "; else cat > /dev/null; touch back; echo 'laser: out of paper' >&2; exit 1; fi";
+  const RunResult r = sell_to(once, "x60{Enter}{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log[0].cells(25, 11, 72), kPrinterLine);
+  EXPECT_EQ(r.log[0].cells(24, 11, 29), "laser: out of paper");
+  const QueueJobs jobs(queue.dir);
+  ASSERT_EQ(jobs.size(), 2u);
+  const std::string whole = printed_to_file();
+  EXPECT_EQ(jobs.bytes(0), whole.substr(0, whole.size() - 2));
+  EXPECT_TRUE(posted());
+}
+
+TEST_F(PrinterJobs, AStalledPrinterTimesOutWithNothingPosted) {
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = sell_to("|cat > /dev/null; sleep 60", "", {{"TILL_PRINTER_TIMEOUT", "1"}});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, 3) << "waits at the printer line";
+  EXPECT_EQ(r.screen.cells(25, 11, 72),
+            "Device Error 24  Printer is Not Ready  Press any key to Retry ");
+  EXPECT_EQ(r.screen.cells(24, 11, 29), "no progress for 1 s");
+  EXPECT_GE(took, std::chrono::seconds(1));
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_FALSE(posted());
+  EXPECT_NE(slurp(queue.dir / "PRINTER.LOG").find("invoice 1  error 24"), std::string::npos);
+}
+
+TEST_F(PrinterJobs, AStoredNameThatIsNoPortSaysSoAndWritesNoFile) {
+  queue.pgm(30, 25, "COM9:");
+  const RunResult r = sell_to("LPT1.PRN", "");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.screen.cells(25, 11, 72),
+            "Device Error 68  Printer is Not Ready  Press any key to Retry ");
+  EXPECT_EQ(r.screen.cells(24, 11, 72),
+            "\"COM9:\" is not a printer port (LPT1: to LPT3:, COM1: to COM4:)");
+  EXPECT_FALSE(posted());
+  for (const auto& entry : fs::directory_iterator(queue.dir))
+    EXPECT_EQ(entry.path().filename().string().find("COM9"), std::string::npos);
+}
+
+TEST_F(PrinterJobs, APortStoredWithoutItsColonIsThatPort) {
+  queue.pgm(30, 25, "COM1 ");
+  const RunResult r = sell_to("LPT1.PRN", "60{Enter}{Esc}", {{"TILL_COM1", "com1.out"}});
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  const std::string whole = printed_to_file();
+  EXPECT_EQ(slurp(queue.dir / "com1.out"), whole.substr(0, whole.size() - 2));
+  EXPECT_TRUE(posted());
 }
 
 }  // namespace

@@ -255,6 +255,40 @@ TEST_F(TilldataTest, ConfigSetWritesOnlyThatField) {
   EXPECT_EQ(stored("#PGM.DAT"), good);
 }
 
+TEST_F(TilldataTest, PrinterFieldsTakeOnlyTheSuitesPorts) {
+  ASSERT_EQ(tilldata({"init", data.string()}).status, 0);
+  // Record 30: the label printer at offset 15, the invoice printer at 25.
+  const struct {
+    const char* field;
+    const char* value;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {"invoice_printer", "COM4:", "COM4:"},
+      {"invoice_printer", "lpt2", "LPT2:"},
+      {"label_printer", "COM1", "COM1:"},
+      {"invoice_printer", "LPT9:", nullptr},
+      {"invoice_printer", "COM9:", nullptr},
+      {"label_printer", "COM1:9600", nullptr},
+      {"label_printer", "PRN", nullptr},
+      {"invoice_printer", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    const std::string before = stored("#PGM.DAT");
+    const ToolRun r = tilldata({"config", "set", c.field, c.value});
+    if (!c.stored) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("tilldata: ") + c.field + ": \"" + c.value +
+                           "\" is not a printer port; say one of LPT1: to LPT3:, COM1: to COM4:\n");
+      EXPECT_EQ(stored("#PGM.DAT"), before);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t offset = std::string(c.field) == "invoice_printer" ? 25 : 15;
+    EXPECT_EQ(bytes_at("#PGM.DAT", 128, 30, offset, 5), c.stored);
+  }
+}
+
 TEST_F(TilldataTest, InitKeepsAnExistingDataSetAndShowCreatesNothing) {
   ASSERT_EQ(tilldata({"init", data.string()}).status, 0);
   // An empty data set: no customers, both programs can start.

@@ -93,6 +93,7 @@ TEST(TrapTables, EachErrorMeetsTheFirstCaseThatFits) {
       {5, K::config_tail_read, C::error_screen, C::skip_step},
       {5, K::ordinary, C::error_screen, C::error_screen},
       {24, K::ordinary, C::device_retry_line, C::skip_step},
+      {24, K::printer_job, C::device_retry_line, C::device_retry_line},
       {25, K::ordinary, C::device_retry_line, C::device_retry_line},
       {27, K::ordinary, C::device_retry_line, C::device_retry_line},
       {68, K::ordinary, C::device_retry_line, C::device_retry_line},

@@ -1,6 +1,7 @@
 // The baseline of the station start-up benchmark (bench/run): a program that only opens
-// the files the station opens when it starts (the program data file, the data files of
-// its file table and the invoice printer), the way the station opens them, and ends.
+// the files the station opens when it starts (the program data file and the data files
+// of its file table; the printers are reached only by their jobs), the way the station
+// opens them, and ends.
 // It links the same libraries as the station, so that loading the program costs the
 // same and the difference is what the station does besides opening files.
 //
@@ -14,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/device.h"
 #include "platform/record_file.h"
 
 int main() {
@@ -29,8 +29,6 @@ int main() {
     auto fs = till::make_posix_file_system();
     std::vector<std::unique_ptr<till::RecordFile>> open;
     for (const auto& [name, length] : files) open.push_back(fs->open_records(till::path_in(dir, name), length));
-    auto printer = till::open_device("LPT1:");
-    printer->close();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_open: %s\n", e.what());
     return 1;

@@ -138,40 +138,6 @@ TEST(LeanScan, CustomerNumberField) {
   }
 }
 
-// A long run's lines wait in the channel until a piece of 64 KiB has gathered; send()
-// puts out the rest.
-TEST(LeanScan, PrinterLinesGoOutInLargePieces) {
-  test::TempDir dir;
-  const std::string path = dir / "lpt3.out";
-  test::ScopedEnv lpt3("TILL_LPT3", path.c_str());
-  ScriptConsole console("");
-  Screen screen(console, ProgramKind::Roster);
-  Input input(screen);
-  SharedState state;
-  ErrorTrap trap(ProgramKind::Roster, screen, input, state);
-  DeviceChannel printer;
-  printer.open("LPT3:");
-  auto printed = [&] { return roster_flow::slurp(path); };
-
-  const std::string line(98, 'x');  // 100 bytes with the line end
-  std::string expected;
-  for (int i = 0; i < 600; ++i) {
-    printer.out().text(line).end();
-    expected += line + "\r\n";
-    printer.send_when_full(trap, 1);
-  }
-  EXPECT_EQ(printed(), "") << "60,000 bytes are not a piece yet";
-  for (int i = 600; i < 700; ++i) {
-    printer.out().text(line).end();
-    expected += line + "\r\n";
-    printer.send_when_full(trap, 1);
-  }
-  EXPECT_EQ(printed(), expected.substr(0, 65600)) << "the first piece went out at 65,600 bytes";
-  printer.send(trap, 1);
-  EXPECT_EQ(printed(), expected);
-  EXPECT_FALSE(printer.has_pending());
-}
-
 // Record files of the data set whose range reads fail (a file system that cannot read
 // several records in one call), and optionally one customer record that cannot be read
 // at all.
@@ -246,7 +212,8 @@ class ScanFallback : public ::testing::Test {
     state.station_id = "1";
     state.caller_id = "NONE";
     {
-      RosterContext ctx(console, fs, clock, data.dir.string(), state,
+      auto printers = make_environment_printers(std::chrono::seconds(5));
+      RosterContext ctx(console, fs, clock, *printers, data.dir.string(), state,
                         (data.dir / "STATE.TXT").string());
       try {
         run_roster(ctx);

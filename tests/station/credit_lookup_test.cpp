@@ -89,7 +89,7 @@ class CreditLookupTest : public ::testing::Test {
   StationContext& station(const std::string& script) {
     ctx.reset();
     console.emplace(script);
-    ctx.emplace(*console, *fs, clock, starter, dir.string(), SharedState{}, "");
+    ctx.emplace(*console, *fs, clock, starter, *printers, dir.string(), SharedState{}, "");
     ctx->files.open(file_no::customer, *fs, ctx->data_path("I-CUST.DAT"), 512);
     ctx->files.open(file_no::sales, *fs, ctx->data_path("SALES.DAT"), 128);
     ctx->files.open(file_no::history, *fs, ctx->data_path("HISTORY.DAT"), 128);
@@ -153,6 +153,7 @@ class CreditLookupTest : public ::testing::Test {
   std::unique_ptr<FileSystem> fs;
   FixedClock clock;
   FakeProgramStarter starter;
+  std::unique_ptr<Printers> printers = make_environment_printers(std::chrono::seconds(5));
   std::optional<RecordingConsole> console;
   std::optional<StationContext> ctx;
   int64_t next_free = 2;

@@ -40,7 +40,7 @@ class PaymentTest : public ::testing::Test {
             ("payment-" + std::to_string(::getpid()) + "-" + std::to_string(counter++))),
         fs(make_posix_file_system()),
         clock(DateTime{2025, 3, 14, 10, 30, 0}),
-        ctx(console, *fs, clock, starter, make_dir(dir), SharedState{}, "") {
+        ctx(console, *fs, clock, starter, *printers, make_dir(dir), SharedState{}, "") {
     ctx.files.open(file_no::program_data, *fs, ctx.data_path("#PGM.DAT"), 128);
     ctx.files.open(file_no::customer, *fs, ctx.data_path("I-CUST.DAT"), 512);
     ctx.config.date_banner = "March 14, 2025    ";
@@ -75,6 +75,7 @@ class PaymentTest : public ::testing::Test {
   std::unique_ptr<FileSystem> fs;
   FixedClock clock;
   FakeProgramStarter starter;
+  std::unique_ptr<Printers> printers = make_environment_printers(std::chrono::seconds(5));
   RecordingConsole console;
   StationContext ctx;
   PaymentSession session;

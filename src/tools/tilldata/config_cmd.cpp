@@ -73,7 +73,8 @@ const Command kConfigCommand{
     "and writes that field's bytes and nothing else. Values: texts up to the field's\n"
     "width (company_name must end with a full stop, business_date is MM-DD-YY),\n"
     "switches Y or N (period_tracking M or N), digit fields as digits, numbers as\n"
-    "decimal text. Examples:\n"
+    "decimal text, the printer fields (invoice_printer, label_printer, printer_port_N)\n"
+    "one of the ports LPT1: to LPT3:, COM1: to COM4:. Examples:\n"
     "  tilldata config set business_date 12-22-26\n"
     "  tilldata config set date_banner \"December 22, 2026\"\n"
     "  tilldata config set invoice_printer COM1:\n",

@@ -5,6 +5,7 @@
 
 #include "basic/mbf.h"
 #include "foundation/datetime.h"
+#include "platform/device.h"
 #include "platform/error.h"
 #include "tools/tilldata/tool.h"
 
@@ -62,6 +63,22 @@ void check_text(const ProgramDataField& f, std::string_view value) {
   }
 }
 
+// The printer fields of record 30 hold one of the suite's ports.
+bool is_port_field(const ProgramDataField& f) {
+  const std::string_view name = f.name;
+  return name == "invoice_printer" || name == "label_printer" || name.starts_with("printer_port_");
+}
+
+// A port as the programs store it, upper case with its colon ("lpt2" is "LPT2:"); any
+// other name would print into a file named after it, so it is refused.
+std::string stored_port(const ProgramDataField& f, std::string_view value) {
+  const std::optional<PortName> port = parse_port_name(value);
+  if (!port || !port->settings.empty() || value.find(' ') != std::string_view::npos)
+    refuse(f, "\"" + std::string(value) + "\" is not a printer port; say one of " +
+                  std::string(port_names_text()));
+  return port->base + ":";
+}
+
 float parse_number(const ProgramDataField& f, std::string_view value) {
   float v = 0;
   const char* end = value.data() + value.size();
@@ -95,6 +112,10 @@ void set_program_data_value(const ProgramDataField& f, std::string_view value, B
   const auto width = static_cast<size_t>(f.width);
   switch (f.stored_as) {
     case StoredAs::text:
+      if (is_port_field(f)) {
+        put_text(rec, off, width, stored_port(f, value));
+        return;
+      }
       check_text(f, value);
       put_text(rec, off, width, value);
       return;

@@ -1,0 +1,120 @@
+// Print jobs delivered under the error trap, the wait said on row 25, and the log.
+#include "foundation/printer_channel.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace till {
+
+namespace {
+
+// A wait shorter than this is a printer at work, not one to tell the operator about.
+constexpr std::chrono::milliseconds kSayWaitingAfter{1000};
+
+std::string whole_seconds(std::chrono::milliseconds ms) {
+  return std::to_string((ms.count() + 500) / 1000);
+}
+
+}  // namespace
+
+void PrinterChannel::end_job(int location, std::string_view what) {
+  if (job_.data.empty()) return;
+  // The job leaves the channel before its first delivery: whether it goes through, is
+  // given up or left at the printer line, it is never sent a second time by a close.
+  PrintJob job{std::exchange(job_.data, {}), 0};
+  const std::string name(what);
+  seams_.trap.attempt(location, StepKind::printer_job, [&] {
+    try {
+      deliver(job);
+    } catch (const BasicError& e) {
+      log_failure(e, name);
+      throw;
+    }
+  });
+}
+
+void PrinterChannel::send_job(std::string_view bytes, int location, std::string_view what) {
+  job_.write(bytes);
+  end_job(location, what);
+}
+
+void PrinterChannel::end_job_once(std::string_view what) noexcept {
+  if (job_.data.empty()) return;
+  PrintJob job{std::exchange(job_.data, {}), 0};
+  try {
+    deliver(job);
+  } catch (const BasicError& e) {
+    log_failure(e, what);
+  } catch (...) {
+  }
+}
+
+void PrinterChannel::close() noexcept {
+  end_job_once("the rest of a printout at close");
+  stream_ = PrintStream(job_);
+}
+
+void PrinterChannel::deliver(PrintJob& job) {
+  try {
+    seams_.printers.deliver(port_, job, [this](const JobWait& w) { show_waiting(w); });
+  } catch (...) {
+    clear_waiting();
+    throw;
+  }
+  clear_waiting();
+}
+
+void PrinterChannel::log_failure(const BasicError& e, std::string_view what) noexcept {
+  try {
+    const DateTime t = seams_.clock.now();
+    char when[32];
+    std::snprintf(when, sizeof when, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year,
+                  t.hour, t.minute, t.second);
+    const std::string line = std::string(when) + "  station " + seams_.state.station_id + "  " +
+                             seams_.printers.describe(port_) + "  " + std::string(what) +
+                             "  error " + std::to_string(e.code()) + ": " + e.what() + "\n";
+    seams_.fs.append_file(seams_.log_path, line);
+  } catch (...) {
+    // The log is for the supervisor afterwards; the operator has the printer line.
+  }
+}
+
+// "Waiting for Printer LPT1:  5 of 30 sec." where the printer line would stand, so a
+// printer that keeps the program waiting never looks like a program that hangs.
+void PrinterChannel::show_waiting(const JobWait& wait) {
+  if (wait.waited < kSayWaitingAfter) return;
+  Screen& s = seams_.screen;
+  if (!waiting_shown_) {
+    row_25_ = s.row_cells(25);
+    waiting_shown_ = true;
+  }
+  const int fg = s.fg(), bg = s.bg(), row = s.row(), col = s.col();
+  const bool station = s.kind() == ProgramKind::Station;
+  const std::optional<PortName> port = parse_port_name(port_);
+  s.at(25, 2, 7, std::string(station ? 78 : 77, ' '));
+  s.at(25, station ? 11 : 5, 6, "Waiting for Printer ");
+  s.screen_function(7);
+  s.print(port ? port->base + ":" : port_);
+  s.screen_function(6);
+  s.print("  ");
+  s.screen_function(7);
+  s.print(whole_seconds(wait.waited));
+  s.screen_function(6);
+  s.print(" of ");
+  s.screen_function(7);
+  s.print(whole_seconds(wait.limit));
+  s.screen_function(6);
+  s.print(" sec. ");
+  s.set_colour(fg, bg);
+  s.move_cursor(row, col);
+  s.present();
+}
+
+void PrinterChannel::clear_waiting() {
+  if (!waiting_shown_) return;
+  waiting_shown_ = false;
+  seams_.screen.put_back_row(25, row_25_);
+  seams_.screen.present();
+}
+
+}  // namespace till

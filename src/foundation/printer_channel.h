@@ -1,0 +1,79 @@
+// The printer channel of both programs: a print job is built from print statements and
+// delivered whole at the moment the flow says it has printed, under the error trap. A
+// printer that fails or stalls gets the printer line with what it said; a retry
+// delivers the same job again, leaving drops it; every failure is logged in the data
+// directory; and a printer that keeps the program waiting is said to on row 25.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "basic/print_stream.h"
+#include "foundation/error_trap.h"
+#include "foundation/screen.h"
+#include "foundation/shared_state.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/record_file.h"
+
+namespace till {
+
+// The log of printer failures: one line per failed delivery, with the time, the
+// station, the port and what it leads to, the job and what went wrong.
+inline constexpr std::string_view kPrinterLogName = "PRINTER.LOG";
+
+// What every channel of a program shares: the seams and where failures are logged.
+struct PrinterSeams {
+  Printers& printers;
+  ErrorTrap& trap;
+  Screen& screen;
+  Clock& clock;
+  FileSystem& fs;
+  std::string log_path;      // PRINTER.LOG in the data directory
+  const SharedState& state;  // the station identifier for the log
+};
+
+class PrinterChannel {
+ public:
+  explicit PrinterChannel(const PrinterSeams& seams) : seams_(seams), stream_(job_) {}
+  PrinterChannel(const PrinterChannel&) = delete;
+  PrinterChannel& operator=(const PrinterChannel&) = delete;
+
+  // The port by its old name, with a serial port's line settings ("COM1:9600,N,8,1,LF").
+  void set_port(std::string old_name) { port_ = std::move(old_name); }
+  const std::string& port() const { return port_; }
+
+  // The job being built.
+  PrintStream& out() { return stream_; }
+  bool has_pending() const { return !job_.data.empty(); }
+
+  // Ends the job: what was built since the last end goes to the printer as one whole
+  // job, under the trap at `location` (the caller has recorded the file step). A failure
+  // is logged and shown on the printer line; a key delivers the job again (a file or
+  // device goes on where it stopped, a command gets all of it), leaving drops it.
+  // `what` names the job in the log ("invoice 12"). Nothing built: nothing is sent.
+  void end_job(int location, std::string_view what);
+  // The same for a job built elsewhere: `bytes` after whatever was built here.
+  void send_job(std::string_view bytes, int location, std::string_view what);
+  // One delivery outside the trap, a failure only logged: the way out after the error
+  // screen, where the printer may be what failed.
+  void end_job_once(std::string_view what) noexcept;
+  // The device is closed, as the old programs closed a file: the job being built is
+  // delivered once (failures logged) and the column counts from 1 again.
+  void close() noexcept;
+
+ private:
+  void deliver(PrintJob& job);
+  void log_failure(const BasicError& e, std::string_view what) noexcept;
+  void show_waiting(const JobWait& wait);
+  void clear_waiting();
+
+  PrinterSeams seams_;
+  std::string port_ = "LPT1:";
+  MemorySink job_;
+  PrintStream stream_;
+  bool waiting_shown_ = false;
+  Screen::Row row_25_{};
+};
+
+}  // namespace till

@@ -1,0 +1,110 @@
+// Print jobs of the report program on "|command" printers: a printed report, a label run
+// and a letter run each reach their queue as one job, complete when the screen says
+// " Printing Complete! "; the reset at the exit is a job after them; a printer that
+// fails or stalls gets the printer line with what it said.
+#include <gtest/gtest.h>
+
+#include "flow/queue_stand_in.h"
+#include "flow/roster_harness.h"
+
+namespace till::roster_flow {
+namespace {
+
+using flow::kQueueStandIn;
+using flow::QueueJobs;
+
+const std::string kReset = "\x1b" "E";
+
+class RosterPrinterJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.settings({});
+    data.caller("NONE");
+    data.customers({customer("ALPHA PARTS"), customer("BETA SUPPLY"), customer("GAMMA CO")});
+  }
+  static std::string printed_report_keys() {
+    ReportKeys k;
+    k.order = "N";
+    k.output = "P{Enter}";
+    return k.keys();
+  }
+  RosterData data;
+};
+
+TEST_F(RosterPrinterJobs, APrintedReportIsOneJobCompleteAtPrintingComplete) {
+  const RunResult on_file = data.roster(printed_report_keys() + "{Esc}{Esc}");
+  ASSERT_EQ(on_file.next_program, "PATRONS");
+  const std::string file_bytes = data.printer();
+
+  const RunResult r =
+      data.roster(printed_report_keys() + "{Esc}{Esc}", {{"TILL_LPT1", kQueueStandIn}});
+  ASSERT_EQ(r.next_program, "PATRONS") << r.err;
+  const QueueJobs jobs(data.dir);
+  ASSERT_EQ(jobs.size(), 2u);
+  // The set-up, the copies answer, the headings and every line: one job, then the reset.
+  EXPECT_EQ(jobs.bytes(0) + jobs.bytes(1), file_bytes);
+  EXPECT_EQ(jobs.bytes(1), kReset);
+  ASSERT_LT(size_t(jobs.waits_before(0)), r.log.size());
+  EXPECT_EQ(r.log[size_t(jobs.waits_before(0))].cells(25, 25, 57),
+            " Printing Complete! Press Escape ");
+  EXPECT_EQ(jobs.waits_before(1), int(r.log.size()) - 1) << "the reset when the program is left";
+}
+
+TEST_F(RosterPrinterJobs, ALabelRunIsOneJobCompleteAtPrintingComplete) {
+  const std::string keys = "YA2{Enter}{Enter}B{Enter}{Enter}{Enter}N" + enters(8) + "{Enter}";
+  const RunResult r = data.roster(keys + "{Esc}{Esc}{Esc}", {{"TILL_LPT2", kQueueStandIn}});
+  ASSERT_EQ(r.next_program, "PATRONS") << r.err;
+  const QueueJobs jobs(data.dir);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs.bytes(0).find("ALPHA PARTS"), std::string::npos);
+  EXPECT_NE(jobs.bytes(0).find("GAMMA CO"), std::string::npos);
+  ASSERT_LT(size_t(jobs.waits_before(0)), r.log.size());
+  EXPECT_EQ(r.log[size_t(jobs.waits_before(0))].cells(13, 25, 44), " Printing Complete! ");
+}
+
+TEST_F(RosterPrinterJobs, ALetterRunIsOneJobCompleteAtPrintingComplete) {
+  data.caller("LETTER01");
+  data.letter("LETTER01", std::vector<std::string>(20, "Our new address."));
+  // Spaces, order and starting number by default, ending at 1003, no filter, no e-mail
+  // only, one copy; no envelopes; the closing key; Esc at the next letter questions.
+  const RunResult r =
+      data.roster("{Enter}{Enter}{Enter}1003{Enter}{Enter}{Enter}{Enter}NNNx{Esc}",
+                  {{"TILL_LPT1", kQueueStandIn}});
+  ASSERT_EQ(r.next_program, "PATRONS") << r.err;
+  const QueueJobs jobs(data.dir);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(jobs.bytes(0).find("ALPHA PARTS"), std::string::npos);
+  EXPECT_NE(jobs.bytes(0).find("GAMMA CO"), std::string::npos);
+  ASSERT_LT(size_t(jobs.waits_before(0)), r.log.size());
+  EXPECT_EQ(r.log[size_t(jobs.waits_before(0))].cells(25, 25, 43), " Printing Complete!");
+}
+
+TEST_F(RosterPrinterJobs, AFailingOrStalledPrinterGetsThePrinterLineAndEscLeaves) {
+  struct Case {
+    const char* command;
+    const char* line;
+    const char* note;
+  } cases[] = {
+      {"|cat > /dev/null; echo 'laser: paper jam' >&2; exit 2",
+       "Device Error 25  Printer is Not Ready  Press any key to Retry or Escape ",
+       "laser: paper jam"},
+      {"|cat > /dev/null; sleep 60",
+       "Device Error 24  Printer is Not Ready  Press any key to Retry or Escape ",
+       "no progress for 1 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const RunResult r = data.roster(printed_report_keys() + "{Esc}",
+                                    {{"TILL_LPT1", c.command}, {"TILL_PRINTER_TIMEOUT", "1"}});
+    EXPECT_EQ(r.next_program, "MAINHUB") << r.err;
+    const std::string line = c.line, note = c.note;
+    EXPECT_TRUE(any_dump(r, [&](const Dump& d) {
+      return d.cells(25, 5, 4 + int(line.size())) == line &&
+             d.cells(24, 5, 4 + int(note.size())) == note;
+    }));
+    EXPECT_NE(slurp(data.dir / "PRINTER.LOG").find("customer report"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace till::roster_flow

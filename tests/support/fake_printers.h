@@ -1,0 +1,46 @@
+// A printer seam for unit tests: jobs taken per port, or the next deliveries made to
+// fail (with a code and what the printer said) or to wait first.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/error.h"
+
+namespace till::testing {
+
+class FakePrinters : public Printers {
+ public:
+  struct Outcome {
+    int code = 0;  // 0: the job is taken
+    std::string note;
+    std::chrono::milliseconds waits{0};  // said to the channel before the outcome
+  };
+
+  std::string describe(const std::string& port) const override { return port + " (fake)"; }
+
+  void deliver(const std::string& port, PrintJob& job, const WaitNotice& notice) override {
+    ++deliveries;
+    const Outcome o = outcomes.empty() ? Outcome{} : outcomes.front();
+    if (!outcomes.empty()) outcomes.pop_front();
+    if (o.waits.count() > 0) {
+      notice(JobWait{o.waits, std::chrono::milliseconds(30000)});
+      if (while_waiting) while_waiting();
+    }
+    if (o.code != 0) throw BasicError(o.code, "fake printer " + port + ": " + o.note, o.note);
+    jobs[port].push_back(job.bytes.substr(job.delivered));
+    job.delivered = job.bytes.size();
+  }
+
+  std::deque<Outcome> outcomes;         // of the next deliveries, in order
+  std::function<void()> while_waiting;  // runs while a delivery waits
+  std::map<std::string, std::vector<std::string>> jobs;
+  int deliveries = 0;
+};
+
+}  // namespace till::testing
