@@ -103,7 +103,7 @@ TEST_F(PrinterJobs, ARetryAfterThePrinterIsBackPrintsTheJobOnce) {
   EXPECT_TRUE(posted());
 }
 
-TEST_F(PrinterJobs, AStalledPrinterTimesOutWithNothingPosted) {
+TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesWithNothingPosted) {
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = sell_to("|cat > /dev/null; sleep 60", "", {{"TILL_PRINTER_TIMEOUT", "1"}});
   const auto took = std::chrono::steady_clock::now() - start;
@@ -115,6 +115,12 @@ TEST_F(PrinterJobs, AStalledPrinterTimesOutWithNothingPosted) {
   EXPECT_LT(took, std::chrono::seconds(10));
   EXPECT_FALSE(posted());
   EXPECT_NE(slurp(queue.dir / "PRINTER.LOG").find("invoice 1  error 24"), std::string::npos);
+
+  // Ctrl+Z at the line leaves the sale unposted for the main menu.
+  const RunResult left =
+      sell_to("|cat > /dev/null; sleep 60", "{Ctrl+Z}", {{"TILL_PRINTER_TIMEOUT", "1"}});
+  EXPECT_EQ(left.next_program, "MAINHUB") << left.status << " " << left.err;
+  EXPECT_FALSE(posted());
 }
 
 TEST_F(PrinterJobs, AStoredNameThatIsNoPortSaysSoAndWritesNoFile) {

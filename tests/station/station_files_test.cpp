@@ -43,11 +43,12 @@ class StationFilesTest : public ::testing::Test {
   std::unique_ptr<FileSystem> fs;
   FixedClock clock;
   FakeProgramStarter starter;
+  std::unique_ptr<Printers> printers = make_environment_printers(std::chrono::seconds(5));
   till::testing::FakeConsole console;
 };
 
 TEST_F(StationFilesTest, SlotsOpenOnceAndApart) {
-  StationContext ctx(console, *fs, clock, starter, dir.string(), SharedState{}, "");
+  StationContext ctx(console, *fs, clock, starter, *printers, dir.string(), SharedState{}, "");
   ctx.files.open(file_no::sales_order, *fs, path("1.DAT"), 340);
   RecordFile* order = &ctx.files[file_no::sales_order];
   ctx.files.open(file_no::sales_order, *fs, path("1.DAT"), 340);
@@ -70,7 +71,7 @@ TEST_F(StationFilesTest, SlotsOpenOnceAndApart) {
 // locks that still pointed at them. Now the leave routine only throws, the locks let go
 // of live files on the way, and main's closing finds nothing held.
 TEST_F(StationFilesTest, LeavingWithLocksOnTheStackReleasesThemBeforeTheFilesClose) {
-  StationContext ctx(console, *fs, clock, starter, dir.string(), SharedState{}, "");
+  StationContext ctx(console, *fs, clock, starter, *printers, dir.string(), SharedState{}, "");
   ctx.files.open(file_no::customer, *fs, path("I-CUST.DAT"), 512);
   ctx.files.open(file_no::sales, *fs, path("SALES.DAT"), 128);
   ctx.files.open(file_no::history, *fs, path("HISTORY.DAT"), 128);
@@ -95,7 +96,7 @@ TEST_F(StationFilesTest, LeavingWithLocksOnTheStackReleasesThemBeforeTheFilesClo
 // Closing while a lock is still out keeps that file open for the lock to release; the
 // other files close.
 TEST_F(StationFilesTest, AFileWithALockOutIsNotClosed) {
-  StationContext ctx(console, *fs, clock, starter, dir.string(), SharedState{}, "");
+  StationContext ctx(console, *fs, clock, starter, *printers, dir.string(), SharedState{}, "");
   ctx.files.open(file_no::customer, *fs, path("I-CUST.DAT"), 512);
   ctx.files.open(file_no::sales, *fs, path("SALES.DAT"), 128);
   ctx.files.open(file_no::history, *fs, path("HISTORY.DAT"), 128);
