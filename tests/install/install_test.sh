@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Installs the suite the way a shop would and runs it from what was installed:
+#   install_test.sh prefix BUILD    cmake --install into a scratch prefix
+#   install_test.sh package BUILD   the .deb built by CPack, unpacked into a scratch root
+# Then, from the installed files alone: --version of each command, the manual pages, a
+# demo data set made with tilldata, and one sale at a headless station, printed and
+# posted. Exit status 0 when all holds, 77 (skipped) without the Debian tools.
+set -euo pipefail
+how="$1"
+build="$(cd "$2" && pwd)"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/till-install-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+# Nothing of the caller's settings: the installed programs must find everything alone.
+unset TILL_DATA TILL_STATE TILL_STATE_HOLD TILL_SUITE_DIR TILL_KEYS TILL_SCREEN TILL_CHAIN \
+  TILL_STATION TILL_NOW TILL_LPT1
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+case "$how" in
+  prefix)
+    cmake --install "$build" --prefix "$scratch/usr" >/dev/null
+    root="$scratch"
+    ;;
+  package)
+    command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || {
+      echo "dpkg-deb or dpkg-shlibdeps missing: skipped"
+      exit 77
+    }
+    (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg" \
+      >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
+    deb="$(ls "$scratch"/pkg/till_*.deb)"
+    depends="$(dpkg-deb -f "$deb" Depends)"
+    echo "Depends: $depends"
+    [[ "$depends" == *libncursesw6* ]] || fail "the package does not depend on the ncursesw runtime"
+    [ "$(dpkg-deb -f "$deb" Package)" = till ] || fail "package name"
+    dpkg-deb -x "$deb" "$scratch/root"
+    root="$scratch/root"
+    ;;
+  *)
+    fail "say prefix or package"
+    ;;
+esac
+
+usr="$root/usr"
+for cmd in tillmain roster tilldata; do
+  [ -x "$usr/bin/$cmd" ] || fail "no $cmd in bin"
+  out="$("$usr/bin/$cmd" --version)"
+  [[ "$out" =~ ^$cmd\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$cmd --version said '$out'"
+  [ -s "$usr/share/man/man1/$cmd.1.gz" ] || fail "no manual page for $cmd"
+  if command -v groff >/dev/null; then
+    warnings="$(gzip -dc "$usr/share/man/man1/$cmd.1.gz" | groff -man -Tutf8 -ww -z 2>&1)"
+    [ -z "$warnings" ] || fail "manual page $cmd: $warnings"
+  fi
+done
+# The station's suite folder holds every program it starts by name.
+suite="$(dirname "$(readlink -f "$usr/bin/tillmain")")"
+[ "$suite" = "$(readlink -f "$usr/libexec/till")" ] || fail "tillmain is not in libexec/till"
+for prog in tillmain roster mainhub counter wicket turnstil patrons stockrm pending archive \
+  paylink; do
+  [ -x "$suite/$prog" ] || fail "no $prog in the suite folder"
+done
+[ ! -e "$usr/bin/counter" ] || fail "a stand-in on the PATH"
+[ -f "$usr/share/doc/till/README.md" ] || fail "no README"
+
+# A demo data set and one sale at station 1, from the installed files only.
+data="$scratch/data" station="$scratch/station-1"
+mkdir -p "$station"
+"$usr/bin/tilldata" init "$data" --demo >/dev/null
+cat >"$scratch/order.csv" <<'CSV'
+part_number,description,quantity,unit_price,unit_cost,taxable_mark,order_tax
+FLT-100,OIL FILTER 100,2,6.95,4.30,Y,0.83
+CSV
+"$usr/bin/tilldata" --data "$data" order put 1 "$scratch/order.csv" >/dev/null
+cat >"$station/STATE.TXT" <<'STATE'
+station_id=1
+caller_id=SOLD
+payment_type=CASH-SALE
+paid_at_sale=-1
+salesperson_code=JMD
+operator_initials=JMD
+STATE
+# Cash received 20.00, then Esc at the reprint question.
+printf '20{Enter}{Esc}' >"$scratch/keys.txt"
+out="$(cd "$station" && TILL_DATA="$data" TILL_STATE="$station/STATE.TXT" \
+  TILL_KEYS="$scratch/keys.txt" TILL_SCREEN="$scratch/screen.txt" TILL_CHAIN=stop \
+  TILL_NOW="12-22-2026 09:30:00" "$usr/bin/tillmain")" || fail "the station ended with $?"
+[ "$(tail -n 1 <<<"$out")" = "start TILLMAIN" ] || fail "the station went on to '$out'"
+grep -q "5.27 <Cash-Back" "$scratch/screen.txt" || fail "no change shown: $(cat "$scratch/screen.txt")"
+# Two copies of invoice 1, each 13.90 + 0.83 tax; the counter now gives invoice 2.
+totals="$("$usr/bin/tilldata" preview --totals "$station/LPT1.PRN")"
+echo "$totals"
+[ "$(grep -c 'invoice 1 of 12-22-26.*TOTAL 14.73' <<<"$totals")" = 2 ] || fail "printed: $totals"
+"$usr/bin/tilldata" --data "$data" show SALES.DAT 1 | grep -q "next_invoice_number=2" ||
+  fail "the invoice counter did not move"
+echo "install.$how: installed, and a sale printed and posted from the installed files"
