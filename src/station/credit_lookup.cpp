@@ -32,6 +32,7 @@ constexpr int kHistoryBatchLocation = 801;
 constexpr int kCustomerLockLocation = 802;
 constexpr int kSalesLockLocation = 803;
 constexpr int kRecheckLocation = 804;
+constexpr int kHistoryHeaderLocation = 805;
 
 // 1,024 records are 128 KB: one read, and a lock short enough to keep another station's
 // append waiting only for a moment. Esc is looked for once per batch, and a batch takes
@@ -53,8 +54,10 @@ class CreditLookup {
       const Prompted p = prompt();
       if (p == Prompted::leave) return std::nullopt;
       if (p == Prompted::again) continue;
+      read_next_free();
       if (!backward_scan()) continue;
       if (!forward_scan()) continue;
+      if (credited_meanwhile()) continue;
       display();
       if (confirmed()) return std::move(credit_);
       release_customer();
@@ -95,10 +98,38 @@ class CreditLookup {
     return Prompted::number;
   }
 
-  // The next free record as read at start-up; records appended since are not seen.
-  int64_t next_free() const {
-    const auto n = int64_t(std::lround(ctx_.startup.history_next_record));
-    return std::max<int64_t>(n, 2);
+  // The history's next free record, read afresh for every look-up, so that an invoice
+  // another station posted since this one started is found.
+  void read_next_free() {
+    HistoryHeader header;
+    RecordFile& history = ctx_.files[file_no::history];
+    ctx_.step(file_no::history, "{V1}");
+    const bool read = ctx_.trap.attempt(kHistoryHeaderLocation, [&] {
+      history.lock_shared(1);
+      try {
+        history.read(1, header.bytes());
+      } catch (...) {
+        history.unlock(1);
+        throw;
+      }
+      history.unlock(1);
+    });
+    next_free_ = read ? read_next_record(header.bytes(), HistoryHeader::F::next_record)
+                      : std::max<int64_t>(2, ctx_.startup.history_next_record);
+  }
+  int64_t next_free() const { return next_free_; }
+
+  // The invoice's summary record read again once the run is loaded: the customer lock
+  // may have been waited for while another station credited the same invoice, and that
+  // is said before the invoice is shown. (The look under the daily sales lock before
+  // printing stays, for a crediting that is still being posted.)
+  bool credited_meanwhile() {
+    const int64_t summary = credit_.invoice.summary_record();
+    read_batch(summary, summary);
+    if (HistoryRecord(batch_record(summary)).credited_flag() != "Y") return false;
+    release_customer();
+    show_already_credited(ctx_);
+    return true;
   }
 
   // Reads records lo..hi (lo <= hi, at most kBatch of them) of the history into batch_
@@ -255,6 +286,7 @@ class CreditLookup {
   CreditLoadState load_;
   bool customer_read_ = false;
   int number_ = 0;
+  int64_t next_free_ = 2;
   // The records of the batch last read, from record batch_lo_ on.
   std::vector<uint8_t> batch_;
   int64_t batch_lo_ = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "flow/credit_flow.h"
 #include "foundation/chain.h"
@@ -19,16 +20,16 @@ namespace till::credit_flow {
 namespace {
 
 // A script console that runs `at_question` once, the first time the station waits for
-// a key with `question` on row 14 from column `question_col` ("Entry OK" unless told).
+// a key with `question` at `question_row`, `question_col` ("Entry OK" unless told).
 class HookConsole : public ScriptConsole {
  public:
   using ScriptConsole::ScriptConsole;
   Key wait_key() override {
     const ScreenImage& img = last_image();
-    std::string row14;
+    std::string asked;
     for (int c = question_col; c < question_col + int(question.size()) && c <= kCols; ++c)
-      row14.push_back(char(img.at(14, c).ch));
-    if (at_question && row14 == question) {
+      asked.push_back(char(img.at(question_row, c).ch));
+    if (at_question && asked == question) {
       auto hook = std::move(at_question);
       at_question = nullptr;
       hook();
@@ -47,6 +48,7 @@ class HookConsole : public ScriptConsole {
   }
   std::function<void()> at_question;
   std::string question = "Entry OK";
+  int question_row = 14;
   int question_col = 32;
   std::vector<std::string> seen;
 };
@@ -159,6 +161,65 @@ TEST(CreditTwoStations, TheCardIsNotPaidBackTwice) {
   EXPECT_EQ(slurp(second_printer).find("Credit-Invoice"), std::string::npos);
   ASSERT_EQ(data.summaries().size(), 2u);
   EXPECT_EQ(data.today().invoice_count(), 2);
+}
+
+}  // namespace
+}  // namespace till::credit_flow
+
+namespace till::credit_flow {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A station that is already running when another one posts an invoice finds it.
+TEST(CreditTwoStations, AnInvoicePostedAfterTheStationStartedIsFound) {
+  CreditData data;
+  Station station(data.dir, "1{Enter}Y" "C" "{Enter}" "{Esc}",
+                  (data.dir / "STATION.PRN").string());
+  station.console.question = "Enter Invoice Number";
+  station.console.question_row = 7;
+  station.console.question_col = 26;
+  station.console.at_question = [&] {
+    data.cash_sale({{"AX-100", 2, 25, true}}, 3.5f);
+    ::setenv("TILL_LPT1", (data.dir / "STATION.PRN").c_str(), 1);
+  };
+  EXPECT_EQ(station.run(), "WICKET");
+  ::unsetenv("TILL_LPT1");
+  EXPECT_FALSE(station.console.showed("On File"));
+  const std::vector<HistoryRecord> s = data.summaries();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].credited_flag(), "Y");
+  EXPECT_FLOAT_EQ(s[1].invoice_total(), -53.5f);
+}
+
+// Another station holds the customer while it credits the same invoice; this one waits
+// for the lock, and once it has it says the invoice is credited before showing it.
+TEST(CreditTwoStations, CreditedWhileTheCustomerLockWasAwaited) {
+  CreditData data;
+  data.account_sale({{"AX-100", 2, 25, true}}, 3.5f);
+  auto customers = data.file_system->open_records((data.dir / "I-CUST.DAT").string(), 512);
+  auto history = data.file_system->open_records((data.dir / "HISTORY.DAT").string(), 128);
+  customers->lock(kAccount);
+  SharedState s;
+  s.station_id = "1";
+  s.caller_id = "TURNPIKE";
+  s.return_program = "WICKET";
+  data.state(s);
+  const pid_t pid = data.start("tillmain", "1{Enter}");
+  std::this_thread::sleep_for(1200ms);
+  // The other station's posting marks the summary record, then lets the customer go.
+  const int64_t summary = data.history_next() - 1;
+  HistoryRecord h = read_record<HistoryRecord>(*history, summary);
+  ASSERT_TRUE(h.is_summary());
+  h.set_credited_flag("Y");
+  history->write(summary, h.bytes());
+  customers->unlock(kAccount);
+  RunResult r = data.finish(pid);
+
+  EXPECT_EQ(r.status, 3) << r.err;  // waiting for the key after the message
+  EXPECT_EQ(r.screen.cells(7, 12, 58), "Sorry, This Invoice has Already been Credited, ");
+  for (const Dump& d : r.log)
+    EXPECT_EQ(d.row(19).find("Is this the Correct Invoice"), std::string::npos);
 }
 
 }  // namespace

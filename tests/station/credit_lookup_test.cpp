@@ -94,7 +94,11 @@ class CreditLookupTest : public ::testing::Test {
     ctx->files.open(file_no::sales, *fs, ctx->data_path("SALES.DAT"), 128);
     ctx->files.open(file_no::history, *fs, ctx->data_path("HISTORY.DAT"), 128);
     set_station_print_strings(ctx->config);
-    ctx->startup.history_next_record = float(next_free);
+    // The history's header says where its records end, as the look-up reads it.
+    HistoryHeader header;
+    header.raw.fill(' ');
+    store_next_record(header.bytes(), HistoryHeader::F::next_record, next_free);
+    fs->open_records((dir / "HISTORY.DAT").string(), 128)->write(1, header.bytes());
     return *ctx;
   }
 
