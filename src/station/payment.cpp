@@ -258,7 +258,9 @@ class PaymentScreen {
   Step card_expiry() {
     s_.at(9, 28, 6, "Card#:");
     s_.screen_function(7);
-    s_.print(st_.card_number);
+    // Blank to the width of the field, so that a shorter number typed over the card on
+    // file shows as what will be charged, without the old number's tail.
+    s_.print(pad(st_.card_number, 21));
     s_.at(9, 59, 6, "Exp. Date:");
     s_.at(9, 69, 7, "__/__");
     s_.move_cursor(9, 69);

@@ -191,6 +191,16 @@ TEST_F(PaymentTest, ShortCardNumberIsAskedAgainWhereItStands) {
   EXPECT_TRUE(console.keys.empty());
 }
 
+TEST_F(PaymentTest, AShorterNumberTypedOverTheCardOnFileShowsAlone) {
+  ctx.state.customer_record = 5;
+  customer.card_number = "4111111111111111004";
+  customer.card_expiry = "0327";
+  run("V5555555555554444{Enter}{Enter}N{Enter}");
+  EXPECT_EQ(ctx.state.card_number, "5555555555554444");
+  EXPECT_NE(console.shown(9, 28, "Card#:5555555555554444     "), nullptr);
+  EXPECT_NE(console.shown(9, 59, "Exp. Date:"), nullptr);
+}
+
 TEST_F(PaymentTest, CardAndExpiryOnFile) {
   ctx.state.customer_record = 5;
   customer.terms = pad("CARD", 8);
