@@ -12,10 +12,12 @@ namespace till {
 
 namespace {
 
-const std::array<std::string_view, 16> kStationLabels = {
-    "",          "(PROGRAM DATA)", "(CUSTOMER)", "(INVENTORY)",   "(SALES)",    "(A/R)",
-    "(CHECKS)",  "(HISTORY)",      "(JOURNAL)",  "(SALES-ORDER)", "(INVOIRPT)", "(SERIAL)",
-    "(PRINTER)", "(GL-FILE)",      "(EMPLOYEE)", "(SUPERSEDE)"};
+// 16 to 18 are the text files of the card exchange, which no record file shares.
+const std::array<std::string_view, 19> kStationLabels = {
+    "",          "(PROGRAM DATA)", "(CUSTOMER)",     "(INVENTORY)",   "(SALES)",
+    "(A/R)",     "(CHECKS)",       "(HISTORY)",      "(JOURNAL)",     "(SALES-ORDER)",
+    "(INVOIRPT)", "(SERIAL)",      "(PRINTER)",      "(GL-FILE)",     "(EMPLOYEE)",
+    "(SUPERSEDE)", "(CREDCARD.BAT)", "(REQUEST.TXT)", "(RESPONSE.TXT)"};
 const std::array<std::string_view, 5> kRosterLabels = {"(PROGRAM-DATA)", "(CUSTOMER)", "(SORT.TMP)",
                                                        "(Alpha-CUST)", "(Zip-CUST)"};
 

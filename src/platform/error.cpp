@@ -32,6 +32,8 @@ int error_code_from_errno(int errnum) {
       return err::kDeviceUnavailable;
     // Lock conflicts (EAGAIN, EACCES from F_OFD_SETLK) are mapped to 70 by the lock
     // code itself: here EACCES means a permission problem.
+    case EEXIST:
+      return err::kFileAlreadyExists;
     case ETXTBSY:
     case EBUSY:
       return err::kAccessDenied;

@@ -15,6 +15,7 @@ constexpr int kDeviceTimeout = 24;
 constexpr int kDeviceFault = 25;
 constexpr int kOutOfPaper = 27;
 constexpr int kFileNotFound = 53;
+constexpr int kFileAlreadyExists = 58;
 constexpr int kDeviceIO = 57;
 constexpr int kDiskFull = 61;
 constexpr int kInputPastEnd = 62;

@@ -23,7 +23,7 @@ void FaultyFileSystem::Faults::before(Op kind) {
 
 namespace {
 
-// Changes (record writes, write_file, remove_file) pass the stop point here.
+// Changes (record writes, write_file, create_file, remove_file) pass the stop point here.
 void before_change(FaultyFileSystem::Faults& f) {
   if (f.writes_left == 0) throw BasicError(err::kDeviceIO, "injected stop: writing has stopped");
   if (f.writes_left > 0) --f.writes_left;
@@ -102,6 +102,12 @@ void FaultyFileSystem::write_file(const std::string& path, const std::string& co
                                   unsigned mode) {
   before_change(*faults_);
   base_.write_file(path, content, mode);
+}
+
+void FaultyFileSystem::create_file(const std::string& path, const std::string& content,
+                                   unsigned mode) {
+  before_change(*faults_);
+  base_.create_file(path, content, mode);
 }
 
 void FaultyFileSystem::remove_file(const std::string& path) {

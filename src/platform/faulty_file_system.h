@@ -27,7 +27,7 @@ class FaultyFileSystem : public FileSystem {
 
   // After `k` more successful changes, every change throws BasicError 57 and leaves
   // the disk as it was, as if the machine stopped there. Changes are record writes,
-  // write_file and remove_file; reads and locks go on working.
+  // write_file, create_file and remove_file; reads and locks go on working.
   void stop_writing_after(int k);
 
   // Record operations of `kind` seen so far (failed ones included).
@@ -38,6 +38,7 @@ class FaultyFileSystem : public FileSystem {
   std::string read_file(const std::string& path) override;
   void write_file(const std::string& path, const std::string& content,
                   unsigned mode = 0644) override;
+  void create_file(const std::string& path, const std::string& content, unsigned mode) override;
   void remove_file(const std::string& path) override;
 
   // Shared by the files opened through this object; public only for them.

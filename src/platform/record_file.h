@@ -137,6 +137,12 @@ class FileSystem {
   virtual void write_file(const std::string& path, const std::string& content,
                           unsigned mode = 0644) = 0;
 
+  // Creates a new file with `content` and the permission bits `mode`. A file, a
+  // directory or a symbolic link already standing at `path` is not reused or followed:
+  // 58. For a file that others could otherwise plant or point elsewhere beforehand.
+  virtual void create_file(const std::string& path, const std::string& content,
+                           unsigned mode) = 0;
+
   // Removes a file; missing: 53.
   virtual void remove_file(const std::string& path) = 0;
 

@@ -237,6 +237,16 @@ class PosixFileSystem : public FileSystem {
     if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
   }
 
+  void create_file(const std::string& path, const std::string& content, unsigned mode) override {
+    // O_EXCL refuses any name that stands already, a dangling link included, and
+    // O_NOFOLLOW makes sure no link is ever written through.
+    Descriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777));
+    if (fd.get() < 0) throw_errno(errno, "create", path);
+    write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0, path);
+    if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
+  }
+
   void remove_file(const std::string& path) override {
     if (::unlink(path.c_str()) != 0) throw_errno(errno, "remove", path);
   }

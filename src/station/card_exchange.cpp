@@ -23,6 +23,7 @@ constexpr int kOpenResponseLocation = 904;
 constexpr int kReadResponseLocation = 905;
 constexpr int kRemoveResponseLocation = 906;
 constexpr int kCardActivityLocation = 907;
+constexpr int kRemoveOldResponseLocation = 908;
 
 constexpr int kProgramDataFile = 1;
 constexpr int kReplyItem = 10;
@@ -43,7 +44,7 @@ class RequestRemover {
   RequestRemover& operator=(const RequestRemover&) = delete;
   ~RequestRemover() {
     try {
-      if (fs_.exists(path_)) fs_.remove_file(path_);
+      fs_.remove_file(path_);
     } catch (...) {
     }
   }
@@ -69,6 +70,16 @@ class TerminalHandOver {
  private:
   Screen& screen_;
 };
+
+// Removes the directory entry `path` (a link itself, not what it points to); nothing
+// there is not an error.
+void remove_if_there(FileSystem& fs, const std::string& path) {
+  try {
+    fs.remove_file(path);
+  } catch (const BasicError& e) {
+    if (e.code() != err::kFileNotFound) throw;
+  }
+}
 
 void clear_from(Screen& screen, int row, int col) {
   screen.move_cursor(row, col);
@@ -156,8 +167,14 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
   const std::string request_path = path_in(site.work_dir, std::string(kCardRequestFile));
   const std::string response_path = path_in(site.work_dir, std::string(kCardResponseFile));
 
-  site.trap.attempt(kWriteBatchLocation,
-                    [&] { site.fs.write_file(batch_path, card_batch_text(scanned_card)); });
+  // Both files are made anew: whatever stands at their names (an old file, a link that
+  // would send the card number elsewhere) is removed, and the new file is created where
+  // nothing stands, so no link is followed and no file of someone else's is reused.
+  site.trap.record_file_step(kCardBatchFileNumber, "{CB}");
+  site.trap.attempt(kWriteBatchLocation, [&] {
+    remove_if_there(site.fs, batch_path);
+    site.fs.create_file(batch_path, card_batch_text(scanned_card), 0644);
+  });
   clear_from(screen, 14, 1);
 
   const std::string line = card_request_line(request);
@@ -165,11 +182,16 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
   clear_from(screen, 9, 1);
   {
     RequestRemover remover(site.fs, request_path);
-    site.trap.attempt(kWriteRequestLocation, [&] {
+    site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
+    site.trap.attempt(kRemoveOldResponseLocation, [&] {
       // A response left by an earlier exchange (a decline stays on file) must not be
       // taken for the answer to this request when the client writes none.
-      if (site.fs.exists(response_path)) site.fs.remove_file(response_path);
-      site.fs.write_file(request_path, line, 0600);
+      remove_if_there(site.fs, response_path);
+    });
+    site.trap.record_file_step(kCardRequestFileNumber, "{RQ}");
+    site.trap.attempt(kWriteRequestLocation, [&] {
+      remove_if_there(site.fs, request_path);
+      site.fs.create_file(request_path, line, 0600);
     });
 
     screen.present();
@@ -179,6 +201,7 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
     });
 
     std::string content;
+    site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
     site.trap.attempt(kOpenResponseLocation, StepKind::card_reply_read,
                       [&] { content = site.fs.read_file(response_path); });
     ItemReader reader(std::move(content));
@@ -199,9 +222,10 @@ CardOutcome judge_card_reply(CardExchangeSite& site) {
   clear_line_from(screen, 14, 20);
   if (reply_approves(site.state.authorization_reply)) {
     const std::string response_path = path_in(site.work_dir, std::string(kCardResponseFile));
+    site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
     site.trap.attempt(kRemoveResponseLocation, [&] {
       // Judged again without an exchange, there may be no response file to remove.
-      if (site.fs.exists(response_path)) site.fs.remove_file(response_path);
+      remove_if_there(site.fs, response_path);
     });
     screen.screen_function(1);
     site.trap.record_file_step(kProgramDataFile, "{CA}");

@@ -20,6 +20,10 @@ namespace till::station {
 inline constexpr std::string_view kCardBatchFile = "CREDCARD.BAT";
 inline constexpr std::string_view kCardRequestFile = "REQUEST.TXT";
 inline constexpr std::string_view kCardResponseFile = "RESPONSE.TXT";
+// Their numbers for the error line (each step records its file and tag before it runs).
+inline constexpr int kCardBatchFileNumber = 16;
+inline constexpr int kCardRequestFileNumber = 17;
+inline constexpr int kCardResponseFileNumber = 18;
 
 // Line 2 of the batch file: the client with its request option, and, for a card that was
 // scanned, the client's second configuration ahead of it.

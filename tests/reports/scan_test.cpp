@@ -157,6 +157,9 @@ class NoRangeReads : public FileSystem {
   void write_file(const std::string& path, const std::string& content, unsigned mode) override {
     base_.write_file(path, content, mode);
   }
+  void create_file(const std::string& path, const std::string& content, unsigned mode) override {
+    base_.create_file(path, content, mode);
+  }
   void remove_file(const std::string& path) override { base_.remove_file(path); }
 
  private:

@@ -261,6 +261,32 @@ TEST_F(CardExchangeTest, AnEarlierResponseNeverAnswersANewRequest) {
   EXPECT_NE(card_activity(), 'Y');
 }
 
+// Links planted at the exchange's names are never written through: the files are made
+// anew in the station's directory, and what the links pointed to stays as it was.
+TEST_F(CardExchangeTest, TheFilesAreMadeAnewNeverThroughALink) {
+  AnsweringClient::write(dir.file("elsewhere"), "keep");
+  std::filesystem::create_symlink(dir.file("elsewhere"), dir.path / "REQUEST.TXT");
+  std::filesystem::create_symlink(dir.file("nowhere"), dir.path / "CREDCARD.BAT");
+  client.response = "1,2,3,4,5,6,7,8,9,APPROVED 1\r\n";
+  EXPECT_EQ(run_card_exchange(site, cash_request(), false), CardOutcome::approved);
+  EXPECT_EQ(*client.request, "4111111111111111,0125,-125.4,,,JOHN DOE            , 0,,");
+  EXPECT_EQ(client.request_mode, 0600u);
+  EXPECT_EQ(AnsweringClient::read(dir.file("elsewhere")), "keep");
+  EXPECT_FALSE(exists("nowhere"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.path / "CREDCARD.BAT"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path / "REQUEST.TXT")));
+}
+
+// A request file that cannot be made says so with its own tag and file name.
+TEST_F(CardExchangeTest, AnUnwritableRequestNamesItsOwnStep) {
+  trap.record_file_step(7, "{V4}");  // the history, read just before
+  std::filesystem::create_directory(dir.path / "REQUEST.TXT");
+  console.type("\x1a");  // Ctrl+Z at the retry line leaves
+  EXPECT_THROW(run_card_exchange(site, cash_request(), false), ChainTo);
+  EXPECT_EQ(row_text(console.last, 25, 12, 47), "{RQ} (REQUEST.TXT)  File Path Error ");
+  EXPECT_TRUE(client.runs.empty());
+}
+
 TEST_F(CardExchangeTest, JudgingTheHeldReplyWithoutAnExchange) {
   state.authorization_reply = "ACCEPTED 12";
   EXPECT_EQ(judge_card_reply(site), CardOutcome::approved);
