@@ -82,7 +82,7 @@ TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
   const std::string totals = shell_output(preview);
   EXPECT_NE(totals.find("job 1, copy 1: invoice 1 of 12-22-26 (ORIGINAL)"), std::string::npos)
       << totals;
-  EXPECT_NE(totals.find("job 2, copy 3: invoice 1 of 12-22-26 (ORIGINAL)"), std::string::npos)
+  EXPECT_NE(totals.find("job 2, copy 1: invoice 1 of 12-22-26 (ORIGINAL)"), std::string::npos)
       << totals;
   EXPECT_EQ(totals.find("job 3"), std::string::npos) << totals;
   const std::string shown =

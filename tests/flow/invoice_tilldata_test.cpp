@@ -53,11 +53,26 @@ TEST_F(ToolCommands, PartsGoToTheirHashedSlots) {
   EXPECT_EQ(a.stock_count_b(), 7);
   EXPECT_EQ(a.price("A"), 1.5);
   EXPECT_EQ(a.unit_cost(), 0.8);
-  // Importing again changes the part in place.
-  write("again.csv", "part_number,stock\nA,9\n");
-  ASSERT_EQ(tilldata(data.dir, "inventory import " + path("again.csv")).status, 0);
+  // Importing again would change the part on file: refused without --replace, with
+  // nothing written; with it the part changes in place and the old file is kept.
+  write("again.csv", "part_number,stock\nA,9\nB,1\n");
+  const std::string before = slurp(data.dir / "#INV.DAT");
+  r = tilldata(data.dir, "inventory import " + path("again.csv"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("already holds 1 part of " + path("again.csv") + " (A)"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(slurp(data.dir / "#INV.DAT"), before);
+  r = tilldata(data.dir, "inventory import " + path("again.csv") + " --replace");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("placed 2 parts in #INV.DAT (1 new, 1 changed)"), std::string::npos)
+      << r.out;
   EXPECT_EQ(data.rec<InventoryRecord>("#INV.DAT", 61).stock_count_a(), 9);
   EXPECT_EQ(rtrim(data.rec<InventoryRecord>("#INV.DAT", 61).description()), "FIRST");
+  const size_t kept = r.out.find("kept the old ");
+  ASSERT_NE(kept, std::string::npos) << r.out;
+  const std::string copy = r.out.substr(r.out.find(" as ", kept) + 4,
+                                        r.out.find('\n', kept) - r.out.find(" as ", kept) - 4);
+  EXPECT_EQ(slurp(copy), before);
 
   // A replaced number found through the supersede file.
   write("use.csv", "old_part_number,new_part_number\nOLD-A,A\n");

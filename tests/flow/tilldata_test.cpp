@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,8 +145,26 @@ TEST_F(TilldataTest, ExportThenImportGivesTheSameFiles) {
   const fs::path csv = root / "customers.csv";
   const ToolRun exported = tilldata({"customers", "export", csv.string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  const ToolRun imported = tilldata({"customers", "import", csv.string()});
+  // The customers on file are replaced only when asked, and kept first.
+  const ToolRun refused = tilldata({"customers", "import", csv.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("I-CUST.DAT holds " + std::to_string(i.size() / 512 - 1) +
+                             " customers; importing"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--replace"), std::string::npos);
+  const ToolRun imported = tilldata({"customers", "import", csv.string(), "--replace"});
   ASSERT_EQ(imported.status, 0) << imported.err;
+  for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"I-CUST.DAT", i},
+                                    {"A-CUST.DAT", a},
+                                    {"Z-CUST.DAT", z}}) {
+    const std::string copy = name + ".2027-03-04-100000.bak";
+    EXPECT_NE(imported.out.find("kept the old " + (data / name).string() + " as " +
+                                (data / copy).string()),
+              std::string::npos)
+        << imported.out;
+    EXPECT_EQ(stored(copy), bytes);
+  }
   EXPECT_EQ(stored("I-CUST.DAT"), i);
   EXPECT_EQ(stored("A-CUST.DAT"), a);
   EXPECT_EQ(stored("Z-CUST.DAT"), z);
@@ -263,14 +282,10 @@ TEST_F(TilldataTest, PrinterFieldsTakeOnlyTheSuitesPorts) {
     const char* value;
     const char* stored;  // nullptr: refused
   } cases[] = {
-      {"invoice_printer", "COM4:", "COM4:"},
-      {"invoice_printer", "lpt2", "LPT2:"},
-      {"label_printer", "COM1", "COM1:"},
-      {"invoice_printer", "LPT9:", nullptr},
-      {"invoice_printer", "COM9:", nullptr},
-      {"label_printer", "COM1:9600", nullptr},
-      {"label_printer", "PRN", nullptr},
-      {"invoice_printer", "", nullptr},
+      {"invoice_printer", "COM4:", "COM4:"}, {"invoice_printer", "lpt2", "LPT2:"},
+      {"label_printer", "COM1", "COM1:"},    {"invoice_printer", "LPT9:", nullptr},
+      {"invoice_printer", "COM9:", nullptr}, {"label_printer", "COM1:9600", nullptr},
+      {"label_printer", "PRN", nullptr},     {"invoice_printer", "", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.value);
@@ -315,6 +330,181 @@ TEST_F(TilldataTest, InitKeepsAnExistingDataSetAndShowCreatesNothing) {
   const ToolRun help = tilldata({"customers", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: tilldata"), std::string::npos);
+}
+
+TEST_F(TilldataTest, DatesAreRealDatesInTheFormOfEachField) {
+  ASSERT_EQ(tilldata({"init", data.string()}).status, 0);
+  struct Case {
+    const char* column;
+    const char* value;
+    bool good;
+  };
+  const Case cases[] = {
+      {"last_sale_date", "122226", true},  {"last_sale_date", "022928", true},  // leap year
+      {"last_sale_date", "", true},        {"last_sale_date", "022926", false},
+      {"last_sale_date", "023026", false}, {"last_sale_date", "120026", false},  // day 0
+      {"last_sale_date", "133126", false}, {"last_sale_date", "12-22-26", false},
+      {"start_date", "0398", true},        {"start_date", "1399", false},
+      {"card_expiry", "1229", true},       {"card_expiry", "9999", false},
+      {"card_expiry", "0025", false},
+  };
+  std::string csv = "company_name,last_sale_date,start_date,card_expiry\n";
+  for (const Case& c : cases) {
+    const std::string col = c.column;
+    csv += std::string("X,") + (col == "last_sale_date" ? c.value : "") + "," +
+           (col == "start_date" ? c.value : "") + "," + (col == "card_expiry" ? c.value : "") +
+           "\n";
+  }
+  spit(root / "dates.csv", csv);
+  const ToolRun r = tilldata({"customers", "import", (root / "dates.csv").string()});
+  EXPECT_EQ(r.status, 1);
+  int line = 1;
+  for (const Case& c : cases) {
+    const std::string at = "dates.csv:" + std::to_string(++line) + ": " + c.column;
+    EXPECT_EQ(r.err.find(at) == std::string::npos, c.good) << c.column << " " << c.value;
+  }
+  EXPECT_EQ(stored("I-CUST.DAT").size(), 512u);  // nothing written
+
+  // The business date of the program data file, MM-DD-YY.
+  EXPECT_EQ(tilldata({"config", "set", "business_date", "02-29-28"}).status, 0);
+  for (const char* bad : {"02-29-27", "04-31-27", "00-10-27", "12-22-2026", ""}) {
+    const ToolRun b = tilldata({"config", "set", "business_date", bad});
+    EXPECT_EQ(b.status, 1) << bad;
+  }
+  EXPECT_EQ(tilldata({"config", "get", "business_date"}).out, "02-29-28\n");
+}
+
+TEST_F(TilldataTest, EveryBadRowOfAnImportIsListedAndNothingWritten) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  const std::string inv = stored("#INV.DAT"), use = stored("#USE.DAT");
+  spit(root / "parts.csv",
+       "part_number,price,stock,last_sale_date\n"
+       "NEW-1,1.00,3,\n"
+       ",2,2,\n"
+       "NEW-2,x,1,\n"
+       "NEW-3,1,1,02-30-26\n"
+       "A-PART-NUMBER-TOO-LONG,1,1,\n"
+       "NEW-4,1,1\n"
+       "NEW-5,1e999,2,\n");
+  const ToolRun r = tilldata({"inventory", "import", (root / "parts.csv").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nothing was written; 6 problems:"), std::string::npos) << r.err;
+  size_t at = 0;
+  for (int line : {3, 4, 5, 6, 7, 8}) {
+    const size_t next = r.err.find("parts.csv:" + std::to_string(line) + ": ", at);
+    EXPECT_NE(next, std::string::npos) << "line " << line << "\n" << r.err;
+    at = next == std::string::npos ? at : next;
+  }
+  EXPECT_EQ(r.err.find("parts.csv:2:"), std::string::npos);
+  EXPECT_EQ(stored("#INV.DAT"), inv);
+
+  spit(root / "use.csv", "old_part_number,new_part_number\nOLD-1,\n,NEW-1\nFLT-95,FLT-110\n");
+  const ToolRun u = tilldata({"supersede", "import", (root / "use.csv").string()});
+  EXPECT_EQ(u.status, 1);
+  EXPECT_NE(u.err.find("use.csv:2: new no part number"), std::string::npos) << u.err;
+  EXPECT_NE(u.err.find("use.csv:3: old no part number"), std::string::npos) << u.err;
+  EXPECT_EQ(stored("#USE.DAT"), use);
+
+  spit(root / "order.csv", "part_number,quantity,colour\nA,1,2\nB,x\n");
+  const ToolRun o = tilldata({"order", "put", "1", (root / "order.csv").string()});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("order.csv:1: unknown column 'colour'"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("order.csv:3: 2 cells where the header has 3"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(data / "1.DAT"));
+}
+
+TEST_F(TilldataTest, AnOrderWaitingAtAStationIsReplacedOnlyWhenAsked) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  spit(root / "order.csv", "part_number,quantity,unit_price\nFLT-100,1,6.95\n");
+  const ToolRun first = tilldata({"order", "put", "2", (root / "order.csv").string()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("wrote 1 order line to"), std::string::npos) << first.out;
+  const std::string waiting = stored("2.DAT");
+  const ToolRun again = tilldata({"order", "put", "2", (root / "order.csv").string()});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("2.DAT holds an order of 1 line"), std::string::npos) << again.err;
+  const ToolRun replaced =
+      tilldata({"order", "put", "2", (root / "order.csv").string(), "--replace"});
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(stored("2.DAT.2027-03-04-100000.bak"), waiting);
+}
+
+TEST_F(TilldataTest, AMissingFileIsNamedWithAWayBackThatKeepsTheRest) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  fs::remove(data / "DEPOSIT.DAT");
+  fs::remove(data / "A-CUST.DAT");
+  const ToolRun shown = tilldata({"show", "DEPOSIT.DAT"});
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_NE(
+      shown.err.find("no file " + (data / "DEPOSIT.DAT").string() + ". The rest of the data set"),
+      std::string::npos)
+      << shown.err;
+  EXPECT_NE(shown.err.find("'tilldata init " + data.string() + " --missing'"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data / "DEPOSIT.DAT"));
+
+  // --missing makes those two and changes nothing else; the index comes from the
+  // customers on file.
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(data)) before[e.path().filename()] = slurp(e.path());
+  const ToolRun made = tilldata({"init", data.string(), "--missing"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find("A-CUST.DAT DEPOSIT.DAT"), std::string::npos) << made.out;
+  for (const auto& [name, bytes] : before) EXPECT_EQ(stored(name), bytes) << name;
+  EXPECT_EQ(stored("DEPOSIT.DAT").size(), 64u);
+  ASSERT_EQ(tilldata({"init", root.string() + "/fresh", "--demo"}).status, 0);
+  EXPECT_EQ(stored("A-CUST.DAT"), slurp(root / "fresh" / "A-CUST.DAT"));
+  EXPECT_EQ(tilldata({"init", data.string(), "--missing"}).out,
+            "nothing is missing in " + data.string() + "\n");
+
+  const ToolRun none = tilldata({"--data", (root / "nowhere").string(), "show", "SALES.DAT"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no data set in " + (root / "nowhere").string()), std::string::npos)
+      << none.err;
+  const ToolRun csv = tilldata({"customers", "import", (root / "absent.csv").string()});
+  EXPECT_NE(
+      csv.err.find("cannot read " + (root / "absent.csv").string() + ": there is no such file"),
+      std::string::npos)
+      << csv.err;
+}
+
+TEST_F(TilldataTest, PostingTableEntriesOnlyWhereTheStationPosts) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  const std::string table = stored("GLTABLE.DAT");
+  for (const char* category : {"99", "1", "17", "28", "0", "23x"}) {
+    const ToolRun r = tilldata({"gl", "set", category, "1000"});
+    EXPECT_EQ(r.status, 2) << category;
+    EXPECT_NE(r.err.find("16 and 19 to 27"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(stored("GLTABLE.DAT"), table);
+  for (const char* category : {"16", "19", "27"})
+    EXPECT_EQ(tilldata({"gl", "set", category, "1000"}).status, 0) << category;
+  EXPECT_EQ(stored("GLTABLE.DAT").size(), table.size());
+
+  // Counts in words.
+  spit(root / "one.csv", "company_name\nONE\n");
+  const std::string one =
+      tilldata({"customers", "import", (root / "one.csv").string(), "--replace"}).out;
+  EXPECT_EQ(one.substr(one.rfind("imported")),
+            "imported 1 customer into " + (data / "I-CUST.DAT").string() + "\n");
+  EXPECT_NE(tilldata({"inventory", "find", "NOPE"}).out.find("(1 slot read)"), std::string::npos);
+}
+
+TEST_F(TilldataTest, ForceKeepsADatedCopyOfEveryFileItReplaces) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  const std::string customers = stored("I-CUST.DAT"), pgm = stored("#PGM.DAT");
+  const ToolRun r = tilldata({"init", data.string(), "--force"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(stored("I-CUST.DAT.2027-03-04-100000.bak"), customers);
+  EXPECT_EQ(stored("#PGM.DAT.2027-03-04-100000.bak"), pgm);
+  EXPECT_NE(r.out.find("kept the old " + (data / "SALES.DAT").string()), std::string::npos);
+  // A kept copy is shown as the file it copies.
+  const ToolRun shown = tilldata({"show", "I-CUST.DAT.2027-03-04-100000.bak"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("ACME TOOL & DIE"), std::string::npos) << shown.out;
+  // A second --force in the same second keeps the first copies.
+  ASSERT_EQ(tilldata({"init", data.string(), "--force"}).status, 0);
+  EXPECT_EQ(stored("I-CUST.DAT.2027-03-04-100000.bak"), customers);
+  EXPECT_TRUE(fs::exists(data / "I-CUST.DAT.2027-03-04-100000-2.bak"));
 }
 
 }  // namespace

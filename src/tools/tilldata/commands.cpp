@@ -1,24 +1,20 @@
 // The list of subcommands. A new subcommand is a file of its own that defines a Command
 // (declared in tool.h) and one line here.
 #include <algorithm>
+#include <cstdlib>
 
+#include "foundation/config.h"
 #include "platform/error.h"
+#include "tools/tilldata/checks.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
 
 std::span<const Command* const> commands() {
   static const Command* const kList[] = {
-      &kInitCommand,
-      &kShowCommand,
-      &kConfigCommand,
-      &kCustomersCommand,
-      &kEmployeesCommand,
-      &kInventoryCommand,
-      &kSupersedeCommand,
-      &kGlCommand,
-      &kOrderCommand,
-      &kPreviewCommand,
+      &kInitCommand,      &kShowCommand,      &kConfigCommand,    &kCustomersCommand,
+      &kEmployeesCommand, &kInventoryCommand, &kSupersedeCommand, &kGlCommand,
+      &kOrderCommand,     &kPreviewCommand,
   };
   return kList;
 }
@@ -80,10 +76,47 @@ void check_flags(const Args& args, std::initializer_list<std::string_view> known
 }
 
 void require_file(Tool& tool, const std::string& path) {
-  if (!tool.fs.exists(path)) {
-    throw ToolError("no file " + path + " (create a data set with: tilldata init " + tool.data_dir +
-                    ")");
+  if (tool.fs.exists(path)) return;
+  const std::string pgm = path_in(tool.data_dir, std::string(kProgramDataFileName));
+  const size_t slash = path.rfind('/');
+  const bool in_data_dir =
+      slash == std::string::npos || path_in(tool.data_dir, path.substr(slash + 1)) == path;
+  if (!in_data_dir) throw ToolError("no file " + path);
+  if (!tool.fs.exists(pgm)) {
+    throw ToolError("no data set in " + tool.data_dir + " (it has no " +
+                    std::string(kProgramDataFileName) + "): create one with 'tilldata init " +
+                    tool.data_dir + "', or name the data folder with --data DIR");
   }
+  // Init on a folder that holds a data set would replace it all; the one file is what
+  // is missing.
+  throw ToolError("no file " + path + ". The rest of the data set in " + tool.data_dir +
+                  " is there: put the file back from a copy, or run 'tilldata init " +
+                  tool.data_dir + " --missing' to create the missing files empty (it changes no " +
+                  "other file)");
+}
+
+std::string read_input_file(Tool& tool, const std::string& name) {
+  if (!tool.fs.exists(name)) throw ToolError("cannot read " + name + ": there is no such file");
+  try {
+    return tool.fs.read_file(name);
+  } catch (const BasicError& e) {
+    throw ToolError("cannot read " + name + ": " + e.what());
+  }
+}
+
+void refuse_rows(const std::vector<std::string>& problems) {
+  // In the order of the file: by the line number after "SOURCE:".
+  auto line_of = [](const std::string& p) {
+    const size_t colon = p.find(':');
+    return colon == std::string::npos ? 0 : std::atoi(p.c_str() + colon + 1);
+  };
+  std::vector<std::string> sorted = problems;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const std::string& a, const std::string& b) {
+    return line_of(a) < line_of(b);
+  });
+  std::string msg = "nothing was written; " + count_of(int64_t(sorted.size()), "problem") + ":";
+  for (const std::string& p : sorted) msg += "\n  " + p;
+  throw ToolError(msg);
 }
 
 }  // namespace till::tilldata

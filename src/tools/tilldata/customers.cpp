@@ -7,17 +7,17 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "basic/mbf.h"
 #include "platform/error.h"
+#include "tools/tilldata/backup.h"
+#include "tools/tilldata/checks.h"
 
 namespace till::tilldata {
 
 namespace {
 
 constexpr std::string_view kNumberColumn = "customer_number";
-constexpr size_t kMostReportedErrors = 20;
 
 using Info = CustomerFieldInfo;
 using K = CustomerFieldKind;
@@ -43,10 +43,6 @@ std::string field_value(const CustomerRecord& c, const Info& f) {
       return std::to_string(get_int16(rec, off));
   }
   return {};
-}
-
-bool all_digits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
 // Why `value` cannot be stored in the field, or nothing when it can.
@@ -90,13 +86,8 @@ std::optional<std::string> refusal(const Info& f, std::string_view value) {
   if (name == "price_level" && (value.size() != 1 || value[0] < 'A' || value[0] > 'D')) {
     return "'" + std::string(value) + "' is not a price level A, B, C or D";
   }
-  if (name == "last_sale_date" && !(value.size() == 6 && all_digits(value))) {
-    return "'" + std::string(value) + "' is not a date MMDDYY";
-  }
-  if ((name == "card_expiry" || name == "start_date") &&
-      !(value.size() == 4 && all_digits(value))) {
-    return "'" + std::string(value) + "' is not a month MMYY";
-  }
+  if (name == "last_sale_date") return date_refusal(value, DateForm::mmddyy);
+  if (name == "card_expiry" || name == "start_date") return date_refusal(value, DateForm::mmyy);
   return std::nullopt;
 }
 
@@ -246,21 +237,31 @@ std::vector<CustomerRecord> read_customers(Tool& tool, const DataSetFiles& files
 int import_customers(Tool& tool, const Args& args) {
   const Args pos = positional(args, {"--suffix"});
   if (pos.size() != 2) throw UsageError("import needs one CSV file");
-  std::ifstream in(pos[1], std::ios::binary);
-  if (!in) throw ToolError("cannot read " + pos[1]);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::vector<CustomerRecord> customers = customers_from_csv(text.str(), pos[1]);
+  const std::vector<CustomerRecord> customers =
+      customers_from_csv(read_input_file(tool, pos[1]), pos[1]);
 
   const DataSetFiles files = files_of(args);
   const std::string path = tool.path(files.customer_file);
   CustomerFileHeader header = new_customer_header("CUSTOMER LIST");
   if (tool.fs.exists(path)) {
     // The header's own bytes (heading, the maintenance program's flag and counter) stay.
-    header = CustomerFile(tool.fs.open_records(path, kCustomerRecordLength)).peek_header();
+    CustomerFile file(tool.fs.open_records(path, kCustomerRecordLength));
+    header = file.peek_header();
+    const int64_t on_file =
+        std::min<int64_t>(header.next_record - 1, file.records().record_count()) - 1;
+    if (on_file > 0) {
+      if (!has_flag(args, "--replace")) {
+        refuse_without_replace(path + " holds " + count_of(on_file, "customer"),
+                               "importing " + pos[1] + " would replace them all with its " +
+                                   count_of(int64_t(customers.size()), "customer"));
+      }
+      keep_dated_copies(tool,
+                        {path, tool.path(files.alphabetic_index), tool.path(files.zip_index)});
+    }
   }
   write_customer_files(tool, tool.data_dir, files, header, customers);
-  tool.out << "imported " << customers.size() << " customers into " << path << "\n";
+  tool.out << "imported " << count_of(int64_t(customers.size()), "customer") << " into " << path
+           << "\n";
   return 0;
 }
 
@@ -279,7 +280,7 @@ int export_customers(Tool& tool, const Args& args) {
 }
 
 int run_customers(Tool& tool, const Args& args) {
-  check_flags(args, {}, {"--suffix"});
+  check_flags(args, {"--replace"}, {"--suffix"});
   const Args pos = positional(args, {"--suffix"});
   if (pos.empty()) throw UsageError("say import or export");
   if (pos[0] == "import") return import_customers(tool, args);
@@ -375,15 +376,7 @@ std::vector<CustomerRecord> customers_from_csv(const std::string& csv, const std
   }
   if (customers.size() + 2 > 32767)
     problems.push_back(source + ": too many customers for the file");
-  if (!problems.empty()) {
-    std::string msg = "nothing imported:";
-    for (size_t i = 0; i < problems.size() && i < kMostReportedErrors; ++i)
-      msg += "\n  " + problems[i];
-    if (problems.size() > kMostReportedErrors) {
-      msg += "\n  ... and " + std::to_string(problems.size() - kMostReportedErrors) + " more";
-    }
-    throw ToolError(msg);
-  }
+  if (!problems.empty()) refuse_rows(problems);
   return customers;
 }
 
@@ -398,7 +391,8 @@ CustomerFileHeader new_customer_header(const std::string& heading_text) {
 }
 
 void write_customer_files(Tool& tool, const std::string& dir, const DataSetFiles& files,
-                          CustomerFileHeader header, const std::vector<CustomerRecord>& customers) {
+                          CustomerFileHeader header, const std::vector<CustomerRecord>& customers,
+                          const std::function<bool(std::string_view)>& wanted) {
   header.next_record = static_cast<int>(customers.size()) + 2;
   std::string content(kCustomerRecordLength * (customers.size() + 1), '\0');
   auto bytes = [&](size_t n, size_t len) {
@@ -429,26 +423,30 @@ void write_customer_files(Tool& tool, const std::string& dir, const DataSetFiles
                        all.subspan((i + 1) * kZipIndexRecordLength, kZipIndexRecordLength));
     }
   }
-  tool.fs.write_file(path_in(dir, files.customer_file), content);
-  tool.fs.write_file(path_in(dir, files.alphabetic_index), alpha);
-  tool.fs.write_file(path_in(dir, files.zip_index), zip);
+  for (const auto& [name, text] :
+       {std::pair{&files.customer_file, &content}, std::pair{&files.alphabetic_index, &alpha},
+        std::pair{&files.zip_index, &zip}}) {
+    if (!wanted || wanted(*name)) tool.fs.write_file(path_in(dir, *name), *text);
+  }
 }
 
 const Command kCustomersCommand{
     "customers",
     "import or export the customer file as CSV (the index files are rebuilt)",
-    "usage: tilldata [--data DIR] customers import FILE.csv [--suffix N]\n"
+    "usage: tilldata [--data DIR] customers import FILE.csv [--replace] [--suffix N]\n"
     "       tilldata [--data DIR] customers export [FILE.csv] [--suffix N]\n\n"
     "export writes every customer record (deleted ones included) as CSV: a header row of\n"
     "field names, customer_number first, then one row per customer from 1001 on. Without\n"
     "FILE.csv it goes to standard output.\n\n"
     "import replaces the customer file with the rows of FILE.csv and rebuilds the\n"
-    "alphabetic index (A-CUST) and the zip index (Z-CUST). Columns may stand in any order\n"
-    "and may be left out; customer_number, when given, must run on from 1001. Every\n"
-    "value is checked first (width, numbers, Y/N, price level A-D, dates MMDDYY and\n"
-    "MMYY); when any row is bad nothing is written and each bad row is listed with its\n"
-    "line number. Bytes outside the named fields are written as blanks; the header\n"
-    "record keeps its heading text.\n\n"
+    "alphabetic index (A-CUST) and the zip index (Z-CUST). A customer file that holds\n"
+    "customers is replaced only with --replace, which first keeps a dated copy of each\n"
+    "of the three files beside it (I-CUST.DAT.YYYY-MM-DD-HHMMSS.bak ...). Columns may\n"
+    "stand in any order and may be left out; customer_number, when given, must run on\n"
+    "from 1001. Every value is checked first (width, numbers, Y/N, price level A-D, real\n"
+    "dates: last_sale_date MMDDYY, card_expiry and start_date MMYY); when any row is bad\n"
+    "nothing is written and every bad row is listed with its line number. Bytes outside\n"
+    "the named fields are written as blanks; the header record keeps its heading text.\n\n"
     "--suffix N   the data set: I-CUSTN.DAT (1 or none: I-CUST.DAT)\n",
     run_customers,
 };

@@ -2,7 +2,9 @@
 // customer file rebuilt from records, and the two index files derived from them.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/customer.h"
@@ -29,8 +31,10 @@ std::vector<CustomerRecord> customers_from_csv(const std::string& csv, const std
 // the upper-cased company name, the zip index by the zip code (characters 3-13 of
 // state_zip), each tie in record order; deleted customers are indexed like the others,
 // and record 1 of the alphabetic index holds the number of its last entry record.
+// `wanted` chooses which of the three files are written (by name); all when not given.
 void write_customer_files(Tool& tool, const std::string& dir, const DataSetFiles& files,
-                          CustomerFileHeader header, const std::vector<CustomerRecord>& customers);
+                          CustomerFileHeader header, const std::vector<CustomerRecord>& customers,
+                          const std::function<bool(std::string_view)>& wanted = {});
 
 // A header for a new file: no customers, numbering from 1001, the report heading text.
 CustomerFileHeader new_customer_header(const std::string& heading_text);

@@ -278,7 +278,8 @@ void set_demo_program_data(ProgramDataImage& pgm) {
   pgm.set("post_to_journal", "Y");
   pgm.set("tone_frequency", "800").set("primary_colour", "14").set("secondary_colour", "15");
   pgm.set("background_colour", "1");
-  for (const char* port : {"printer_port_1", "printer_port_2", "printer_port_3", "invoice_printer"}) {
+  for (const char* port :
+       {"printer_port_1", "printer_port_2", "printer_port_3", "invoice_printer"}) {
     pgm.set(port, "LPT1:");
   }
   // Labels go to their own device, so that on the demo their bytes land in LPT2.PRN and

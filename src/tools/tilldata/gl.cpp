@@ -89,12 +89,18 @@ int64_t put_account(RecordFile& accounts, const std::string& account, const std:
   return n;
 }
 
+// Only the categories the station posts to: an entry anywhere else is never read, and
+// would only grow the file.
 int category_of(const std::string& text) {
   int n = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || n < 1 || n > 32000)
-    throw UsageError("'" + text + "' is not a posting category (a record number of GLTABLE.DAT)");
-  return n;
+  const bool whole = r.ec == std::errc() && r.ptr == text.data() + text.size();
+  for (const Category& c : kCategories) {
+    if (whole && c.number == n) return n;
+  }
+  throw UsageError("'" + text +
+                   "' is not a posting category the station uses: 16 and 19 to 27 (see "
+                   "'tilldata gl list')");
 }
 
 std::string joined(const Args& words, size_t from) {

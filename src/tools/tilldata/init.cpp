@@ -1,5 +1,6 @@
 // `tilldata init DIR [--demo]`: every data file the programs open, each with a valid
 // header record, so that both programs start on a fresh directory.
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "records/inventory.h"
 #include "records/sales.h"
 #include "records/station_files.h"
+#include "tools/tilldata/backup.h"
 #include "tools/tilldata/customers.h"
 #include "tools/tilldata/demo.h"
 #include "tools/tilldata/program_data.h"
@@ -27,6 +29,7 @@ struct InitOptions {
   std::string dir;
   bool demo = false;
   bool force = false;
+  bool missing = false;  // only the files that are not there
   int inventory_size = kDefaultInventorySize;
   int supersede_size = kDefaultSupersedeSize;
 };
@@ -94,6 +97,11 @@ std::string program_data(const InitOptions& o, Clock& clock) {
   return pgm.content();
 }
 
+// Whether init writes the file: every one, or with --missing only those not there.
+bool wanted(Tool& tool, const InitOptions& o, std::string_view name) {
+  return !o.missing || !tool.fs.exists(path_in(o.dir, std::string(name)));
+}
+
 void write_ledger(Tool& tool, const InitOptions& o) {
   const std::vector<DemoAccount> accounts = o.demo ? demo_accounts() : std::vector<DemoAccount>{};
   GlTableRecord blank_category;
@@ -114,8 +122,10 @@ void write_ledger(Tool& tool, const InitOptions& o) {
   }
   std::string gltable;
   for (const GlTableRecord& r : table) gltable += bytes_of(r);
-  tool.fs.write_file(path_in(o.dir, std::string(kGlTableFileName)), gltable);
-  tool.fs.write_file(path_in(o.dir, std::string(kGlAccountFileName)), gl);
+  if (wanted(tool, o, kGlTableFileName))
+    tool.fs.write_file(path_in(o.dir, std::string(kGlTableFileName)), gltable);
+  if (wanted(tool, o, kGlAccountFileName))
+    tool.fs.write_file(path_in(o.dir, std::string(kGlAccountFileName)), gl);
 }
 
 // Every file written here, for the check that init does not overwrite a data set.
@@ -147,15 +157,31 @@ std::vector<std::string> file_names(const InitOptions& o) {
 void write_data_set(Tool& tool, const InitOptions& o) {
   const std::string& dir = o.dir;
   auto write = [&](std::string_view name, const std::string& content) {
-    tool.fs.write_file(path_in(dir, std::string(name)), content);
+    if (wanted(tool, o, name)) tool.fs.write_file(path_in(dir, std::string(name)), content);
   };
   write(kProgramDataFileName, program_data(o, tool.clock));
 
-  const std::vector<CustomerRecord> customers =
-      o.demo ? demo_customers() : std::vector<CustomerRecord>{};
-  write_customer_files(tool, dir, roster_data_set(""),
-                       new_customer_header(o.demo ? demo_customer_heading() : "CUSTOMER LIST"),
-                       customers);
+  const DataSetFiles customer_files = roster_data_set("");
+  const std::string customer_path = path_in(dir, customer_files.customer_file);
+  if (o.missing && tool.fs.exists(customer_path)) {
+    // The customers are there: a missing index is rebuilt from them.
+    if (wanted(tool, o, customer_files.alphabetic_index) ||
+        wanted(tool, o, customer_files.zip_index)) {
+      CustomerFile file(tool.fs.open_records(customer_path, kCustomerRecordLength));
+      const CustomerFileHeader h = file.peek_header();
+      const int64_t last = std::min<int64_t>(h.next_record - 1, file.records().record_count());
+      std::vector<CustomerRecord> customers;
+      for (int64_t r = 2; r <= last; ++r) customers.push_back(file.read(r));
+      write_customer_files(tool, dir, customer_files, h, customers,
+                           [&](std::string_view name) { return wanted(tool, o, name); });
+    }
+  } else {
+    const std::vector<CustomerRecord> customers =
+        o.demo ? demo_customers() : std::vector<CustomerRecord>{};
+    write_customer_files(tool, dir, customer_files,
+                         new_customer_header(o.demo ? demo_customer_heading() : "CUSTOMER LIST"),
+                         customers, [&](std::string_view name) { return wanted(tool, o, name); });
+  }
 
   write(kInventoryFileName, repeated(InventoryRecord::empty_slot(), o.inventory_size));
   write(kSupersedeFileName, repeated(SupersedeRecord::empty_slot(), o.supersede_size));
@@ -199,29 +225,77 @@ void write_data_set(Tool& tool, const InitOptions& o) {
   }
 }
 
+// The number of records of a hashed file already there, for the table size of a missing
+// one beside it: the program data file's size when it is there, or the file's own.
+int size_on_file(Tool& tool, const InitOptions& o, std::string_view name, int record_length,
+                 bool inventory, int fallback) {
+  Tool in_dir{tool.fs, tool.clock, o.dir, tool.out, tool.err};
+  if (tool.fs.exists(path_in(o.dir, std::string(kProgramDataFileName)))) {
+    const TableSizes sizes = read_table_sizes(in_dir);
+    const int n = inventory ? int(sizes.inventory) : sizes.supersede;
+    if (n >= 2) return n;
+  }
+  const std::string path = path_in(o.dir, std::string(name));
+  if (tool.fs.exists(path)) {
+    const int64_t n = tool.fs.open_records(path, record_length)->record_count();
+    if (n >= 2 && n <= 32000) return int(n);
+  }
+  return fallback;
+}
+
 int run_init(Tool& tool, const Args& args) {
-  check_flags(args, {"--demo", "--force"}, {"--inventory-size", "--supersede-size"});
+  check_flags(args, {"--demo", "--force", "--missing"}, {"--inventory-size", "--supersede-size"});
   const Args pos = positional(args, {"--inventory-size", "--supersede-size"});
   if (pos.size() != 1) throw UsageError("init needs the directory to create the data set in");
   InitOptions o;
   o.dir = pos[0];
   o.demo = has_flag(args, "--demo");
   o.force = has_flag(args, "--force");
+  o.missing = has_flag(args, "--missing");
+  if (o.missing && (o.demo || o.force))
+    throw UsageError(
+        "--missing adds empty files to a data set; it goes with neither --demo nor "
+        "--force");
   o.inventory_size = size_option(args, "--inventory-size", kDefaultInventorySize);
   o.supersede_size = size_option(args, "--supersede-size", kDefaultSupersedeSize);
 
   std::error_code ec;
   std::filesystem::create_directories(o.dir, ec);
   if (ec) throw ToolError("cannot create " + o.dir + ": " + ec.message());
-  if (!o.force) {
-    std::string present;
+  std::vector<std::string> present;
+  for (const std::string& name : file_names(o)) {
+    if (tool.fs.exists(path_in(o.dir, name))) present.push_back(name);
+  }
+  if (o.missing) {
+    // A missing hashed file gets the size the rest of the data set expects.
+    o.inventory_size =
+        size_on_file(tool, o, kInventoryFileName, InventoryRecord::kLength, true, o.inventory_size);
+    o.supersede_size = size_on_file(tool, o, kSupersedeFileName, SupersedeRecord::kLength, false,
+                                    o.supersede_size);
+    std::string created;
     for (const std::string& name : file_names(o)) {
-      if (tool.fs.exists(path_in(o.dir, name))) present += " " + name;
+      if (!tool.fs.exists(path_in(o.dir, name))) created += " " + name;
     }
-    if (!present.empty()) {
-      throw ToolError(o.dir + " already holds a data set (" + present.substr(1) +
-                      "); give --force to replace it");
+    if (created.empty()) {
+      tool.out << "nothing is missing in " << o.dir << "\n";
+      return 0;
     }
+    write_data_set(tool, o);
+    tool.out << "created the missing files in " << o.dir << ":" << created
+             << " (empty; no other file was changed)\n";
+    return 0;
+  }
+  if (!present.empty()) {
+    if (!o.force) {
+      std::string names;
+      for (const std::string& n : present) names += " " + n;
+      throw ToolError(o.dir + " already holds a data set (" + names.substr(1) +
+                      "); give --force to replace it (a dated copy of every file is kept), or "
+                      "--missing to create only the files that are missing");
+    }
+    std::vector<std::string> paths;
+    for (const std::string& n : present) paths.push_back(path_in(o.dir, n));
+    keep_dated_copies(tool, paths);
   }
   write_data_set(tool, o);
   tool.out << "created " << (o.demo ? "the demo data set" : "an empty data set") << " in " << o.dir
@@ -234,7 +308,8 @@ int run_init(Tool& tool, const Args& args) {
 const Command kInitCommand{
     "init",
     "create every data file of a new data set (--demo: a demo shop)",
-    "usage: tilldata init DIR [--demo] [--force] [--inventory-size N] [--supersede-size M]\n\n"
+    "usage: tilldata init DIR [--demo] [--force | --missing] [--inventory-size N]\n"
+    "                     [--supersede-size M]\n\n"
     "Creates DIR (when missing) and in it every data file the programs open, each with a\n"
     "valid header record: #PGM.DAT (the configuration: business date today, colours,\n"
     "printer ports LPT1:, order numbers from 1), I-CUST.DAT with A-CUST.DAT and\n"
@@ -245,7 +320,11 @@ const Command kInitCommand{
     "--demo              the demo shop CORNER SUPPLY CO. of 12-22-26: its configuration,\n"
     "                    about forty customers, G/L accounts, COUNTRY.DAT, AREACODE.TXT,\n"
     "                    and three operators with log-in switched on (JMD, RTK, ALS)\n"
-    "--force             replace the files of a data set already in DIR\n"
+    "--force             replace the files of a data set already in DIR, keeping a dated\n"
+    "                    copy of each (FILE.YYYY-MM-DD-HHMMSS.bak)\n"
+    "--missing           create only the files missing from the data set in DIR, empty\n"
+    "                    (a missing index is rebuilt from the customer file); no other\n"
+    "                    file is changed\n"
     "--inventory-size N  records of #INV.DAT (default 1000)\n"
     "--supersede-size M  records of #USE.DAT (default 200)\n",
     run_init,

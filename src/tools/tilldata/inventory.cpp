@@ -8,12 +8,15 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 
 #include "basic/fields.h"
 #include "basic/numtext.h"
 #include "foundation/config.h"
+#include "tools/tilldata/backup.h"
+#include "tools/tilldata/checks.h"
 #include "tools/tilldata/demo.h"
 #include "tools/tilldata/tool.h"
 
@@ -45,12 +48,12 @@ CsvTable read_csv_table(const std::string& text, const std::string& source) {
     if (!empty) {
       if (table.columns.empty()) {
         table.columns = cells;
+        table.header_line = row_line;
+      } else if (cells.size() != table.columns.size()) {
+        table.problems.push_back(source + ":" + std::to_string(row_line) + ": " +
+                                 count_of(int64_t(cells.size()), "cell") +
+                                 " where the header has " + std::to_string(table.columns.size()));
       } else {
-        if (cells.size() != table.columns.size()) {
-          throw ToolError(source + ":" + std::to_string(row_line) + ": " +
-                          std::to_string(cells.size()) + " cells where the header has " +
-                          std::to_string(table.columns.size()));
-        }
         table.rows.push_back(cells);
         table.lines.push_back(row_line);
       }
@@ -171,11 +174,17 @@ int64_t place(SlotTable<R>& table, int64_t home, const std::string& stored, Numb
   return r.kind == ProbeResult::Kind::exhausted ? 0 : r.slot;
 }
 
-std::string stored_number_or_throw(const std::string& part, const std::string& where) {
+// The stored form of a part number, or why it cannot be one.
+std::optional<std::string> stored_number(const std::string& part, std::string& why) {
   const std::string trimmed = rtrim(ltrim(part));
-  if (trimmed.empty()) throw ToolError(where + ": no part number");
-  if (trimmed.size() > 15)
-    throw ToolError(where + ": part number '" + trimmed + "' is longer than 15");
+  if (trimmed.empty()) {
+    why = "no part number";
+    return std::nullopt;
+  }
+  if (trimmed.size() > 15) {
+    why = "part number '" + trimmed + "' is longer than 15 characters";
+    return std::nullopt;
+  }
   return stored_part_number(part_key(trimmed));
 }
 
@@ -192,109 +201,178 @@ InventoryRecord new_part(const std::string& stored) {
 }
 
 // Columns that are not a field of their own: stock sets both counts, price is level A,
-// cost is the unit cost.
+// cost is the unit cost. nullptr: no such column.
+const FieldSpec* inventory_column(const std::string& column) {
+  const std::string name = column == "price" ? "price_a" : column == "cost" ? "unit_cost" : column;
+  for (const FieldSpec& f : InventoryRecord::kLayout) {
+    if (f.enc != Enc::unused && name == f.name) return &f;
+  }
+  return nullptr;
+}
+
 void set_inventory_cell(InventoryRecord& r, const std::string& column, const std::string& value) {
   if (column == "part_number") return;
   if (column == "stock") {
-    set_field_from_text(r.bytes(), InventoryRecord::F::stock_count_a, value);
+    try {
+      set_field_from_text(r.bytes(), InventoryRecord::F::stock_count_a, value);
+    } catch (const std::invalid_argument&) {
+      throw std::invalid_argument("stock: not a whole number '" + value + "'");
+    }
     set_field_from_text(r.bytes(), InventoryRecord::F::stock_count_b, value);
     return;
   }
-  const std::string name = column == "price" ? "price_a" : column == "cost" ? "unit_cost" : column;
-  for (const FieldSpec& f : InventoryRecord::kLayout) {
-    if (f.enc != Enc::unused && name == f.name) {
-      set_field_from_text(r.bytes(), f, value);
-      return;
-    }
+  const FieldSpec* f = inventory_column(column);
+  if (std::string_view(f->name) == InventoryRecord::F::last_sale_date.name) {
+    if (auto why = date_refusal(rtrim(value), DateForm::mm_dd_yy))
+      throw std::invalid_argument("last_sale_date: " + *why);
   }
-  throw std::invalid_argument("unknown column " + column);
+  set_field_from_text(r.bytes(), *f, value);
 }
 
-struct ImportCounts {
-  int added = 0, updated = 0;
+// What an import would do to a hashed file, before it is written: the rows that add a
+// record, those that change one already on file (named for the message), and every
+// row that cannot be placed.
+struct ImportPlan {
+  int added = 0;
+  std::vector<std::string> changed;  // part numbers already on file that a row changes
+  std::vector<std::string> problems;
 };
 
-ImportCounts import_parts(Tool& tool, const CsvTable& csv, const std::string& source) {
+// Writes the plan's table back, or refuses: any bad row; changes to records on file
+// without --replace (with it, a dated copy first).
+template <class R>
+void carry_out(Tool& tool, SlotTable<R>& table, const ImportPlan& plan, const std::string& source,
+               bool replace, const char* record_word) {
+  if (!plan.problems.empty()) refuse_rows(plan.problems);
+  if (!plan.changed.empty()) {
+    if (!replace) {
+      std::string named;
+      for (size_t i = 0; i < plan.changed.size() && i < 5; ++i)
+        named += (i ? ", " : "") + plan.changed[i];
+      if (plan.changed.size() > 5) named += ", ...";
+      refuse_without_replace(table.path() + " already holds " +
+                                 count_of(int64_t(plan.changed.size()), record_word) + " of " +
+                                 source + " (" + named + ")",
+                             "importing would change them");
+    }
+    keep_dated_copies(tool, {table.path()});
+  }
+  table.write_back();
+}
+
+ImportPlan import_parts(Tool& tool, const CsvTable& csv, const std::string& source, bool replace) {
   const TableSizes sizes = read_table_sizes(tool);
   SlotTable<InventoryRecord> table(tool, kInventoryFileName, sizes.inventory);
   const int part_col = csv.column("part_number");
   if (part_col < 0) throw ToolError(source + ": no part_number column");
-  ImportCounts counts;
+  ImportPlan plan;
+  // An unknown column makes every row doubtful: said at once, with the rows' own faults.
+  std::vector<std::string> unknown;
+  for (const std::string& c : csv.columns) {
+    if (c != "part_number" && c != "stock" && !inventory_column(c))
+      unknown.push_back(source + ":" + std::to_string(csv.header_line) + ": unknown column '" + c +
+                        "'");
+  }
+  if (!unknown.empty()) {
+    unknown.insert(unknown.end(), csv.problems.begin(), csv.problems.end());
+    refuse_rows(unknown);
+  }
+  plan.problems = csv.problems;
+  std::set<int64_t> added_here;
   for (size_t i = 0; i < csv.rows.size(); ++i) {
     const auto& row = csv.rows[i];
-    const std::string where = source + ":" + std::to_string(csv.lines[i]);
-    const std::string stored = stored_number_or_throw(row[size_t(part_col)], where);
-    const int64_t home = inventory_slot(part_hash(part_key(stored)), sizes.inventory);
+    const std::string where = source + ":" + std::to_string(csv.lines[i]) + ": ";
+    std::string why;
+    const std::optional<std::string> stored = stored_number(row[size_t(part_col)], why);
+    if (!stored) {
+      plan.problems.push_back(where + why);
+      continue;
+    }
+    const int64_t home = inventory_slot(part_hash(part_key(*stored)), sizes.inventory);
     const int64_t slot =
-        place(table, home, stored, [](const InventoryRecord& r) { return r.part_number(); });
+        place(table, home, *stored, [](const InventoryRecord& r) { return r.part_number(); });
     if (slot == 0) {
-      throw ToolError(where + ": no free slot for " + ltrim(stored) + " in " + table.path() + " (" +
-                      std::to_string(table.used()) + " of " +
-                      std::to_string(int64_t(sizes.inventory) - 1) +
-                      " slots used); nothing was written. Give the file a larger table size.");
+      plan.problems.push_back(where + "no free slot for " + ltrim(*stored) + " in " + table.path() +
+                              " (" + std::to_string(table.used()) + " of " +
+                              std::to_string(int64_t(sizes.inventory) - 1) +
+                              " slots used); give the file a larger table size");
+      continue;
     }
     InventoryRecord& rec = table.at(slot);
     if (rec.is_empty_slot()) {
-      rec = new_part(stored);
-      ++counts.added;
-    } else {
-      ++counts.updated;
+      rec = new_part(*stored);
+      added_here.insert(slot);
+      ++plan.added;
+    } else if (!added_here.count(slot)) {
+      plan.changed.push_back(ltrim(*stored));
     }
     try {
       for (size_t c = 0; c < csv.columns.size(); ++c)
         set_inventory_cell(rec, csv.columns[c], row[c]);
     } catch (const std::invalid_argument& e) {
-      throw ToolError(where + ": " + e.what() + "; nothing was written");
+      plan.problems.push_back(where + e.what());
     } catch (const BasicError& e) {
-      throw ToolError(where + ": " + e.what() + "; nothing was written");
+      plan.problems.push_back(where + e.what());
     }
     table.mark(slot);
   }
-  table.write_back();
-  return counts;
+  carry_out(tool, table, plan, source, replace, "part");
+  return plan;
 }
 
-int import_supersedes(Tool& tool, const CsvTable& csv, const std::string& source) {
+ImportPlan import_supersedes(Tool& tool, const CsvTable& csv, const std::string& source,
+                             bool replace) {
   const TableSizes sizes = read_table_sizes(tool);
   SlotTable<SupersedeRecord> table(tool, kSupersedeFileName, sizes.supersede);
   const int old_col = csv.column("old_part_number");
   const int new_col = csv.column("new_part_number");
   if (old_col < 0 || new_col < 0)
     throw ToolError(source + ": needs the columns old_part_number and new_part_number");
+  ImportPlan plan;
+  plan.problems = csv.problems;
+  std::set<int64_t> added_here;
   for (size_t i = 0; i < csv.rows.size(); ++i) {
     const auto& row = csv.rows[i];
-    const std::string where = source + ":" + std::to_string(csv.lines[i]);
-    const std::string old_number = stored_number_or_throw(row[size_t(old_col)], where);
-    const std::string new_number = stored_number_or_throw(row[size_t(new_col)], where);
-    const int64_t home = supersede_slot(part_hash(part_key(old_number)), sizes.supersede);
-    const int64_t slot = place(table, home, old_number,
+    const std::string where = source + ":" + std::to_string(csv.lines[i]) + ": ";
+    std::string why_old, why_new;
+    const std::optional<std::string> old_number = stored_number(row[size_t(old_col)], why_old);
+    const std::optional<std::string> new_number = stored_number(row[size_t(new_col)], why_new);
+    if (!old_number || !new_number) {
+      plan.problems.push_back(where + (old_number ? "new " + why_new : "old " + why_old));
+      continue;
+    }
+    const int64_t home = supersede_slot(part_hash(part_key(*old_number)), sizes.supersede);
+    const int64_t slot = place(table, home, *old_number,
                                [](const SupersedeRecord& r) { return r.old_part_number(); });
     if (slot == 0) {
-      throw ToolError(where + ": no free slot for " + ltrim(old_number) + " in " + table.path() +
-                      "; nothing was written");
+      plan.problems.push_back(where + "no free slot for " + ltrim(*old_number) + " in " +
+                              table.path());
+      continue;
     }
     SupersedeRecord& rec = table.at(slot);
-    rec.set_old_part_number(old_number);
-    rec.set_new_part_number(new_number);
+    if (rec.is_empty_slot()) {
+      added_here.insert(slot);
+      ++plan.added;
+    } else if (!added_here.count(slot)) {
+      plan.changed.push_back(ltrim(*old_number));
+    }
+    rec.set_old_part_number(*old_number);
+    rec.set_new_part_number(*new_number);
     table.mark(slot);
   }
-  table.write_back();
-  return static_cast<int>(csv.rows.size());
-}
-
-std::string read_text(Tool& tool, const std::string& name) {
-  // A CSV file is named as the user typed it, relative to the working directory.
-  return tool.fs.read_file(name);
+  carry_out(tool, table, plan, source, replace, "replaced part number");
+  return plan;
 }
 
 int run_inventory(Tool& tool, const Args& args) {
-  check_flags(args, {});
+  check_flags(args, {"--replace"});
   const Args pos = positional(args);
   if (pos.size() == 2 && pos[0] == "import") {
-    const CsvTable csv = read_csv_table(read_text(tool, pos[1]), pos[1]);
-    const ImportCounts c = import_parts(tool, csv, pos[1]);
-    tool.out << "placed " << c.added + c.updated << " parts in " << kInventoryFileName << " ("
-             << c.added << " new, " << c.updated << " changed)\n";
+    const CsvTable csv = read_csv_table(read_input_file(tool, pos[1]), pos[1]);
+    const ImportPlan p = import_parts(tool, csv, pos[1], has_flag(args, "--replace"));
+    tool.out << "placed " << count_of(p.added + int64_t(p.changed.size()), "part") << " in "
+             << kInventoryFileName << " (" << p.added << " new, " << p.changed.size()
+             << " changed)\n";
     return 0;
   }
   if (pos.size() == 2 && pos[0] == "find") {
@@ -303,10 +381,10 @@ int run_inventory(Tool& tool, const Args& args) {
     auto sup = tool.fs.open_records(tool.path(kSupersedeFileName), SupersedeRecord::kLength);
     const PartPlace p = locate_part(*inv, *sup, sizes.inventory, sizes.supersede, pos[1]);
     if (p.slot == 0) {
-      tool.out << pos[1] << ": not on file (" << p.probes << " slots read)\n";
+      tool.out << pos[1] << ": not on file (" << count_of(p.probes, "slot") << " read)\n";
       return 1;
     }
-    tool.out << pos[1] << ": slot " << p.slot << " (" << p.probes << " slots read)";
+    tool.out << pos[1] << ": slot " << p.slot << " (" << count_of(p.probes, "slot") << " read)";
     if (p.superseded) tool.out << ", superseded by " << ltrim(p.part_number);
     tool.out << "\n";
     for (const FieldSpec& f : InventoryRecord::kLayout) {
@@ -319,12 +397,14 @@ int run_inventory(Tool& tool, const Args& args) {
 }
 
 int run_supersede(Tool& tool, const Args& args) {
-  check_flags(args, {});
+  check_flags(args, {"--replace"});
   const Args pos = positional(args);
   if (pos.size() != 2 || pos[0] != "import") throw UsageError("supersede needs 'import FILE.csv'");
-  const CsvTable csv = read_csv_table(read_text(tool, pos[1]), pos[1]);
-  const int n = import_supersedes(tool, csv, pos[1]);
-  tool.out << "placed " << n << " replaced part numbers in " << kSupersedeFileName << "\n";
+  const CsvTable csv = read_csv_table(read_input_file(tool, pos[1]), pos[1]);
+  const ImportPlan p = import_supersedes(tool, csv, pos[1], has_flag(args, "--replace"));
+  tool.out << "placed " << count_of(p.added + int64_t(p.changed.size()), "replaced part number")
+           << " in " << kSupersedeFileName << " (" << p.added << " new, " << p.changed.size()
+           << " changed)\n";
   return 0;
 }
 
@@ -457,20 +537,23 @@ std::string demo_supersedes_csv() {
 
 void write_demo_inventory(Tool& tool, const std::string& dir) {
   Tool in_dir{tool.fs, tool.clock, dir, tool.out, tool.err};
-  import_parts(in_dir, read_csv_table(demo_parts_csv(), "demo parts"), "demo parts");
+  import_parts(in_dir, read_csv_table(demo_parts_csv(), "demo parts"), "demo parts", false);
   import_supersedes(in_dir, read_csv_table(demo_supersedes_csv(), "demo supersedes"),
-                    "demo supersedes");
+                    "demo supersedes", false);
 }
 
 const Command kInventoryCommand{
     "inventory",
     "place parts in #INV.DAT by their hash (import CSV), or look one up",
-    "usage: tilldata [--data DIR] inventory import FILE.csv\n"
+    "usage: tilldata [--data DIR] inventory import FILE.csv [--replace]\n"
     "       tilldata [--data DIR] inventory find PART\n\n"
     "import places every row of FILE.csv at the slot its part number hashes to (the\n"
-    "table size N is inventory_table_size of #PGM.DAT), probing on as the station does; a\n"
-    "part already on file is changed in place. When a part finds no free slot, nothing is\n"
-    "written. The header row names the columns: part_number (required), description,\n"
+    "table size N is inventory_table_size of #PGM.DAT), probing on as the station does.\n"
+    "A part already on file is changed in place only with --replace, which first keeps a\n"
+    "dated copy of #INV.DAT beside it. Every row is checked first (numbers, dates\n"
+    "MM-DD-YY, a free slot for each new part); when any is bad, every bad row is listed\n"
+    "with its line number and nothing is written. The header row names the columns: part_number "
+    "(required), description,\n"
     "unit, item_code, item_ref, stock (both stock counts) or stock_count_a and\n"
     "stock_count_b, price (level A) and price_b, price_c, price_d, cost, units_sold_total,\n"
     "units_sold_period, period_stamp, last_sale_date, deleted_flag (Y), history_code (hex).\n\n"
@@ -482,10 +565,12 @@ const Command kInventoryCommand{
 const Command kSupersedeCommand{
     "supersede",
     "place replaced part numbers in #USE.DAT by their hash (import CSV)",
-    "usage: tilldata [--data DIR] supersede import FILE.csv\n\n"
+    "usage: tilldata [--data DIR] supersede import FILE.csv [--replace]\n\n"
     "Places every row of FILE.csv (columns old_part_number and new_part_number) at the\n"
     "slot the old number hashes to in #USE.DAT (supersede_table_size of #PGM.DAT). The\n"
-    "station then invoices an old number under its new one.\n",
+    "station then invoices an old number under its new one. An old number already on\n"
+    "file is changed only with --replace (a dated copy of #USE.DAT is kept first); bad\n"
+    "rows are all listed and nothing is written.\n",
     run_supersede,
 };
 

@@ -134,20 +134,25 @@ int run_preview(Tool& tool, const Args& args) {
   const std::vector<PreviewCopy> copies = parse(tool.fs.read_file(pos[0]));
   const bool totals_only = has_flag(args, "--totals");
   int jobs = 0;
+  int copy_in_job = 0;  // copies count from 1 within each job
   for (size_t k = 0; k < copies.size(); ++k) {
     const PreviewCopy& copy = copies[k];
     const std::string label = copy_label(copy);
-    if (label == "(ORIGINAL)" || jobs == 0) ++jobs;
+    if (label == "(ORIGINAL)" || jobs == 0) {
+      ++jobs;
+      copy_in_job = 0;
+    }
+    ++copy_in_job;
     std::string head = "invoice " + invoice_number(copy);
     const std::string date = invoice_date(copy);
     if (!date.empty()) head += " of " + date;
     if (!label.empty()) head += " " + label;
     if (totals_only) {
-      tool.out << "job " << jobs << ", copy " << k + 1 << ": " << head << ": " << totals_of(copy)
-               << "\n";
+      tool.out << "job " << jobs << ", copy " << copy_in_job << ": " << head << ": "
+               << totals_of(copy) << "\n";
       continue;
     }
-    tool.out << "=== job " << jobs << ", copy " << k + 1 << ": " << head << " ===\n";
+    tool.out << "=== job " << jobs << ", copy " << copy_in_job << ": " << head << " ===\n";
     bool blank = false;
     for (const std::string& l : copy.lines) {
       // Runs of line feeds place the blocks on the page; one blank line shows the gap.
@@ -174,7 +179,8 @@ const Command kPreviewCommand{
     "Reads the bytes the station sent to an invoice printer (for example LPT1.PRN) and\n"
     "shows every copy as text: the PCL commands are left out, the form's captions and\n"
     "the printed lines stay, and each copy ends with its totals (Taxable, Labor,\n"
-    "Sales-Tax, Shipping, Discount, TOTAL). A print job begins with its ORIGINAL copy.\n\n"
+    "Sales-Tax, Shipping, Discount, TOTAL). A print job begins with its ORIGINAL copy;\n"
+    "copies are numbered within their job.\n\n"
     "--totals  one line per copy: the invoice number, date, copy label and totals\n",
     run_preview,
 };

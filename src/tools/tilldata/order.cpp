@@ -7,6 +7,8 @@
 #include <set>
 
 #include "records/station_files.h"
+#include "tools/tilldata/backup.h"
+#include "tools/tilldata/checks.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
@@ -36,14 +38,19 @@ StationOrderRecord blank_line() {
 }
 
 std::vector<StationOrderRecord> lines_from_csv(const CsvTable& csv, const std::string& source) {
+  std::vector<std::string> problems = csv.problems;
   std::vector<const FieldSpec*> fields;
   for (const std::string& c : csv.columns) {
     const FieldSpec* f = order_field(c);
-    if (!f) throw ToolError(source + ": unknown column '" + c + "'");
+    if (!f)
+      problems.push_back(source + ":" + std::to_string(csv.header_line) + ": unknown column '" + c +
+                         "'");
     fields.push_back(f);
   }
+  if (!problems.empty()) refuse_rows(problems);
   if (csv.rows.size() > size_t(kMaxOrderRecords - 1))
-    throw ToolError(source + ": an order holds at most 179 lines");
+    throw ToolError(source + ": an order holds at most 179 lines, this one " +
+                    std::to_string(csv.rows.size()));
   // Header values may stand on any row; the last one given counts for the whole order.
   std::vector<std::pair<const FieldSpec*, std::string>> header;
   for (size_t c = 0; c < fields.size(); ++c) {
@@ -65,28 +72,40 @@ std::vector<StationOrderRecord> lines_from_csv(const CsvTable& csv, const std::s
       }
       for (const auto& [f, value] : header) set_field_from_text(rec.bytes(), *f, value);
     } catch (const std::invalid_argument& e) {
-      throw ToolError(where + ": " + e.what());
+      problems.push_back(where + ": " + e.what());
     } catch (const BasicError& e) {
-      throw ToolError(where + ": " + e.what());
+      problems.push_back(where + ": " + e.what());
     }
     lines.push_back(rec);
   }
+  if (!problems.empty()) refuse_rows(problems);
   return lines;
 }
 
 int run_order(Tool& tool, const Args& args) {
-  check_flags(args, {});
+  check_flags(args, {"--replace"});
   const Args pos = positional(args);
   if (pos.size() == 3 && pos[0] == "put") {
     const std::string station = effective_station_id(pos[1]);
     if (station.find('/') != std::string::npos)
       throw UsageError("a station identifier is a plain name");
     const std::string path = tool.path(station_order_file_name(station));
-    const CsvTable csv = read_csv_table(tool.fs.read_file(pos[2]), pos[2]);
+    const CsvTable csv = read_csv_table(read_input_file(tool, pos[2]), pos[2]);
     const std::vector<StationOrderRecord> lines = lines_from_csv(csv, pos[2]);
+    if (tool.fs.exists(path)) {
+      // An order file with lines may be a sale still to be invoiced.
+      auto old = tool.fs.open_records(path, kStationOrderRecordLength);
+      const int held = read_record<StationOrderHeader>(*old, 1).line_count() - 1;
+      if (held > 0) {
+        if (!has_flag(args, "--replace"))
+          refuse_without_replace(path + " holds an order of " + count_of(held, "line"),
+                                 "writing " + pos[2] + " would replace it");
+        keep_dated_copies(tool, {path});
+      }
+    }
     auto file = tool.fs.open_records(path, kStationOrderRecordLength);
     write_station_order(*file, lines);
-    tool.out << "wrote " << lines.size() << " order lines to " << path << "\n";
+    tool.out << "wrote " << count_of(int64_t(lines.size()), "order line") << " to " << path << "\n";
     return 0;
   }
   if (pos.size() == 2 && pos[0] == "show") {
@@ -119,10 +138,12 @@ int run_order(Tool& tool, const Args& args) {
 const Command kOrderCommand{
     "order",
     "write a station order file from CSV (what order entry leaves for SOLD), or show it",
-    "usage: tilldata [--data DIR] order put STATION FILE.csv\n"
+    "usage: tilldata [--data DIR] order put STATION FILE.csv [--replace]\n"
     "       tilldata [--data DIR] order show STATION\n\n"
     "put writes STATION.DAT (the station order file) with one line record per row of\n"
-    "FILE.csv. The header row names the columns by the fields of the order record:\n"
+    "FILE.csv; an order file that holds an order is replaced only with --replace (a\n"
+    "dated copy is kept first), and bad rows are all listed. The header row names the columns by "
+    "the fields of the order record:\n"
     "part_number, description, quantity, unit_price, unit_cost, list_price, base_price,\n"
     "reprice_flag, unit, serial_number, superseded_from, salesperson, line_code,\n"
     "line_ref, and the marks taxable_mark, labor_mark, sublet_mark, freight_mark,\n"

@@ -7,6 +7,7 @@
 #include "foundation/datetime.h"
 #include "platform/device.h"
 #include "platform/error.h"
+#include "tools/tilldata/checks.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
@@ -53,13 +54,9 @@ void check_text(const ProgramDataField& f, std::string_view value) {
     }
   }
   if (name == "business_date") {
-    const bool shape = value.size() == 8 && value[2] == '-' && value[5] == '-' &&
-                       all_digits(value.substr(0, 2)) && all_digits(value.substr(3, 2)) &&
-                       all_digits(value.substr(6, 2));
-    if (!shape) refuse(f, "a date is MM-DD-YY, e.g. 12-22-26");
-    const int month = std::stoi(std::string(value.substr(0, 2)));
-    const int day = std::stoi(std::string(value.substr(3, 2)));
-    if (month < 1 || month > 12 || day < 1 || day > 31) refuse(f, "no such date");
+    // Never blank: both programs take the day from it.
+    if (value.empty()) refuse(f, "a date is MM-DD-YY, e.g. 12-22-26");
+    if (auto why = date_refusal(value, DateForm::mm_dd_yy)) refuse(f, *why);
   }
 }
 

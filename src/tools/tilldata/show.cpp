@@ -10,6 +10,7 @@
 #include "records/inventory.h"
 #include "records/sales.h"
 #include "records/station_files.h"
+#include "tools/tilldata/backup.h"
 #include "tools/tilldata/program_data.h"
 #include "tools/tilldata/tool.h"
 
@@ -475,7 +476,8 @@ int run_show(Tool& tool, const Args& args) {
   ShowRequest q;
   q.tool = &tool;
   q.path = tool.path(pos[0]);
-  q.name = upper_base_name(pos[0]);
+  // A kept copy (I-CUST.DAT.2027-03-04-100000.bak) is shown as the file it copies.
+  q.name = upper_base_name(name_of_kept_copy(pos[0]));
   q.json = has_flag(args, "--json");
   if (pos.size() == 2) {
     const std::string& r = pos[1];

@@ -67,12 +67,15 @@ extern const Command kOrderCommand;
 extern const Command kPreviewCommand;
 
 // A CSV text with a header row naming its columns (inventory.cpp): fields may be quoted
-// ("" stands for one quote inside), empty lines are skipped, and every row has the
-// header's number of cells. A malformed row: ToolError with its line number.
+// ("" stands for one quote inside), empty lines are skipped. A row without the header's
+// number of cells is left out of `rows` and said in `problems` with its line number; a
+// quote never closed: ToolError.
 struct CsvTable {
   std::vector<std::string> columns;
+  int header_line = 1;
   std::vector<std::vector<std::string>> rows;
-  std::vector<int> lines;  // the line number of each row, for messages
+  std::vector<int> lines;             // the line number of each row, for messages
+  std::vector<std::string> problems;  // "SOURCE:LINE: what is wrong", in line order
   // The column's index, or -1.
   int column(std::string_view name) const;
 };
@@ -97,7 +100,16 @@ void check_flags(const Args& args, std::initializer_list<std::string_view> known
                  std::initializer_list<std::string_view> with_values = {});
 
 // Fails with a ToolError unless the file exists: opening a record file creates it, and
-// the tool must never leave an empty file behind a typing error.
+// the tool must never leave an empty file behind a typing error. The message says what
+// to do that leaves the rest of the data set as it is.
 void require_file(Tool& tool, const std::string& path);
+
+// The whole of an input file the user named (a CSV file), relative to the working
+// folder; a ToolError naming it when it cannot be read.
+std::string read_input_file(Tool& tool, const std::string& name);
+
+// The refusal of an import with bad rows: every problem, one line each, and that nothing
+// was written.
+[[noreturn]] void refuse_rows(const std::vector<std::string>& problems);
 
 }  // namespace till::tilldata
