@@ -134,7 +134,7 @@ void report_menu(RosterContext& ctx) {
 void leave_roster(RosterContext& ctx) {
   ctx.state.caller_id = "DUM";
   // The reset is a job of its own, after whatever was printed has reached the printer.
-  ctx.printer.end_job(location::menu + 1, "printout");
+  ctx.printer.end_job(location::menu + 2, "printout");
   ctx.printer.send_job("\x1b" "E", location::menu + 1, "printer reset");
   throw ChainTo{"PATRONS"};
 }

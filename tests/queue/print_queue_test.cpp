@@ -35,6 +35,10 @@ void timing(const std::string& what, double seconds) {
   std::printf("[timing] %s: %.2f s\n", what.c_str(), seconds);
   std::fflush(stdout);
 }
+void timing(const std::string& what, int count) {
+  std::printf("[timing] %s: %d\n", what.c_str(), count);
+  std::fflush(stdout);
+}
 
 // A program of the build run on a terminal in `dir`, as a shop runs it: no key script,
 // no screen dump; it ends with "[exit N]" on the pane.
@@ -106,6 +110,8 @@ TEST_F(PrintQueue, EachInvoiceJobIsCompleteInTheQueueWhileTheNextScreenIsUp) {
   auto t = station();
   ASSERT_TRUE(t->wait_for("Recv'd from Customer>")) << t->pane();
   const auto cash_prompt = SteadyClock::now();
+  timing("invoice jobs complete in the queue when the cash prompt was first seen",
+         cups.completed_jobs("laser"));
   ASSERT_TRUE(cups.wait_completed("laser", 1)) << cups.printed("laser").size();
   timing("invoice job complete in the queue after the cash prompt appeared",
          seconds_since(cash_prompt));
