@@ -259,6 +259,13 @@ void ErrorTrap::show_error_screen(int code, int location) {
   screen_.print("< ERROR >");
   screen_.print_number(location);
   screen_.at(4, 11, " Please Write Down These Numbers and Contact Your Supervisor ");
+  if (code == err::kDamagedFile) {
+    // The one failure that is the file's own: say which file, and that it needs repair
+    // rather than a retry.
+    std::string_view label = file_label(kind_, failing_file_);
+    if (label.empty()) label = label_;
+    screen_.at(6, 11, std::string(label) + " File Is Damaged: Its Record Counter Is Past Its End");
+  }
   screen_.at(8, 30, station ? "(PROGRAM - TILLMAIN)" : "(PROGRAM - ROSTER)");
   if (station)
     screen_.at(10, 33, "Version 6.0 ");

@@ -153,6 +153,17 @@ class ErrorTrap {
   int saved_row_ = 1, saved_col_ = 1;
 };
 
+// One entry of a program's list of error locations (station/locations.h,
+// reports/locations.h): a step's number, or the numbers of a step per record.
+struct LocationEntry {
+  int first, last;
+  std::string_view step;
+};
+// A list is written once, as X(name, first, last, step) lines; these turn it into the
+// named numbers the steps use and into the list of entries.
+#define TILL_LOCATION_CONSTANT(name, first, last, step) inline constexpr int name = first;
+#define TILL_LOCATION_ENTRY(name, first, last, step) LocationEntry{first, last, step},
+
 // The version text both programs show on the error screen.
 inline constexpr std::string_view kVersionText = "6.0";
 

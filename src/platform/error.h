@@ -25,6 +25,9 @@ constexpr int kDeviceUnavailable = 68;
 constexpr int kAccessDenied = 70;
 constexpr int kDriveNotReady = 71;
 constexpr int kPathFileAccess = 75;
+// Not a failure of the system but of a file's own bookkeeping: a record counter that
+// points past the end of its file. The old number for a damaged disk file.
+constexpr int kDamagedFile = 72;
 }  // namespace err
 
 // A numbered run-time error. `detail` is for logs and messages on the terminal,

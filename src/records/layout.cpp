@@ -1,5 +1,6 @@
 #include "records/layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -149,7 +150,11 @@ std::string format_field(ConstBytes rec, const FieldSpec& f) {
 int64_t read_next_record(ConstBytes header, const FieldSpec& counter) {
   int64_t n = 0;
   if (counter.enc == Enc::single) {
-    n = static_cast<int64_t>(round_half_even(field_single(header, counter)));
+    // A single reaches 1.7e38; anything past a file's largest record number is the same
+    // damaged counter, and must not overflow the integer.
+    constexpr double kBeyondAnyFile = 1e15;
+    const double v = round_half_even(field_single(header, counter));
+    n = v >= kBeyondAnyFile ? static_cast<int64_t>(kBeyondAnyFile) : static_cast<int64_t>(v);
   } else {
     n = field_int16(header, counter);
   }
@@ -165,6 +170,15 @@ void store_next_record(Bytes header, const FieldSpec& counter, int64_t n) {
   set_field_int16(header, counter, static_cast<int16_t>(n));
 }
 
+void check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n) {
+  const int64_t held = file.record_count();
+  if (n > std::max<int64_t>(held, 1) + 1)
+    throw BasicError(err::kDamagedFile, "the record counter names record " + std::to_string(n) +
+                                            " of a file of " + std::to_string(held) + " records");
+  if (counter.enc == Enc::int16 && n + 1 > 32767)
+    throw BasicError(kFileFull, "the file's record counter is full");
+}
+
 StepLock::StepLock(RecordFile& file, FileSteps& steps, int file_number, std::string_view tag,
                    int64_t n) {
   steps.run(file_number, tag, [&] { lock_ = RecordLock(file, n); });
@@ -178,11 +192,13 @@ int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan
   std::vector<uint8_t> record(header.size());
 
   StepLock header_lock(file, steps, fno, plan.header_tag, 1);
-  steps.run(fno, plan.header_tag, [&] { file.read(1, header); });
-  const int64_t n = read_next_record(header, plan.counter);
-  if (plan.counter.enc == Enc::int16 && n + 1 > 32767) {
-    throw BasicError(kFileFull, "the file's record counter is full");
-  }
+  int64_t n = 0;
+  const bool counted = steps.run(fno, plan.header_tag, [&] {
+    file.read(1, header);
+    n = read_next_record(header, plan.counter);
+    check_append_room(file, plan.counter, n);
+  });
+  if (!counted) return 0;
   {
     const std::string_view tag = plan.record_tag.empty() ? plan.header_tag : plan.record_tag;
     StepLock record_lock(file, steps, fno, tag, n);

@@ -118,6 +118,13 @@ void store_next_record(Bytes header, const FieldSpec& counter, int64_t n);
 // Error code of a file whose record counter would pass what its field can hold.
 inline constexpr int kFileFull = 61;
 
+// Whether a file can take its next record at n (the counter of record 1, as read): a
+// counter past the end of the file (n above the records it holds + 1, the first record
+// of a new file aside) is a damaged file, BasicError 72, since appending there would
+// leave a stretch of records never written behind the new one; a 16-bit counter that
+// cannot hold n + 1 is a full file, BasicError 61. Nothing is written either way.
+void check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n);
+
 // How one step on a file runs. The station runs each step under its error trap, which
 // may show a retry line and run the step again, or skip it (then run() returns false);
 // tools and tests run steps directly. `kind` tells the trap the few steps its table
@@ -158,8 +165,10 @@ struct AppendPlan {
 // record 1 and unlock it. Record n is always released before record 1, so every
 // station takes and drops these locks in the same order. Returns n.
 //
-// A counter that cannot hold n + 1 is found before anything is written (BasicError 61).
-// When a step fails for good, the locks taken so far are released on the way out.
+// A full or damaged counter (check_append_room) is found in the step that reads record
+// 1, before anything is written, so the error screen names that step. When a step fails
+// for good, the locks taken so far are released on the way out. A reading of record 1
+// that the trap skips appends nothing: 0 is returned.
 int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan,
                       const std::function<void(Bytes record, int64_t n)>& fill,
                       const std::function<void(Bytes header)>& update_header = {});

@@ -4,6 +4,7 @@
 #include "basic/fields.h"
 #include "basic/item_reader.h"
 #include "basic/numtext.h"
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {
@@ -108,7 +109,7 @@ bool press_any_key(RosterContext& ctx, int col) {
 
 std::string read_reference_file(RosterContext& ctx, std::string_view name) {
   std::string content;
-  ctx.trap.attempt(location::charts + 1, [&] { content = ctx.fs.read_file(ctx.data_path(name)); });
+  ctx.trap.attempt(loc::chart_file, [&] { content = ctx.fs.read_file(ctx.data_path(name)); });
   return content;
 }
 

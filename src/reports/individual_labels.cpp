@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {
@@ -65,7 +66,7 @@ Pass one_customer(RosterContext& ctx) {
   }
   CustomerRecord c;
   ctx.step(file_no::customer, "{V}");
-  if (!ctx.trap.attempt(location::individual + 1, [&] { c = ctx.customers->read(record); }))
+  if (!ctx.trap.attempt(loc::individual_customer, [&] { c = ctx.customers->read(record); }))
     return Pass::again;
   if (c.company_name.substr(0, 4) == "(DEL") return Pass::again;
   customer_display(ctx, c, record);
@@ -130,7 +131,7 @@ Pass one_customer(RosterContext& ctx) {
   print_individual_labels(ctx.label_device.out(), c, record, ship_to, quantity,
                           ctx.config.label_customer_number);
   ctx.step(file_no::label_device, "{E}");
-  ctx.label_device.end_job(location::individual + 2, "individual labels");
+  ctx.label_device.end_job(loc::individual_printer, "individual labels");
   completion_message(ctx);
   return Pass::again;
 }

@@ -1,6 +1,7 @@
 // Mailing labels of a label run, as small EPL2 programs for the thermal label printer,
 // and the label device they go to.
 #include "basic/numtext.h"
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {
@@ -139,7 +140,7 @@ void label_feed(RosterContext& ctx) {
   const int feeds = type == 1 ? 8 : type == 2 ? 11 : 0;
   for (int i = 0; i < feeds; ++i) ctx.label_device.out().lf(1).end();
   ctx.step(file_no::label_device, "{E}");
-  ctx.label_device.end_job(location::labels + 3, "label feed");
+  ctx.label_device.end_job(loc::label_feed, "label feed");
 }
 
 }  // namespace till::reports

@@ -5,6 +5,7 @@
 #include "basic/fields.h"
 #include "basic/numtext.h"
 #include "platform/error.h"
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {
@@ -27,7 +28,7 @@ bool letterhead_paper(const RosterContext& ctx) { return ctx.config.letterhead_s
 
 void store_letterhead(RosterContext& ctx, int digit) {
   ctx.step(file_no::program_data_rewrite, "{M}");
-  ctx.trap.attempt(location::letters + 1, [&] {
+  ctx.trap.attempt(loc::letterhead, [&] {
     std::unique_ptr<RecordFile> file = ctx.fs.open_records(
         ctx.data_path(kProgramDataFileName), kProgramDataRecordLength);
     RecordLock lock(*file, 4);
@@ -39,7 +40,7 @@ void store_letterhead(RosterContext& ctx, int digit) {
 void open_letter_file(RosterContext& ctx) {
   if (ctx.letter_file) return;
   ctx.step(file_no::letter, "{N}");
-  ctx.trap.attempt(location::letters + 2, [&] {
+  ctx.trap.attempt(loc::letter_open, [&] {
     const std::string path = ctx.data_path(ctx.letter_name);
     // Opening would create an empty letter; a letter that is not there is an error.
     if (!ctx.fs.exists(path)) throw BasicError(err::kFileNotFound, path);
@@ -53,8 +54,7 @@ std::vector<std::string> read_letter_body(RosterContext& ctx) {
   for (int n = 1; n <= kBodyLines; ++n) {
     std::fill(rec.begin(), rec.end(), 0);
     ctx.step(file_no::letter, "{N}");
-    if (ctx.letter_file)
-      ctx.trap.attempt(location::letters + 3, [&] { ctx.letter_file->read(n, rec); });
+    if (ctx.letter_file) ctx.trap.attempt(loc::letter_read, [&] { ctx.letter_file->read(n, rec); });
     std::string line = get_text(rec, 0, kBodyWidth);
     // A letter shorter than 20 lines ends in blank lines, not in NUL bytes on paper.
     for (char& ch : line)
@@ -203,7 +203,7 @@ void letter_for_customer(RosterContext& ctx, const CustomerRecord& c) {
 void letter_run_end(RosterContext& ctx) {
   Screen& s = ctx.screen;
   // The letters and envelopes of the run are one job, printed when the run says so.
-  ctx.printer.end_job(location::letters + 4, "letters");
+  ctx.printer.end_job(loc::letter_printer, "letters");
   ctx.label_device.close();
   s.at(25, 25, 10, " Printing Complete!");
   s.screen_function(6);

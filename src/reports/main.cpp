@@ -6,6 +6,7 @@
 
 #include "foundation/command_line.h"
 #include "foundation/program_main.h"
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 using namespace till;
@@ -33,6 +34,6 @@ int main(int argc, char** argv) {
                  *env->starter,       ctx.state,  ctx.state_path, [&ctx] { ctx.close_files(); }};
   // The last resort for an error no step caught: the error screen and the main menu.
   return run_giving_terminal_back("roster", *env->console, ctx.screen, [&] {
-    return run_until_chain(site, reports::location::last_resort, [&] { reports::run_roster(ctx); });
+    return run_until_chain(site, reports::loc::outside_any_step, [&] { reports::run_roster(ctx); });
   });
 }

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "foundation/chain.h"
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {
@@ -52,16 +53,16 @@ const ScreenRow kMenuRows[] = {
 bool is_letter_caller(std::string_view caller) { return caller.substr(0, 6) == "LETTER"; }
 
 void open_customer_file(RosterContext& ctx) {
-  ctx.trap.attempt(location::startup + 40, StepKind::config_tail_read, [&] {
+  ctx.trap.attempt(loc::data_set, StepKind::config_tail_read, [&] {
     ctx.data_set = roster_data_set(ctx.state.data_set_suffix);
     ctx.state.data_set_suffix = ctx.data_set.suffix;
   });
   ctx.step(file_no::customer, "{S}");
-  ctx.trap.attempt(location::startup + 41, [&] {
+  ctx.trap.attempt(loc::customer_open, [&] {
     ctx.customers.emplace(CustomerFile::open(ctx.fs, ctx.data_dir, ctx.data_set.customer_file));
   });
   ctx.step(file_no::customer, "{S}");
-  ctx.trap.attempt(location::startup + 42, [&] { ctx.header = ctx.customers->read_header(); });
+  ctx.trap.attempt(loc::customer_header, [&] { ctx.header = ctx.customers->read_header(); });
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ void run_roster(RosterContext& ctx) {
       ProgramKind::Roster, ctx.fs, ctx.data_dir, s, ctx.input,
       [&](int record, const std::function<void()>& step) {
         ctx.step(file_no::program_data, "{P}");
-        ctx.trap.attempt(location::startup + record,
+        ctx.trap.attempt(loc::program_data_record(record),
                          record >= 8 ? StepKind::config_tail_read : StepKind::ordinary, step);
       });
   ctx.config = std::move(load.config);
@@ -134,8 +135,8 @@ void report_menu(RosterContext& ctx) {
 void leave_roster(RosterContext& ctx) {
   ctx.state.caller_id = "DUM";
   // The reset is a job of its own, after whatever was printed has reached the printer.
-  ctx.printer.end_job(location::menu + 2, "printout");
-  ctx.printer.send_job("\x1b" "E", location::menu + 1, "printer reset");
+  ctx.printer.end_job(loc::leave_printout, "printout");
+  ctx.printer.send_job("\x1b" "E", loc::printer_reset, "printer reset");
   throw ChainTo{"PATRONS"};
 }
 

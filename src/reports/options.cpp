@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "basic/money.h"
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {
@@ -510,7 +511,7 @@ class Dialog {
       const int record = record_of_customer_number(o_.first_number);
       CustomerRecord c;
       ctx_.step(file_no::customer, "{V}");
-      if (ctx_.trap.attempt(location::options + 13, [&] { c = ctx_.customers->read(record); }) &&
+      if (ctx_.trap.attempt(loc::range_customer, [&] { c = ctx_.customers->read(record); }) &&
           o_.first_number > kFirstCustomerNumber)
         customer_display(ctx_, c, record);
     }

@@ -1,5 +1,6 @@
 // Printer set-up before printed reports and letters (PCL), the copies question, and the
 // label printer prompt before a label run.
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {

@@ -8,6 +8,7 @@
 #include "basic/fields.h"
 #include "basic/picture.h"
 #include "foundation/datetime.h"
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {
@@ -346,7 +347,7 @@ void page_break_if_due(RosterContext& ctx) {
 
 // A printed report is one job, from the set-up to its last page.
 void end_report_job(RosterContext& ctx) {
-  ctx.printer.end_job(location::report + 1, ctx.options.letter_mode ? "letters" : "customer report");
+  ctx.printer.end_job(loc::report_printer, ctx.options.letter_mode ? "letters" : "customer report");
 }
 
 }  // namespace
@@ -444,7 +445,7 @@ void end_run_jobs(RosterContext& ctx) {
   end_report_job(ctx);
   if (ctx.label_device.has_pending()) {
     ctx.step(file_no::label_device, "{E}");
-    ctx.label_device.end_job(location::labels + 2, "labels");
+    ctx.label_device.end_job(loc::label_queued, "labels");
   }
 }
 

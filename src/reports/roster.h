@@ -39,12 +39,7 @@ constexpr int letter = 6;        // the letter file named by the caller identifi
 constexpr int program_data_rewrite = 10;  // #PGM.DAT opened again for the letterhead switch
 }  // namespace file_no
 
-// Error locations of the report program's steps: 5000-5999, by room.
-namespace location {
-constexpr int startup = 5100, menu = 5200, options = 5300, scan = 5400, report = 5500,
-              letters = 5600, labels = 5700, individual = 5800, charts = 5900,
-              printer_setup = 5950, last_resort = 5999;
-}
+// The error locations of every step are listed in reports/locations.h.
 
 // ---------------------------------------------------------------------------------------
 // The answers of one menu pass.

@@ -8,6 +8,7 @@
 
 #include "basic/money.h"
 #include "basic/numtext.h"
+#include "reports/locations.h"
 #include "reports/roster.h"
 
 namespace till::reports {
@@ -206,7 +207,7 @@ void open_index(RosterContext& ctx, ScanOrder order) {
   const bool alpha = order == ScanOrder::alphabetic;
   const std::string& name = alpha ? ctx.data_set.alphabetic_index : ctx.data_set.zip_index;
   ctx.step(file_no::index, "{C}");
-  ctx.trap.attempt(location::scan + 1, [&] {
+  ctx.trap.attempt(loc::scan_open_index, [&] {
     ctx.index = ctx.fs.open_records(ctx.data_path(name),
                                     alpha ? kAlphabeticIndexRecordLength : kZipIndexRecordLength);
   });
@@ -245,7 +246,7 @@ std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters) {
   clear_row(s, 25);
   std::unique_ptr<RecordFile> alpha;
   ctx.step(file_no::index, "{F}");
-  ctx.trap.attempt(location::scan + 10, [&] {
+  ctx.trap.attempt(loc::lookup_open_index, [&] {
     alpha = ctx.fs.open_records(ctx.data_path(ctx.data_set.alphabetic_index),
                                 kAlphabeticIndexRecordLength);
   });
@@ -261,7 +262,7 @@ std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters) {
   auto read_entry = [&](int n, const char* tag) {
     Entry e;
     ctx.step(file_no::index, tag);
-    ctx.trap.attempt(location::scan + 11, [&] {
+    ctx.trap.attempt(loc::lookup_entry, [&] {
       if (n < 2) return;
       if (auto got = read_alphabetic_entry(*alpha, n)) {
         e.present = true;
@@ -274,7 +275,7 @@ std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters) {
 
   int bound = 0;
   ctx.step(file_no::index, "{F}");
-  ctx.trap.attempt(location::scan + 12, [&] { bound = read_alphabetic_bound(*alpha); });
+  ctx.trap.attempt(loc::lookup_bound, [&] { bound = read_alphabetic_bound(*alpha); });
   int hi = bound + 1, lo = 1;
 
   std::optional<int> shown;
@@ -315,7 +316,7 @@ std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters) {
       const int r = e.record;
       CustomerRecord c;
       ctx.step(file_no::customer, "{V}");
-      if (r >= 2 && ctx.trap.attempt(location::scan + 13, [&] { c = ctx.customers->read(r); })) {
+      if (r >= 2 && ctx.trap.attempt(loc::lookup_customer, [&] { c = ctx.customers->read(r); })) {
         customer_display(ctx, c, r);
         shown = r;
       }
@@ -572,7 +573,7 @@ bool read_customer(RosterContext& ctx, Scan& scan, int record, int last) {
     decode(rec);
     return true;
   }
-  return scan_read(ctx, location::scan + 20, [&] {
+  return scan_read(ctx, loc::scan_customers, [&] {
     std::array<uint8_t, kCustomerRecordLength> rec{};
     file.read(record, rec);
     decode(rec);
@@ -609,7 +610,7 @@ std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) 
     return get_int16(ConstBytes(scan.index_block).subspan(at, len), key_width);
   }
   std::optional<IndexEntry> entry;
-  scan_read(ctx, location::scan + 21,
+  scan_read(ctx, loc::scan_index,
             [&] { entry = alpha ? read_alphabetic_entry(index, n) : read_zip_entry(index, n); });
   if (!entry) return std::nullopt;
   return entry->record;

@@ -10,20 +10,11 @@
 #include "basic/numtext.h"
 #include "foundation/config.h"
 #include "platform/error.h"
+#include "station/locations.h"
 
 namespace till::station {
 
 namespace {
-
-// Error locations of the exchange's steps.
-constexpr int kWriteBatchLocation = 901;
-constexpr int kWriteRequestLocation = 902;
-constexpr int kRunClientLocation = 903;
-constexpr int kOpenResponseLocation = 904;
-constexpr int kReadResponseLocation = 905;
-constexpr int kRemoveResponseLocation = 906;
-constexpr int kCardActivityLocation = 907;
-constexpr int kRemoveOldResponseLocation = 908;
 
 constexpr int kProgramDataFile = 1;
 constexpr int kReplyItem = 10;
@@ -171,7 +162,7 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
   // would send the card number elsewhere) is removed, and the new file is created where
   // nothing stands, so no link is followed and no file of someone else's is reused.
   site.trap.record_file_step(kCardBatchFileNumber, "{CB}");
-  site.trap.attempt(kWriteBatchLocation, [&] {
+  site.trap.attempt(loc::card_batch, [&] {
     remove_if_there(site.fs, batch_path);
     site.fs.create_file(batch_path, card_batch_text(scanned_card), 0644);
   });
@@ -183,29 +174,29 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
   {
     RequestRemover remover(site.fs, request_path);
     site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
-    site.trap.attempt(kRemoveOldResponseLocation, [&] {
+    site.trap.attempt(loc::card_old_reply_remove, [&] {
       // A response left by an earlier exchange (a decline stays on file) must not be
       // taken for the answer to this request when the client writes none.
       remove_if_there(site.fs, response_path);
     });
     site.trap.record_file_step(kCardRequestFileNumber, "{RQ}");
-    site.trap.attempt(kWriteRequestLocation, [&] {
+    site.trap.attempt(loc::card_request, [&] {
       remove_if_there(site.fs, request_path);
       site.fs.create_file(request_path, line, 0600);
     });
 
     screen.present();
-    site.trap.attempt(kRunClientLocation, [&] {
+    site.trap.attempt(loc::card_client, [&] {
       TerminalHandOver hand_over(screen);
       site.starter.run_and_wait(split_command_line(card_client_command(scanned_card)));
     });
 
     std::string content;
     site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
-    site.trap.attempt(kOpenResponseLocation, StepKind::card_reply_read,
+    site.trap.attempt(loc::card_reply_open, StepKind::card_reply_read,
                       [&] { content = site.fs.read_file(response_path); });
     ItemReader reader(std::move(content));
-    site.trap.attempt(kReadResponseLocation, [&] {
+    site.trap.attempt(loc::card_reply_read, [&] {
       for (int i = 0; i < kReplyItem; ++i) site.state.authorization_reply = reader.next();
     });
   }
@@ -223,13 +214,13 @@ CardOutcome judge_card_reply(CardExchangeSite& site) {
   if (reply_approves(site.state.authorization_reply)) {
     const std::string response_path = path_in(site.work_dir, std::string(kCardResponseFile));
     site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
-    site.trap.attempt(kRemoveResponseLocation, [&] {
+    site.trap.attempt(loc::card_reply_remove, [&] {
       // Judged again without an exchange, there may be no response file to remove.
       remove_if_there(site.fs, response_path);
     });
     screen.screen_function(1);
     site.trap.record_file_step(kProgramDataFile, "{CA}");
-    site.trap.attempt(kCardActivityLocation, [&] { write_card_activity(site.program_data); });
+    site.trap.attempt(loc::card_activity, [&] { write_card_activity(site.program_data); });
     return CardOutcome::approved;
   }
 

@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "basic/fields.h"
 #include "basic/money.h"
 #include "basic/picture.h"
 #include "station/hooks.h"
+#include "station/locations.h"
 #include "station/main_screen.h"
 #include "station/menu.h"
 #include "station/payment.h"
@@ -27,12 +29,6 @@
 namespace till::station {
 
 namespace {
-
-constexpr int kHistoryBatchLocation = 801;
-constexpr int kCustomerLockLocation = 802;
-constexpr int kSalesLockLocation = 803;
-constexpr int kRecheckLocation = 804;
-constexpr int kHistoryHeaderLocation = 805;
 
 // 1,024 records are 128 KB: one read, and a lock short enough to keep another station's
 // append waiting only for a moment. Esc is looked for once per batch, and a batch takes
@@ -99,23 +95,23 @@ class CreditLookup {
   }
 
   // The history's next free record, read afresh for every look-up, so that an invoice
-  // another station posted since this one started is found.
+  // another station posted since this one started is found; but never past the records
+  // the file holds: a damaged counter (a single that reads as 1.7e9, say) would
+  // otherwise send the scans through records that are not there.
   void read_next_free() {
     HistoryHeader header;
+    // A read the trap skips bounds the scans by the counter of the start-up alone.
+    int64_t held = std::numeric_limits<int64_t>::max() - 1;
     RecordFile& history = ctx_.files[file_no::history];
     ctx_.step(file_no::history, "{V1}");
-    const bool read = ctx_.trap.attempt(kHistoryHeaderLocation, [&] {
-      history.lock_shared(1);
-      try {
-        history.read(1, header.bytes());
-      } catch (...) {
-        history.unlock(1);
-        throw;
-      }
-      history.unlock(1);
+    const bool read = ctx_.trap.attempt(loc::credit_history_header, [&] {
+      RecordLock lock(history, 1, 1, RecordLock::Kind::shared);
+      history.read(1, header.bytes());
+      held = history.record_count();
     });
-    next_free_ = read ? read_next_record(header.bytes(), HistoryHeader::F::next_record)
-                      : std::max<int64_t>(2, ctx_.startup.history_next_record);
+    const int64_t counter = read ? read_next_record(header.bytes(), HistoryHeader::F::next_record)
+                                 : ctx_.startup.history_next_record;
+    next_free_ = std::clamp<int64_t>(counter, 2, std::max<int64_t>(held + 1, 2));
   }
   int64_t next_free() const { return next_free_; }
 
@@ -141,7 +137,7 @@ class CreditLookup {
     batch_.resize(size_t(count) * kRecordLength);
     RecordFile& history = ctx_.files[file_no::history];
     ctx_.step(file_no::history, "{V1}");
-    const bool read = ctx_.trap.attempt(kHistoryBatchLocation, [&] {
+    const bool read = ctx_.trap.attempt(loc::credit_history_batch, [&] {
       RecordLock range(history, lo, count, RecordLock::Kind::shared);
       history.read_range(lo, count, batch_);
     });
@@ -213,7 +209,7 @@ class CreditLookup {
     st.customer_record = rec.customer_number() - 999;
     if (!customer_read_ && st.customer_record > 1) {
       ctx_.step(file_no::customer, "{V3}");
-      ctx_.trap.attempt(kCustomerLockLocation, [&] {
+      ctx_.trap.attempt(loc::credit_customer, [&] {
         CustomerFile::Locked held = ctx_.files.customers->lock_and_read(st.customer_record);
         credit_.customer = std::move(held.customer);
         credit_.customer_lock = std::move(held.lock);
@@ -374,12 +370,12 @@ bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepL
   RecordFile& sales = ctx.files[file_no::sales];
   if (!hold.held()) {
     ctx.step(file_no::sales, "{M}");
-    ctx.trap.attempt(kSalesLockLocation, [&] { hold = StepLock(RecordLock(sales, 1)); });
+    ctx.trap.attempt(loc::credit_sales_hold, [&] { hold = StepLock(RecordLock(sales, 1)); });
   }
   HistoryRecord summary;
   RecordFile& history = ctx.files[file_no::history];
   ctx.step(file_no::history, "{V4}");
-  ctx.trap.attempt(kRecheckLocation, [&] {
+  ctx.trap.attempt(loc::credit_recheck, [&] {
     RecordLock lock(history, invoice.summary_record());
     history.read(invoice.summary_record(), summary.bytes());
   });

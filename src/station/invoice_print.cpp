@@ -10,6 +10,7 @@
 #include "platform/device.h"
 #include "station/inventory_lookup.h"
 #include "station/invoice_form.h"
+#include "station/locations.h"
 #include "station/posting.h"
 #include "station/serial_records.h"
 
@@ -348,9 +349,6 @@ namespace till::station {
 
 namespace {
 
-// Error locations of the printer channel.
-constexpr int kLocPrinterWrite = 480;
-
 class StationEffects final : public InvoiceEffects {
  public:
   StationEffects(StationContext& ctx, StationSteps& steps) : ctx_(ctx), steps_(steps) {}
@@ -415,14 +413,10 @@ std::string invoice_device_name(const ProgramConfig& config) {
 
 void send_to_printer(StationContext& ctx, const std::string& bytes, std::string_view what) {
   ctx.step(file_no::printer, "{O}");
-  ctx.printer.send_job(bytes, kLocPrinterWrite, what);
+  ctx.printer.send_job(bytes, loc::printer_job, what);
 }
 
 namespace {
-
-constexpr std::string_view kInvoicingTags[] = {
-    "{F2}", "{H}", "{M}", "{KK}", "{LLL}", "{N}",  "{JJ}", "{X}",  "{II}", "{W}", "{O}", "{Q}",
-    "{R}",  "{S}", "{T}", "{Z}",  "{AA}",  "{T1}", "{h1}", "{h2}", "{J}",  "{K}", "{U}"};
 
 // The job as the printer log names it.
 std::string job_name(const InvoiceJob& job, const SharedState& state) {
@@ -434,10 +428,9 @@ std::string job_name(const InvoiceJob& job, const SharedState& state) {
 }  // namespace
 
 int StationSteps::location_of(std::string_view tag) {
-  for (size_t i = 0; i < std::size(kInvoicingTags); ++i) {
-    if (kInvoicingTags[i] == tag) return 400 + static_cast<int>(i);
-  }
-  return 499;
+  for (const TaggedLocation& t : kInvoicingTagLocations)
+    if (t.tag == tag) return t.location;
+  return loc::untagged_file_step;
 }
 
 bool StationSteps::run_step(int file_number, std::string_view tag, StepKind kind,

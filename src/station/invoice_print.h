@@ -21,7 +21,7 @@ namespace till::station {
 
 // File steps of invoicing and posting under the station's error trap: the file number
 // and tag are recorded for the retry line and the error screen, then the step is
-// attempted. The error location is 400 plus the tag's place in the invoicing tags.
+// attempted. The error location is the tag's number in station/locations.h.
 class StationSteps final : public FileSteps {
  public:
   explicit StationSteps(StationContext& ctx) : ctx_(ctx) {}

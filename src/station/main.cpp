@@ -6,6 +6,7 @@
 
 #include "foundation/command_line.h"
 #include "foundation/program_main.h"
+#include "station/locations.h"
 #include "station/startup.h"
 
 using namespace till;
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   return run_giving_terminal_back("tillmain", *env->console, ctx.screen, [&] {
     // The station's last resort for an error no step caught: the error screen and the
     // main menu; the same again when that fails.
-    return run_until_chain(site, 0, [&] { station::run_station(ctx); });
+    return run_until_chain(site, station::loc::outside_any_step,
+                           [&] { station::run_station(ctx); });
   });
 }

@@ -12,15 +12,12 @@
 #include "records/station_files.h"
 #include "station/calendar.h"
 #include "station/hooks.h"
+#include "station/locations.h"
 
 namespace till::station {
 
 namespace {
 
-// Error locations of log-in and dispatch (see station_context.h).
-constexpr int kLocEmployeeOpen = 200;
-constexpr int kLocEmployeeSearch = 201;
-constexpr int kLocPrinterReset = 210;
 constexpr int kEmployeeRecordLength = 128;
 
 // Records 2 up to (the count in record 1) - 1, in order and without locks: the first
@@ -94,12 +91,12 @@ LoginResult try_login(StationContext& ctx) {
   }
 
   ctx.step(file_no::employee, "{E}");
-  ctx.trap.attempt(kLocEmployeeOpen, [&] {
+  ctx.trap.attempt(loc::employee_open, [&] {
     ctx.files.open(file_no::employee, ctx.fs, ctx.data_path(kEmployeeFileName),
                    kEmployeeRecordLength);
   });
   std::optional<EmployeeRecord> found;
-  ctx.trap.attempt(kLocEmployeeSearch,
+  ctx.trap.attempt(loc::employee_search,
                    [&] { found = find_employee(ctx.files[file_no::employee], answer); });
   if (!found) {
     // Initials carried over from an earlier start that are no longer on file would be
@@ -269,7 +266,7 @@ void finish_invoice(StationContext& ctx) {
   ctx.lpt1.send_job(
       "\x1b"
       "E",
-      kLocPrinterReset, "printer reset after an invoice");
+      loc::printer_reset, "printer reset after an invoice");
   ctx.state.caller_id = "NONE";
   restart_station(ctx);
 }

@@ -8,18 +8,11 @@
 #include "basic/money.h"
 #include "station/hooks.h"
 #include "station/invoice_print.h"
+#include "station/locations.h"
 #include "station/menu.h"
 #include "station/posting.h"
 
 namespace till::station {
-
-namespace {
-
-constexpr int kLocOrderOpen = 400 + 50;
-constexpr int kLocOrderRead = 400 + 51;
-constexpr int kLocCustomerLock = 400 + 52;
-
-}  // namespace
 
 OrderLine load_order_line(const StationOrderRecord& rec, OrderHeader& header, OrderCosts& costs) {
   OrderLine ln;
@@ -89,17 +82,17 @@ LoadedOrder load_station_order(StationContext& ctx) {
   SharedState& st = ctx.state;
   st.station_id = effective_station_id(st.station_id);
   ctx.step(file_no::sales_order, "{F2}");
-  ctx.trap.attempt(kLocOrderOpen, [&] {
+  ctx.trap.attempt(loc::order_open, [&] {
     ctx.files.open(file_no::sales_order, ctx.fs,
                    ctx.data_path(station_order_file_name(st.station_id)),
                    kStationOrderRecordLength);
   });
   LoadedOrder loaded;
-  ctx.trap.attempt(kLocOrderRead,
+  ctx.trap.attempt(loc::order_read,
                    [&] { loaded.order = read_station_order(ctx.files[file_no::sales_order]); });
   ctx.step(file_no::customer, "{H}");
   if (st.customer_record > 1) {
-    ctx.trap.attempt(kLocCustomerLock, [&] {
+    ctx.trap.attempt(loc::order_customer, [&] {
       CustomerFile::Locked held = ctx.files.customers->lock_and_read(st.customer_record);
       loaded.customer = std::move(held.customer);
       loaded.customer_lock = std::move(held.lock);
@@ -107,7 +100,7 @@ LoadedOrder load_station_order(StationContext& ctx) {
   } else if (st.customer_record == 1) {
     // The shared cash account has no record of its own: what is on hand is the file's
     // first record, as it always was.
-    ctx.trap.attempt(kLocCustomerLock, [&] { loaded.customer = ctx.files.customers->read(1); });
+    ctx.trap.attempt(loc::order_customer, [&] { loaded.customer = ctx.files.customers->read(1); });
   }
   return loaded;
 }

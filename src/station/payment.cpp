@@ -9,12 +9,11 @@
 #include "basic/money.h"
 #include "basic/numtext.h"
 #include "station/card_exchange.h"
+#include "station/locations.h"
 
 namespace till::station {
 
 namespace {
-
-constexpr int kCardUpdateLocation = 921;
 
 constexpr char kLightShade = char(176);
 constexpr char kUpArrow = char(24);
@@ -292,9 +291,8 @@ class PaymentScreen {
     // change.
     if (st_.customer_record > 1) {
       ctx_.step(file_no::customer, "{CU}");
-      ctx_.trap.attempt(kCardUpdateLocation, [&] {
-        ctx_.files.customers->write(st_.customer_record, customer_);
-      });
+      ctx_.trap.attempt(loc::card_update,
+                        [&] { ctx_.files.customers->write(st_.customer_record, customer_); });
     }
     return Step::cod_warning;
   }

@@ -12,6 +12,7 @@
 #include "basic/money.h"
 #include "basic/numtext.h"
 #include "basic/picture.h"
+#include "station/locations.h"
 #include "station/menu.h"
 
 namespace till::station {
@@ -273,11 +274,6 @@ std::string journal_amount_text(float v) {
 
 namespace {
 
-// Error locations of posting (see StationSteps for the file steps).
-constexpr int kLocCustomer = 700;
-constexpr int kLocHoldFile = 701;
-constexpr int kLocOrderCounter = 702;
-
 void post_customer(StationContext& ctx, InvoiceJob& job) {
   SharedState& st = ctx.state;
   if (!customer_sale(st)) return;
@@ -290,7 +286,8 @@ void post_customer(StationContext& ctx, InvoiceJob& job) {
   cu.last_invoice_number = static_cast<int16_t>(job.invoice_number);
   if (st.customer_record > 1) {
     ctx.step(file_no::customer, "{Q}");
-    ctx.trap.attempt(kLocCustomer, [&] { ctx.files.customers->write(st.customer_record, cu); });
+    ctx.trap.attempt(loc::customer_write,
+                     [&] { ctx.files.customers->write(st.customer_record, cu); });
     job.customer_lock.release();
   }
 }
@@ -517,7 +514,8 @@ void delete_hold_file(StationContext& ctx) {
     return;
   }
   ctx.step(file_no::sales_order, "{U}");
-  ctx.trap.attempt(kLocHoldFile, StepKind::hold_file_delete, [&] { ctx.fs.remove_file(path); });
+  ctx.trap.attempt(loc::hold_file_delete, StepKind::hold_file_delete,
+                   [&] { ctx.fs.remove_file(path); });
 }
 
 void advance_counters(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
@@ -529,7 +527,7 @@ void advance_counters(StationContext& ctx, const InvoiceJob& job, StationSteps& 
   steps.run(file_no::sales, "{U}", [&] { f.write(1, header.bytes()); });
   sales_lock.release();
   ctx.step(file_no::program_data, "{U}");
-  ctx.trap.attempt(kLocOrderCounter, [&] {
+  ctx.trap.attempt(loc::order_counter, [&] {
     store_next_order_number(ctx.files[file_no::program_data], ctx.state.order_number + 1);
   });
 }

@@ -8,6 +8,7 @@
 #include "records/sales.h"
 #include "station/hooks.h"
 #include "station/invoice_print.h"
+#include "station/locations.h"
 #include "station/main_screen.h"
 #include "station/menu.h"
 
@@ -15,27 +16,22 @@ namespace till::station {
 
 namespace {
 
-// Error locations of the start-up (see station_context.h).
-constexpr int kLocProgramData = 100;  // + record number
-constexpr int kLocOpen = 140;         // + file number
-constexpr int kLocHeader = 160;       // + file number
-
 // Opens one file of the table under the trap.
 void open_file(StationContext& ctx, int n, std::string_view name, int record_length,
-               const char* tag) {
+               const char* tag, int location) {
   ctx.step(n, tag);
-  ctx.trap.attempt(kLocOpen + n,
+  ctx.trap.attempt(location,
                    [&] { ctx.files.open(n, ctx.fs, ctx.data_path(name), record_length); });
 }
 
 // Record 1 locked, read and released again: the header the table says is read at once.
 template <class Header>
-Header read_locked_header(StationContext& ctx, int n) {
+Header read_locked_header(StationContext& ctx, int n, int location) {
   Header h;
   RecordFile& f = ctx.files[n];
   RecordLock lock;
-  ctx.trap.attempt(kLocHeader + n, [&] { lock = RecordLock(f, 1); });
-  ctx.trap.attempt(kLocHeader + n, [&] { f.read(1, h.bytes()); });
+  ctx.trap.attempt(location, [&] { lock = RecordLock(f, 1); });
+  ctx.trap.attempt(location, [&] { f.read(1, h.bytes()); });
   return h;
 }
 
@@ -44,7 +40,7 @@ void load_configuration(StationContext& ctx) {
       load_program_config(ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
                           [&](int record, const std::function<void()>& step) {
                             ctx.step(file_no::program_data, "{A}");
-                            ctx.trap.attempt(kLocProgramData + record, step);
+                            ctx.trap.attempt(loc::program_data_record(record), step);
                           });
   ctx.config = std::move(load.config);
   ctx.screen.set_colour_settings(ctx.config.colour_settings());
@@ -58,49 +54,52 @@ void load_configuration(StationContext& ctx) {
 }  // namespace
 
 void open_station_files(StationContext& ctx) {
-  open_file(ctx, file_no::customer, "I-CUST.DAT", kCustomerRecordLength, "{BB}");
-  ctx.trap.attempt(kLocHeader + file_no::customer,
+  open_file(ctx, file_no::customer, "I-CUST.DAT", kCustomerRecordLength, "{BB}",
+            loc::open_customer);
+  ctx.trap.attempt(loc::header_customer,
                    [&] { ctx.startup.customer_header = ctx.files.customers->peek_header(); });
 
-  open_file(ctx, file_no::inventory, "#INV.DAT", 384, "{CC}");
+  open_file(ctx, file_no::inventory, "#INV.DAT", 384, "{CC}", loc::open_inventory);
 
-  open_file(ctx, file_no::sales, "SALES.DAT", 128, "{DD}");
+  open_file(ctx, file_no::sales, "SALES.DAT", 128, "{DD}", loc::open_sales);
   {
     // The invoice counter starts at 1: a new or damaged daily file is put right here,
     // under the lock, before any station takes a number from it.
     RecordFile& f = ctx.files[file_no::sales];
     SalesHeader h;
     RecordLock lock;
-    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { lock = RecordLock(f, 1); });
-    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.read(1, h.bytes()); });
+    ctx.trap.attempt(loc::header_sales, [&] { lock = RecordLock(f, 1); });
+    ctx.trap.attempt(loc::header_sales, [&] { f.read(1, h.bytes()); });
     if (h.next_invoice_number() < 1) h.set_next_invoice_number(1);
-    ctx.trap.attempt(kLocHeader + file_no::sales, [&] { f.write(1, h.bytes()); });
+    ctx.trap.attempt(loc::header_sales, [&] { f.write(1, h.bytes()); });
     ctx.startup.next_invoice_number = h.next_invoice_number();
   }
 
-  open_file(ctx, file_no::aging, "I-AGING.DAT", 128, "{EE}");
-  open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, "{EE}");
+  open_file(ctx, file_no::aging, "I-AGING.DAT", 128, "{EE}", loc::open_aging);
+  open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, "{EE}", loc::open_gl_table);
 
-  open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}");
-  ctx.startup.history_next_record =
-      read_next_record(read_locked_header<HistoryHeader>(ctx, file_no::history).bytes(),
-                       HistoryHeader::F::next_record);
+  open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}", loc::open_history);
+  ctx.startup.history_next_record = read_next_record(
+      read_locked_header<HistoryHeader>(ctx, file_no::history, loc::header_history).bytes(),
+      HistoryHeader::F::next_record);
 
-  open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, "{D}");
-  ctx.startup.journal_next_record =
-      read_next_record(read_locked_header<JournalHeader>(ctx, file_no::journal).bytes(),
-                       JournalHeader::F::next_record);
+  open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, "{D}", loc::open_journal);
+  ctx.startup.journal_next_record = read_next_record(
+      read_locked_header<JournalHeader>(ctx, file_no::journal, loc::header_journal).bytes(),
+      JournalHeader::F::next_record);
 
-  open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, "{IIa}");
-  ctx.startup.invoice_report_next_record = read_next_record(
-      read_locked_header<InvoiceReportHeader>(ctx, file_no::invoice_report).bytes(),
-      InvoiceReportHeader::F::next_record);
+  open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, "{IIa}", loc::open_invoice_report);
+  ctx.startup.invoice_report_next_record =
+      read_next_record(read_locked_header<InvoiceReportHeader>(ctx, file_no::invoice_report,
+                                                               loc::header_invoice_report)
+                           .bytes(),
+                       InvoiceReportHeader::F::next_record);
 
-  open_file(ctx, file_no::gl, "GL.DAT", 512, "{D1}");
+  open_file(ctx, file_no::gl, "GL.DAT", 512, "{D1}", loc::open_gl);
   ctx.startup.gl_account_count =
-      read_locked_header<GlAccountHeader>(ctx, file_no::gl).account_count();
+      read_locked_header<GlAccountHeader>(ctx, file_no::gl, loc::header_gl).account_count();
 
-  open_file(ctx, file_no::supersede, "#USE.DAT", 30, "{IId}");
+  open_file(ctx, file_no::supersede, "#USE.DAT", 30, "{IId}", loc::open_supersede);
 }
 
 void run_station(StationContext& ctx) {

@@ -239,6 +239,24 @@ TEST_F(TrapTest, ErrorScreenThenOut) {
   EXPECT_EQ(row_text(img, 1, 1, 80), std::string(80, ' '));
 }
 
+// A damaged file is not retried or skipped in either program: the error screen says
+// which file and what is wrong with it.
+TEST_F(TrapTest, DamagedFileIsNamedOnTheErrorScreen) {
+  console.type("x");
+  trap.record_file_step(7, "{X}");
+  EXPECT_EQ(left_by(err::kDamagedFile), LeaveWay::after_error_screen);
+  EXPECT_TEXT_AT(console.last, 2, 30, " 72 < ERROR > 7 ");
+  EXPECT_TEXT_AT(console.last, 6, 11,
+                 "(HISTORY) File Is Damaged: Its Record Counter Is Past Its End");
+}
+
+TEST_F(RosterTrapTest, DamagedFileIsNotSkipped) {
+  console.type("x");
+  trap.record_file_step(1, "{S}");
+  EXPECT_EQ(left_by(err::kDamagedFile), LeaveWay::after_error_screen);
+  EXPECT_TEXT_AT(console.last, 6, 11, "(CUSTOMER) File Is Damaged");
+}
+
 TEST_F(TrapTest, InventoryRepairMessageThenRestart) {
   console.type("x");
   EXPECT_EQ(left_by(11, StepKind::inventory_hash), LeaveWay::restart_station);

@@ -205,6 +205,7 @@ TEST(Append, HeaderHookAndTags) {
   AgingHeader h;
   set_field_int16(h.raw, AgingHeader::F::next_record, 5);
   file.at(1).assign(h.raw.begin(), h.raw.end());
+  file.at(4);  // records 2-4 written before
   RecordingSteps steps;
   AppendPlan plan{AgingHeader::F::next_record, 5, "{R}", "{S}"};
   int64_t n = append_record(
@@ -218,16 +219,58 @@ TEST(Append, HeaderHookAndTags) {
   EXPECT_EQ(steps.tags.back(), "5{S}");
 }
 
-TEST(Append, FullIntegerCounterWritesNothingAndReleasesTheHeader) {
-  testing::MemoryRecords file(128);
-  SerialHeader h;
-  set_field_int16(h.raw, SerialHeader::F::next_record, 32767);
-  file.at(1).assign(h.raw.begin(), h.raw.end());
-  DirectSteps steps;
-  AppendPlan plan{SerialHeader::F::next_record, 9, "{W}", "{W}"};
-  EXPECT_THROW(append_record(file, steps, plan, [](Bytes, int64_t) {}), BasicError);
-  EXPECT_EQ(file.records.count(32767), 0u);
-  EXPECT_TRUE(file.locked.empty());
+// Where the counter stands against the records the file holds. A counter behind the end
+// (the station stopped between a record and its counter) takes the record again; one past
+// the end would leave records never written behind the new one: the file is damaged.
+// Either refusal writes nothing and leaves nothing locked.
+TEST(Append, TheCounterAgainstTheRecordsHeld) {
+  struct Case {
+    const char* what;
+    int64_t held;  // highest record on file (0: an empty file)
+    bool single;   // HISTORY.DAT's single counter, else a 16-bit one
+    double counter;
+    int code;  // 0: appended at the counter (at least 2)
+  };
+  const Case cases[] = {
+      {"a new, empty file", 0, false, 0, 0},
+      {"only the header", 1, false, 2, 0},
+      {"the record after the last", 4, false, 5, 0},
+      {"behind the end", 4, false, 3, 0},
+      {"one record past the end", 4, false, 6, err::kDamagedFile},
+      {"a single read as 1.7e9", 40, true, 1.7e9, err::kDamagedFile},
+      {"a single past any integer", 40, true, 1e30, err::kDamagedFile},
+      {"a full 16-bit counter", 32766, false, 32767, kFileFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::MemoryRecords file(128);
+    std::vector<uint8_t> header(128, 0);
+    if (c.single)
+      set_field_single(header, HistoryHeader::F::next_record, float(c.counter));
+    else
+      set_field_int16(header, SerialHeader::F::next_record, int16_t(c.counter));
+    if (c.held >= 1) file.at(1) = header;
+    if (c.held >= 2) file.at(c.held);
+    const size_t before = file.records.size();
+    DirectSteps steps;
+    const AppendPlan plan{c.single ? HistoryHeader::F::next_record : SerialHeader::F::next_record,
+                          9, "{W}", "{W}"};
+    int code = 0;
+    int64_t n = 0;
+    try {
+      n = append_record(file, steps, plan, [](Bytes r, int64_t) { r[0] = 'X'; });
+    } catch (const BasicError& e) {
+      code = e.code();
+    }
+    EXPECT_EQ(code, c.code);
+    EXPECT_TRUE(file.locked.empty());
+    if (c.code != 0) {
+      EXPECT_EQ(file.records.size(), before) << "nothing written";
+      continue;
+    }
+    EXPECT_EQ(n, std::max<int64_t>(2, int64_t(c.counter)));
+    EXPECT_EQ(file.at(n)[0], 'X');
+  }
 }
 
 TEST(Append, RecordInUseLeavesNothingLocked) {

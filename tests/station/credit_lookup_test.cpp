@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/error.h"
+#include "platform/faulty_file_system.h"
 #include "platform/script_console.h"
 #include "support/fake_console.h"
 
@@ -323,6 +324,30 @@ TEST_F(CreditLookupTest, NotOnFileAndNoNumber) {
   StationContext& c2 = station("7{Enter}{Enter}{Esc}");
   EXPECT_FALSE(look_up_invoice(c2, carry));
   EXPECT_NE(console->shown(10, 31, "Sorry, No  7  On File "), nullptr);
+}
+
+// A history counter damaged to 1.7e9 (its single field) would have the scans read a
+// billion records that are not there; they stop at the records the file holds. A trip
+// wire fails the 5,000th read, so a scan that ran on would end on the error screen.
+TEST_F(CreditLookupTest, ADamagedCounterScansOnlyTheRecordsHeld) {
+  cash_invoice_7();
+  FaultyFileSystem faulty(*fs);
+  faulty.fail_nth(FaultyFileSystem::Op::kRead, 5000, err::kDeviceIO);
+  console.emplace("77{Enter}{Enter}7{Enter}Y");
+  StationContext c(*console, faulty, clock, starter, *printers, dir.string(), SharedState{}, "");
+  c.files.open(file_no::customer, faulty, c.data_path("I-CUST.DAT"), 512);
+  c.files.open(file_no::history, faulty, c.data_path("HISTORY.DAT"), 128);
+  set_station_print_strings(c.config);
+  HistoryHeader header;
+  header.raw.fill(' ');
+  store_next_record(header.bytes(), HistoryHeader::F::next_record, 1'700'000'000);
+  fs->open_records((dir / "HISTORY.DAT").string(), 128)->write(1, header.bytes());
+  CreditLookupCarry carry;
+  std::optional<LoadedCredit> got = look_up_invoice(c, carry);
+  EXPECT_NE(console->shown(10, 31, "Sorry, No  77  On File "), nullptr);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->invoice.summary_record(), 6);
+  EXPECT_LT(faulty.count(FaultyFileSystem::Op::kRead), 100);
 }
 
 TEST_F(CreditLookupTest, EscDuringTheScan) {
