@@ -98,6 +98,10 @@ class Console {
 // (for example when it is smaller than 80x25).
 std::unique_ptr<Console> make_console_from_environment();
 
+// True when standard error goes to a terminal, where a line that says how far a long job
+// has got can be kept up to date in place.
+bool standard_error_is_terminal();
+
 // Code page 437 to Unicode for all 256 codes (2 a face, 17 a left triangle, 24 an up
 // arrow, 176-223 shades, blocks and box pieces ...).
 char32_t cp437_to_unicode(uint8_t code);

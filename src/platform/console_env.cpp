@@ -97,6 +97,8 @@ std::string env(const char* name) {
 
 }  // namespace
 
+bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::unique_ptr<Console> make_console_from_environment() {
   const std::string keys = env("TILL_KEYS");
   const std::string screen = env("TILL_SCREEN");

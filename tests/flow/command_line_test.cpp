@@ -10,14 +10,13 @@
 #include <regex>
 #include <string>
 
+#include "support/command_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-};
+using ProgramRun = till::testing::CommandRun;
 
 // Runs `program` of the build with `arg` in `dir`, with no terminal and no settings;
 // standard error is folded into the output.
@@ -25,14 +24,7 @@ ProgramRun run(const fs::path& dir, const std::string& program, const std::strin
   const std::string cmd = "cd '" + dir.string() + "' && env -i PATH=/usr/bin:/bin '" +
                           std::string(TILL_BIN_DIR) + "/" + program + "' " + arg +
                           " </dev/null 2>&1";
-  ProgramRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return till::testing::run_command(cmd);
 }
 
 TEST(CommandLine, HelpAndVersionTouchNeitherTerminalNorData) {

@@ -10,26 +10,16 @@
 #include <string>
 
 #include "flow/posting_fixture.h"
+#include "support/command_run.h"
 
 namespace till::posting_flow {
 namespace {
 
-struct ToolRun {
-  int status = 0;
-  std::string out;
-};
+using ToolRun = till::testing::CommandRun;
 
 ToolRun tilldata(const fs::path& dir, const std::string& args) {
-  const std::string cmd =
-      std::string(TILL_BIN_DIR) + "/tilldata --data " + dir.string() + " " + args + " 2>&1";
-  ToolRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return till::testing::run_command(std::string(TILL_BIN_DIR) + "/tilldata --data " + dir.string() +
+                                    " " + args + " 2>&1");
 }
 
 class ToolCommands : public ::testing::Test {

@@ -14,7 +14,7 @@ std::span<const Command* const> commands() {
   static const Command* const kList[] = {
       &kInitCommand,      &kShowCommand,      &kConfigCommand,    &kCustomersCommand,
       &kEmployeesCommand, &kInventoryCommand, &kSupersedeCommand, &kGlCommand,
-      &kOrderCommand,     &kPreviewCommand,
+      &kOrderCommand,     &kPreviewCommand,   &kExportCommand,
   };
   return kList;
 }

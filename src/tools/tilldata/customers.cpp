@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "tools/tilldata/backup.h"
 #include "tools/tilldata/checks.h"
+#include "tools/tilldata/progress.h"
 
 namespace till::tilldata {
 
@@ -237,8 +238,15 @@ std::vector<CustomerRecord> read_customers(Tool& tool, const DataSetFiles& files
 int import_customers(Tool& tool, const Args& args) {
   const Args pos = positional(args, {"--suffix"});
   if (pos.size() != 2) throw UsageError("import needs one CSV file");
-  const std::vector<CustomerRecord> customers =
-      customers_from_csv(read_input_file(tool, pos[1]), pos[1]);
+  const std::string text = read_input_file(tool, pos[1]);
+  std::vector<CustomerRecord> customers;
+  {
+    // The rows are counted first, so that a long import can say how far it has got.
+    const int64_t lines = std::count(text.begin(), text.end(), '\n');
+    Progress shown(tool, "importing " + pos[1], std::max<int64_t>(lines - 1, 0));
+    customers = customers_from_csv(text, pos[1], [&](int64_t done, int64_t) { shown.at(done); });
+    shown.at(int64_t(customers.size()));
+  }
 
   const DataSetFiles files = files_of(args);
   const std::string path = tool.path(files.customer_file);
@@ -313,7 +321,9 @@ std::string customers_to_csv(const std::vector<CustomerRecord>& customers) {
   return out;
 }
 
-std::vector<CustomerRecord> customers_from_csv(const std::string& csv, const std::string& source) {
+std::vector<CustomerRecord> customers_from_csv(
+    const std::string& csv, const std::string& source,
+    const std::function<void(int64_t done, int64_t total)>& progress) {
   const std::vector<CsvRow> rows = parse_csv(csv, source);
   if (rows.empty()) throw ToolError(source + ": no header row");
   const auto& fields = customer_fields();
@@ -346,6 +356,7 @@ std::vector<CustomerRecord> customers_from_csv(const std::string& csv, const std
     problems.push_back(source + ":" + std::to_string(line) + ": " + what);
   };
   for (size_t r = 1; r < rows.size(); ++r) {
+    if (progress) progress(int64_t(r - 1), int64_t(rows.size() - 1));
     const CsvRow& row = rows[r];
     const int expected_number = customer_number_of_record(static_cast<int>(customers.size()) + 2);
     if (row.cells.size() != columns.size()) {

@@ -2,6 +2,7 @@
 // customer file rebuilt from records, and the two index files derived from them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,10 @@ std::string customers_to_csv(const std::vector<CustomerRecord>& customers);
 // customer_number, when given, must run on from 1001. Every value is checked (width,
 // number, Y/N, price level, dates); bad rows are refused all together, each with its line
 // number and the reason, in one ToolError.
-std::vector<CustomerRecord> customers_from_csv(const std::string& csv, const std::string& source);
+// `progress`, when given, hears how many rows of how many have been read.
+std::vector<CustomerRecord> customers_from_csv(
+    const std::string& csv, const std::string& source,
+    const std::function<void(int64_t done, int64_t total)>& progress = {});
 
 // Writes the customer file and both index files of the data set at once. The header
 // keeps what `header` holds apart from next_record. Index order: the alphabetic index by

@@ -18,6 +18,7 @@
 #include "tools/tilldata/backup.h"
 #include "tools/tilldata/checks.h"
 #include "tools/tilldata/demo.h"
+#include "tools/tilldata/progress.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
@@ -279,7 +280,9 @@ ImportPlan import_parts(Tool& tool, const CsvTable& csv, const std::string& sour
   }
   plan.problems = csv.problems;
   std::set<int64_t> added_here;
+  Progress shown(tool, "importing " + source, int64_t(csv.rows.size()));
   for (size_t i = 0; i < csv.rows.size(); ++i) {
+    shown.at(int64_t(i));
     const auto& row = csv.rows[i];
     const std::string where = source + ":" + std::to_string(csv.lines[i]) + ": ";
     std::string why;
@@ -316,6 +319,7 @@ ImportPlan import_parts(Tool& tool, const CsvTable& csv, const std::string& sour
     }
     table.mark(slot);
   }
+  shown.at(int64_t(csv.rows.size()));
   carry_out(tool, table, plan, source, replace, "part");
   return plan;
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "foundation/command_line.h"
+#include "platform/console.h"
 #include "platform/error.h"
 #include "tools/tilldata/tool.h"
 
@@ -75,7 +76,7 @@ int run(int argc, char** argv) {
   }
   std::unique_ptr<FileSystem> fs = make_posix_file_system();
   std::unique_ptr<Clock> clock = make_clock_from_environment();
-  Tool tool{*fs, *clock, data_dir, std::cout, std::cerr};
+  Tool tool{*fs, *clock, data_dir, std::cout, std::cerr, standard_error_is_terminal()};
   try {
     return command->run(tool, rest);
   } catch (const UsageError& e) {

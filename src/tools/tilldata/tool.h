@@ -23,6 +23,8 @@ struct Tool {
   std::string data_dir;
   std::ostream& out;
   std::ostream& err;
+  // Standard error is a terminal: long imports and exports say how far they have got.
+  bool show_progress = false;
 
   // A data file's path; a bad name is reported as a usage error.
   std::string path(std::string_view name) const;
@@ -65,6 +67,7 @@ extern const Command kSupersedeCommand;
 extern const Command kGlCommand;
 extern const Command kOrderCommand;
 extern const Command kPreviewCommand;
+extern const Command kExportCommand;
 
 // A CSV text with a header row naming its columns (inventory.cpp): fields may be quoted
 // ("" stands for one quote inside), empty lines are skipped. A row without the header's

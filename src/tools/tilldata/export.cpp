@@ -1,0 +1,465 @@
+// `tilldata export WHAT`: the books as a bookkeeper reads them, for an accounting
+// program or a spreadsheet: the day's totals, the invoice report, the sales history, the
+// receivables and the journal, as CSV (or JSON), within a range of dates. Money is
+// written as decimals with two places, dates as ISO dates, columns by what they hold.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "basic/fields.h"
+#include "records/accounting.h"
+#include "records/sales.h"
+#include "tools/tilldata/checks.h"
+#include "tools/tilldata/progress.h"
+#include "tools/tilldata/tool.h"
+
+namespace till::tilldata {
+
+namespace {
+
+// --- values ---------------------------------------------------------------------------
+
+enum class Kind { text, whole, money, quantity, date };
+
+struct Column {
+  const char* name;
+  Kind kind;
+};
+
+// One exported row: each value already in its written form; empty for none.
+using Row = std::vector<std::string>;
+
+// "MM-DD-YY" as "YYYY-MM-DD"; empty for a blank or malformed date. Two-digit years are
+// read as POSIX reads them: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068.
+std::string iso_date(std::string_view mm_dd_yy) {
+  const std::string d = rtrim(ltrim(std::string(mm_dd_yy)));
+  if (d.size() != 8 || d[2] != '-' || d[5] != '-') return {};
+  for (size_t i : {0, 1, 3, 4, 6, 7})
+    if (d[i] < '0' || d[i] > '9') return {};
+  const int yy = (d[6] - '0') * 10 + (d[7] - '0');
+  const int year = yy >= 69 ? 1900 + yy : 2000 + yy;
+  return std::to_string(year) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2);
+}
+
+// Cents, rounded half away from zero, with no "-0.00".
+std::string money(double v) {
+  double cents = std::round(v * 100.0);
+  if (cents == 0) cents = 0;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.2f", cents / 100.0);
+  return buf;
+}
+
+// A quantity as the shortest text that reads back as the stored single.
+std::string quantity(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0f : v);
+  return std::string(buf, r.ptr);
+}
+
+std::string trimmed(const std::string& s) {
+  return rtrim(ltrim(s));
+}
+
+// The journal keeps its amounts as number text (" 13.9", "-2.5", " 0").
+double number_text(const std::string& text) {
+  const std::string t = trimmed(text);
+  double v = 0;
+  std::from_chars(t.data(), t.data() + t.size(), v);
+  return v;
+}
+
+std::string csv_cell(const std::string& v) {
+  if (v.find_first_of(",\"\r\n") == std::string::npos &&
+      (v.empty() || (v.front() != ' ' && v.back() != ' ')))
+    return v;
+  std::string out = "\"";
+  for (char c : v) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string json_text(const std::string& v) {
+  std::string out = "\"";
+  for (unsigned char c : v) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20 || c > 0x7E) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04X", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+// --- what each export reads -------------------------------------------------------------
+
+// One kind of export: its file, which records hold data, and how a record becomes a row
+// (and its date, for the range). A record that is no row (an unused day) gives nullopt.
+struct Export {
+  const char* name;
+  std::string_view file;
+  int record_length;
+  std::vector<Column> columns;
+  std::function<int64_t(RecordFile&)> last_record;
+  std::function<std::optional<Row>(ConstBytes, std::string& date)> row;
+};
+
+// Data records 2 to the counter of record 1, less one, and never past the end.
+template <class Header>
+std::function<int64_t(RecordFile&)> up_to_counter(const FieldSpec& counter) {
+  return [&counter](RecordFile& f) {
+    const Header h = read_record<Header>(f, 1);
+    return std::min<int64_t>(read_next_record(h.raw, counter) - 1, f.record_count());
+  };
+}
+
+Export daily_export() {
+  return {"daily",
+          kSalesFileName,
+          128,
+          {{"date", Kind::date},
+           {"invoices", Kind::whole},
+           {"taxable_sales", Kind::money},
+           {"sales_tax", Kind::money},
+           {"nontaxable_in_state", Kind::money},
+           {"out_of_state", Kind::money},
+           {"labor", Kind::money},
+           {"sublet_labor", Kind::money},
+           {"freight", Kind::money},
+           {"lines_total", Kind::money},
+           {"cost_of_goods", Kind::money},
+           {"paid_at_sale", Kind::money},
+           {"on_account", Kind::money},
+           {"credits", Kind::money},
+           {"last_operator", Kind::text}},
+          [](RecordFile& f) { return f.record_count(); },
+          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+            DailySalesRecord r;
+            std::copy(b.begin(), b.end(), r.raw.begin());
+            date = iso_date(r.day_date());
+            if (date.empty()) return std::nullopt;  // a day not yet used
+            return Row{date,
+                       std::to_string(r.invoice_count()),
+                       money(r.taxable_sales()),
+                       money(r.tax_collected()),
+                       money(r.instate_nontaxable()),
+                       money(r.outstate_sales()),
+                       money(r.labor_sales()),
+                       money(r.sublet_labor_sales()),
+                       money(r.freight_sales()),
+                       money(r.gross_lines()),
+                       money(r.cost_total()),
+                       money(r.cash_sales()),
+                       money(r.charge_sales()),
+                       money(r.credit_total()),
+                       trimmed(r.last_operator())};
+          }};
+}
+
+Export invoices_export() {
+  return {"invoices",
+          kInvoiceReportFileName,
+          128,
+          {{"invoice_number", Kind::whole},
+           {"date", Kind::date},
+           {"customer_number", Kind::whole},
+           {"salesperson", Kind::text},
+           {"terms", Kind::text},
+           {"total", Kind::money},
+           {"taxable", Kind::money},
+           {"sales_tax", Kind::money},
+           {"labor", Kind::money},
+           {"sublet_labor", Kind::money},
+           {"freight", Kind::money},
+           {"merchandise", Kind::money},
+           {"inventory_cost", Kind::money},
+           {"cost_of_goods", Kind::money},
+           {"labor_cost", Kind::money},
+           {"sublet_cost", Kind::money},
+           {"cod_amount", Kind::money},
+           {"customer_code", Kind::text},
+           {"entry_code", Kind::text}},
+          up_to_counter<InvoiceReportHeader>(InvoiceReportHeader::F::next_record),
+          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+            InvoiceReportRecord r;
+            std::copy(b.begin(), b.end(), r.raw.begin());
+            date = iso_date(r.invoice_date());
+            return Row{std::to_string(r.invoice_number()),
+                       date,
+                       std::to_string(r.customer_number()),
+                       trimmed(r.salesperson()),
+                       trimmed(r.terms()),
+                       money(r.invoice_total()),
+                       money(r.taxable_amount()),
+                       money(r.tax()),
+                       money(r.labor_total()),
+                       money(r.sublet_total()),
+                       money(r.freight_total()),
+                       money(r.merchandise_amount()),
+                       money(r.inventory_cost()),
+                       money(r.cost_total()),
+                       money(r.labor_cost()),
+                       money(r.sublet_cost()),
+                       money(r.cod_amount()),
+                       trimmed(r.customer_code()),
+                       trimmed(r.entry_code())};
+          }};
+}
+
+Export history_export() {
+  return {"history",
+          kHistoryFileName,
+          128,
+          {{"invoice_number", Kind::whole},  {"date", Kind::date},
+           {"customer_number", Kind::whole}, {"customer_name", Kind::text},
+           {"record", Kind::text},           {"part_number", Kind::text},
+           {"description", Kind::text},      {"quantity", Kind::quantity},
+           {"unit_price", Kind::money},      {"amount", Kind::money},
+           {"unit_cost", Kind::money},       {"taxable", Kind::text},
+           {"salesperson", Kind::text},      {"terms", Kind::text},
+           {"invoice_total", Kind::money},   {"sales_tax", Kind::money},
+           {"shipping", Kind::money},        {"labor_total", Kind::money},
+           {"sublet_total", Kind::money},    {"credited", Kind::text}},
+          up_to_counter<HistoryHeader>(HistoryHeader::F::next_record),
+          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+            HistoryRecord r;
+            std::copy(b.begin(), b.end(), r.raw.begin());
+            date = iso_date(r.sale_date());
+            auto nonzero = [](float v) { return v != 0 ? money(v) : std::string(); };
+            const bool summary = r.is_summary();
+            // A summary record carries the invoice's totals, its tax where a line has its
+            // price; a line its quantity, price and cost.
+            return Row{std::to_string(r.invoice_number()),
+                       date,
+                       std::to_string(r.customer_number()),
+                       trimmed(r.customer_name()),
+                       summary ? "summary" : "line",
+                       summary ? "" : trimmed(r.part_number()),
+                       summary ? "" : trimmed(r.description()),
+                       quantity(r.quantity()),
+                       summary ? "" : money(r.unit_price()),
+                       summary ? "" : money(double(r.quantity()) * double(r.unit_price())),
+                       summary ? "" : money(r.unit_cost()),
+                       summary ? "" : (r.tax_mark() == -1 ? "Y" : "N"),
+                       trimmed(r.salesperson()),
+                       trimmed(r.terms()),
+                       summary ? money(r.invoice_total()) : "",
+                       summary ? money(r.unit_price()) : "",
+                       summary ? money(r.freight_amount()) : nonzero(r.freight_amount()),
+                       summary ? money(r.labor_total()) : nonzero(r.labor_total()),
+                       summary ? money(r.sublet_total()) : nonzero(r.sublet_total()),
+                       summary ? (trimmed(r.credited_flag()) == "Y" ? "Y" : "N") : ""};
+          }};
+}
+
+Export aging_export() {
+  return {"aging",
+          kAgingFileName,
+          128,
+          {{"invoice_number", Kind::whole},
+           {"date", Kind::date},
+           {"customer_number", Kind::whole},
+           {"amount", Kind::money},
+           {"terms", Kind::text},
+           {"paid_date", Kind::date},
+           {"amount_paid", Kind::money},
+           {"order_number", Kind::text},
+           {"po_number", Kind::text}},
+          up_to_counter<AgingHeader>(AgingHeader::F::next_record),
+          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+            AgingRecord r;
+            std::copy(b.begin(), b.end(), r.raw.begin());
+            date = iso_date(r.invoice_date());
+            return Row{std::to_string(r.invoice_number()),
+                       date,
+                       std::to_string(r.customer_number()),
+                       money(r.amount()),
+                       trimmed(r.terms()),
+                       iso_date(r.paid_date()),
+                       money(r.amount_paid()),
+                       trimmed(r.order_number()),
+                       trimmed(r.po_number())};
+          }};
+}
+
+Export journal_export() {
+  return {"journal",
+          kJournalFileName,
+          128,
+          {{"date", Kind::date},
+           {"account", Kind::text},
+           {"name", Kind::text},
+           {"description", Kind::text},
+           {"debit", Kind::money},
+           {"credit", Kind::money},
+           {"period", Kind::whole},
+           {"source", Kind::text},
+           {"invoice_number", Kind::text}},
+          up_to_counter<JournalHeader>(JournalHeader::F::next_record),
+          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+            JournalRecord r;
+            std::copy(b.begin(), b.end(), r.raw.begin());
+            date = iso_date(r.entry_date());
+            return Row{date,
+                       trimmed(r.account_number()),
+                       trimmed(r.name()),
+                       trimmed(r.description()),
+                       money(number_text(r.debit_text())),
+                       money(number_text(r.credit_text())),
+                       std::to_string(r.period()),
+                       trimmed(r.source()),
+                       trimmed(r.reference())};
+          }};
+}
+
+std::vector<Export> exports() {
+  return {daily_export(), invoices_export(), history_export(), aging_export(), journal_export()};
+}
+
+// --- writing ---------------------------------------------------------------------------
+
+class Writer {
+ public:
+  Writer(std::ostream& out, const Export& e, bool json) : out_(out), e_(e), json_(json) {
+    if (json_) {
+      out_ << "[";
+      return;
+    }
+    for (size_t i = 0; i < e.columns.size(); ++i) out_ << (i ? "," : "") << e.columns[i].name;
+    out_ << "\n";
+  }
+  void row(const Row& r) {
+    if (!json_) {
+      for (size_t i = 0; i < r.size(); ++i) out_ << (i ? "," : "") << csv_cell(r[i]);
+      out_ << "\n";
+      return;
+    }
+    out_ << (rows_++ ? ",\n " : "\n ") << "{";
+    for (size_t i = 0; i < r.size(); ++i) {
+      const Column& c = e_.columns[i];
+      out_ << (i ? "," : "") << json_text(c.name) << ":";
+      if (r[i].empty() && c.kind != Kind::text)
+        out_ << "null";
+      else if (c.kind == Kind::text || c.kind == Kind::date)
+        out_ << json_text(r[i]);
+      else
+        out_ << r[i];
+    }
+    out_ << "}";
+  }
+  void end() {
+    if (json_) out_ << (rows_ ? "\n]\n" : "]\n");
+  }
+
+ private:
+  std::ostream& out_;
+  const Export& e_;
+  bool json_;
+  int64_t rows_ = 0;
+};
+
+// An ISO date given for the range; empty when not given.
+std::string range_end(const Args& args, std::string_view option) {
+  const std::string v = option_value(args, option);
+  if (v.empty()) return v;
+  const bool shape =
+      v.size() == 10 && v[4] == '-' && v[7] == '-' && std::all_of(v.begin(), v.end(), [](char c) {
+        return c == '-' || std::isdigit(static_cast<unsigned char>(c));
+      });
+  if (!shape) throw UsageError(std::string(option) + " takes a date YYYY-MM-DD, e.g. 2026-12-01");
+  return v;
+}
+
+int run_export(Tool& tool, const Args& args) {
+  check_flags(args, {"--json"}, {"--from", "--to"});
+  const Args pos = positional(args, {"--from", "--to"});
+  if (pos.empty() || pos.size() > 2)
+    throw UsageError("export needs what to export (daily, invoices, history, aging, journal)");
+  const std::vector<Export> all = exports();
+  const auto e =
+      std::find_if(all.begin(), all.end(), [&](const Export& x) { return pos[0] == x.name; });
+  if (e == all.end())
+    throw UsageError("nothing called '" + pos[0] +
+                     "' to export; say daily, invoices, history, aging or journal");
+  const std::string from = range_end(args, "--from");
+  const std::string to = range_end(args, "--to");
+  if (!from.empty() && !to.empty() && to < from)
+    throw UsageError("--to " + to + " is before --from " + from);
+
+  const std::string path = tool.path(e->file);
+  require_file(tool, path);
+  auto file = tool.fs.open_records(path, e->record_length);
+  const int64_t last = e->last_record(*file);
+
+  std::ostringstream text;
+  Writer writer(text, *e, has_flag(args, "--json"));
+  Progress progress(tool, "exporting " + std::string(e->file), std::max<int64_t>(last - 1, 0));
+  // Read in batches: a history of a million records is read in a thousand calls.
+  constexpr int64_t kBatch = 1024;
+  const size_t len = size_t(e->record_length);
+  std::vector<uint8_t> buf(size_t(kBatch) * len);
+  int64_t rows = 0;
+  for (int64_t first = 2; first <= last; first += kBatch) {
+    const int64_t count = std::min(kBatch, last - first + 1);
+    file->read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * len));
+    for (int64_t i = 0; i < count; ++i) {
+      std::string date;
+      const std::optional<Row> row = e->row(ConstBytes(buf.data() + size_t(i) * len, len), date);
+      if (!row) continue;
+      // A record without a date is outside every range given.
+      if ((!from.empty() || !to.empty()) && date.empty()) continue;
+      if (!from.empty() && date < from) continue;
+      if (!to.empty() && date > to) continue;
+      writer.row(*row);
+      ++rows;
+    }
+    progress.at(first + count - 2);
+  }
+  writer.end();
+
+  if (pos.size() == 2 && pos[1] != "-") {
+    std::ofstream out(pos[1], std::ios::binary | std::ios::trunc);
+    out << text.str();
+    if (!out) throw ToolError("cannot write " + pos[1]);
+    tool.err << "exported " << count_of(rows, "row") << " of " << e->file << " to " << pos[1]
+             << "\n";
+  } else {
+    tool.out << text.str();
+  }
+  return 0;
+}
+
+}  // namespace
+
+const Command kExportCommand{
+    "export",
+    "the books as CSV or JSON: daily totals, invoices, history, aging, journal",
+    "usage: tilldata [--data DIR] export WHAT [--from DATE] [--to DATE] [--json] [FILE]\n\n"
+    "Writes the records of one file of the books as CSV (a header row naming the\n"
+    "columns, then a row per record), or with --json as a JSON array of objects, to FILE\n"
+    "or standard output:\n"
+    "  daily     SALES.DAT: the day's totals, one row per business day\n"
+    "  invoices  INVOIRPT.DAT: the invoice report, one row per invoice\n"
+    "  history   HISTORY.DAT: every invoice line, and each invoice's summary\n"
+    "  aging     I-AGING.DAT: the receivables, one row per invoice\n"
+    "  journal   JOURNAL.DAT: the general-ledger journal entries\n"
+    "Dates are ISO dates (YYYY-MM-DD; two-digit years 69-99 are 1969-1999, 00-68\n"
+    "2000-2068), money decimals with two places. --from and --to (YYYY-MM-DD, both\n"
+    "included) keep the records of those days; a record without a date is then left\n"
+    "out. Example, the invoices of December for a spreadsheet:\n"
+    "  tilldata export invoices --from 2026-12-01 --to 2026-12-31 december.csv\n",
+    run_export,
+};
+
+}  // namespace till::tilldata
