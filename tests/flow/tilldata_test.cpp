@@ -15,6 +15,7 @@
 
 #include "foundation/config.h"
 #include "foundation/customer.h"
+#include "support/command_run.h"
 #include "support/fake_console.h"
 
 namespace till {
@@ -505,6 +506,35 @@ TEST_F(TilldataTest, ForceKeepsADatedCopyOfEveryFileItReplaces) {
   ASSERT_EQ(tilldata({"init", data.string(), "--force"}).status, 0);
   EXPECT_EQ(stored("I-CUST.DAT.2027-03-04-100000.bak"), customers);
   EXPECT_TRUE(fs::exists(data / "I-CUST.DAT.2027-03-04-100000-2.bak"));
+}
+
+TEST_F(TilldataTest, DemoInvoiceFootersReadApartAndStayInsideThePage) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  spit(root / "order.csv",
+       "part_number,quantity,unit_price,taxable_mark,order_tax\n"
+       "FLT-100,2,6.95,Y,0.83\n");
+  ASSERT_EQ(tilldata({"order", "put", "1", (root / "order.csv").string()}).status, 0);
+  spit(root / "STATE.TXT",
+       "station_id=1\ncaller_id=SOLD\npayment_type=CASH-SALE\n"
+       "paid_at_sale=-1\nsalesperson_code=JMD\noperator_initials=JMD\n");
+  spit(root / "keys.txt", "20{Enter}{Esc}");
+  const till::testing::CommandRun sale = till::testing::run_command(
+      "cd " + root.string() + " && env TILL_DATA=" + data.string() + " TILL_STATE=" +
+      (root / "STATE.TXT").string() + " TILL_KEYS=" + (root / "keys.txt").string() +
+      " TILL_CHAIN=stop TILL_NOW='12-22-2026 09:30:00' " + TILL_BIN_DIR + "/tillmain 2>&1");
+  ASSERT_NE(sale.out.find("start TILLMAIN"), std::string::npos) << sale.out;
+  const ToolRun shown = tilldata({"preview", (root / "LPT1.PRN").string()});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  // The footer pairs at the left of the totals, a blank or two between their texts.
+  for (const char* pair : {" All returns within 30 days with this invoice.  Special orders",
+                           " A 15% restocking fee may apply.  Past due accounts",
+                           " Received in good condition by:  X___"}) {
+    EXPECT_NE(shown.out.find(std::string("\n") + pair), std::string::npos) << pair << shown.out;
+  }
+  // The fourth pair is printed after THANK YOU! at the right edge: nothing follows it.
+  const size_t thanks = shown.out.find("THANK YOU!");
+  ASSERT_NE(thanks, std::string::npos) << shown.out;
+  EXPECT_EQ(shown.out[thanks + 10], '\n') << shown.out.substr(thanks, 80);
 }
 
 }  // namespace

@@ -289,14 +289,18 @@ void set_demo_program_data(ProgramDataImage& pgm) {
   pgm.set("invoice_message_1", "Thank you for your business!")
       .set("invoice_message_2", "Open Mon-Fri 7:30-5:30, Sat 8-12");
   pgm.set("heading_line", "INDUSTRIAL - AUTOMOTIVE - FARM SUPPLIES");
+  // Each pair prints as its first text (trailing blanks dropped) and then its second
+  // as stored: the second begins with the blanks between them. The fourth pair is
+  // printed again after "THANK YOU!" at the right edge of the form, where nothing more
+  // fits, so the demo leaves it empty.
   pgm.set("footer_1a", "All returns within 30 days with this invoice.")
-      .set("footer_1b", "Special orders are not returnable.")
+      .set("footer_1b", "  Special orders are not returnable.")
       .set("footer_2a", "A 15% restocking fee may apply.")
-      .set("footer_2b", "Past due accounts: 1.5% per month.")
+      .set("footer_2b", "  Past due accounts: 1.5% per month.")
       .set("footer_3a", "Received in good condition by:")
-      .set("footer_3b", "X______________________________")
-      .set("footer_4a", "CORNER SUPPLY CO. - since 1978")
-      .set("footer_4b", "Ask about our fleet accounts.");
+      .set("footer_3b", "  X______________________________")
+      .set("footer_4a", "")
+      .set("footer_4b", "");
 }
 
 std::vector<DemoEmployee> demo_employees() {
