@@ -52,6 +52,7 @@ class FaultyRecordFile : public RecordFile {
       throw;
     }
   }
+  void sync() override { base_->sync(); }
   void lock(int64_t n, int64_t count) override {
     faults_->before(FaultyFileSystem::Op::kLock);
     base_->lock(n, count);

@@ -38,6 +38,19 @@ class RecordFile {
   // Writes record n; writing past the end extends the file.
   virtual void write(int64_t n, std::span<const uint8_t> data) = 0;
 
+  // Writes records n .. n+count-1 from data (count * record_length() bytes) in one go.
+  // The default writes record by record.
+  virtual void write_range(int64_t n, int64_t count, std::span<const uint8_t> data) {
+    const auto len = static_cast<size_t>(record_length());
+    for (int64_t i = 0; i < count; ++i)
+      write(n + i, data.subspan(static_cast<size_t>(i) * len, len));
+  }
+
+  // Makes every write made to this file so far durable: when it returns, the records
+  // are on the disk and survive a power cut. Until then a power cut may lose any of
+  // them, in any order. A failure is an I/O error (57) or a full disk (61).
+  virtual void sync() = 0;
+
   // The locking primitives of the seam. The programs take their locks as RecordLock
   // values, never by hand: a RecordLock is released on every way out, and the file
   // tables refuse to close a file while one is out on it.
@@ -83,6 +96,17 @@ class RecordLock {
       file.lock(n, count);
     file_ = &file;
     ++file.locks_out_;
+  }
+  // A value for a lock this open file holds already (the write plan takes over the
+  // locks of the records it will write when their first holders let go of them); it is
+  // released as any other.
+  static RecordLock adopt(RecordFile& file, int64_t n, int64_t count = 1) {
+    RecordLock lock;
+    lock.file_ = &file;
+    lock.n_ = n;
+    lock.count_ = count;
+    ++file.locks_out_;
+    return lock;
   }
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;

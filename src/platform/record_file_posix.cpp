@@ -90,6 +90,24 @@ class PosixRecordFile : public RecordFile {
     write_all(fd_, data.data(), data.size(), byte_offset(n, 1), path_);
   }
 
+  void write_range(int64_t n, int64_t count, std::span<const uint8_t> data) override {
+    if (count < 1 ||
+        data.size() != static_cast<size_t>(count) * static_cast<size_t>(record_length_))
+      throw BasicError(err::kInvalidArgument, "range buffer of " + std::to_string(data.size()) +
+                                                  " bytes for " + std::to_string(count) +
+                                                  " records of " + path_);
+    write_all(fd_, data.data(), data.size(), byte_offset(n, count), path_);
+  }
+
+  // fdatasync is enough: it also flushes the file's size when a write has extended it,
+  // which is all of the metadata a record file needs to read its records back.
+  void sync() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      throw_errno(errno, "sync", path_);
+    }
+  }
+
   void lock(int64_t n, int64_t count) override { set_lock(F_WRLCK, n, count); }
   void lock_shared(int64_t n, int64_t count) override { set_lock(F_RDLCK, n, count); }
   void unlock(int64_t n, int64_t count) override { set_lock(F_UNLCK, n, count); }

@@ -349,12 +349,15 @@ namespace till::station {
 
 namespace {
 
+// What printing changes goes into the sale's plan; a reprint has none and changes
+// nothing (the printing code asks only on copy 1 of a new invoice).
 class StationEffects final : public InvoiceEffects {
  public:
-  StationEffects(StationContext& ctx, StationSteps& steps) : ctx_(ctx), steps_(steps) {}
+  StationEffects(StationContext& ctx, StationSteps& steps, SalePlan* sale)
+      : ctx_(ctx), steps_(steps), sale_(sale) {}
 
   void apply_to_inventory(InvoiceJob& job, OrderLine& line) override {
-    InventoryFiles files{ctx_.files[file_no::inventory],
+    InventoryFiles files{sale().file(file_no::inventory),
                          ctx_.files[file_no::supersede],
                          ctx_.config.inventory_table_size,
                          ctx_.config.supersede_table_size,
@@ -365,10 +368,10 @@ class StationEffects final : public InvoiceEffects {
     apply_line_to_inventory(files, line, settings);
   }
   void append_serial(const InvoiceJob& job, const OrderLine& line) override {
-    append_serial_record(ctx_, job, line);
+    plan_serial_record(ctx_, sale(), job, line);
   }
   void append_history_line(const InvoiceJob& job, const OrderLine& line) override {
-    station::append_history_line(ctx_, job, line);
+    plan_history_line(ctx_, sale(), job, line);
   }
   void show_invoicing() override {
     Screen& s = ctx_.screen;
@@ -399,8 +402,14 @@ class StationEffects final : public InvoiceEffects {
   std::string time_text() override { return make_time_text(ctx_.clock); }
 
  private:
+  SalePlan& sale() {
+    if (!sale_) throw BasicError(err::kInvalidArgument, "a reprint changes no file");
+    return *sale_;
+  }
+
   StationContext& ctx_;
   StationSteps& steps_;
+  SalePlan* sale_;
 };
 
 }  // namespace
@@ -441,17 +450,33 @@ bool StationSteps::run_step(int file_number, std::string_view tag, StepKind kind
 
 void print_invoice(StationContext& ctx, InvoiceJob& job) {
   StationSteps steps(ctx);
-  StationEffects effects(ctx, steps);
   const ProgramConfig& config = ctx.config;
-  // The job's set-up and every copy are one print job, sent once the last copy is built.
   MemorySink printout;
   PrintStream out(printout);
-  if (!job.reprint) printer_setup(out, config);
+  if (job.reprint) {
+    StationEffects effects(ctx, steps, nullptr);
+    start_job_page(job, config, effects);
+    for (int k = 1; k <= config.invoice_copies; ++k)
+      print_copy(out, job, k, config, ctx.state, effects);
+    send_to_printer(ctx, printout.data, job_name(job, ctx.state));
+    return;
+  }
+  // A new invoice: the whole print job and the whole sale are made first, the job is
+  // sent, and only once the printer has it is the sale applied to the files. Until then
+  // a failure anywhere (a full file, a printer given up with Ctrl+Z) leaves no trace.
+  SalePlan sale(ctx);
+  StationEffects effects(ctx, steps, &sale);
+  printer_setup(out, config);
   start_job_page(job, config, effects);
-  if (!job.reprint) job.invoice_number = take_invoice_number(ctx, job.sales_hold);
+  job.invoice_number = take_invoice_number(ctx, sale, job);
   for (int k = 1; k <= config.invoice_copies; ++k) print_copy(out, job, k, config, ctx.state, effects);
+  plan_posting(ctx, sale, job);
   send_to_printer(ctx, printout.data, job_name(job, ctx.state));
-  if (!job.reprint) post_sale(ctx, job, job.sales_hold);
+  commit_sale(ctx, sale);
+  // The sale is on file: its two long locks go before the station waits for the cash.
+  job.customer_lock.release();
+  job.sales_hold.release();
+  show_invoice_total(ctx, job);
 }
 
 }  // namespace till::station

@@ -145,9 +145,10 @@ void send_to_printer(StationContext& ctx, const std::string& bytes,
                      std::string_view what = "invoice");
 
 // The whole job at the station: the job-entry set-up, the job start (the invoice number
-// taken under the lock of daily sales record 1, which stays until posting ends), every
-// copy, all sent to the printer as one job, then posting. A reprint takes no number and
-// no lock and posts nothing.
+// taken under the lock of daily sales record 1), every copy, and posting, all made into
+// one print job and the sale's plan; then the job goes to the printer, then the sale is
+// applied to the files and its locks let go, and then the invoice total is shown and the
+// cash taken. A reprint takes no number and no lock and posts nothing.
 void print_invoice(StationContext& ctx, InvoiceJob& job);
 
 }  // namespace till::station

@@ -31,6 +31,9 @@ namespace till::station {
   X(header_journal, 194, 194, "start-up: reading JOURNAL.DAT record 1")                           \
   X(header_invoice_report, 195, 195, "start-up: reading INVOIRPT.DAT record 1")                   \
   X(header_gl, 196, 196, "start-up: reading GL.DAT record 1")                                     \
+  X(header_aging, 197, 197, "start-up: I-AGING.DAT record 1, for its almost-full warning")          \
+  X(serial_peek, 198, 198, "start-up: SERIAL.DAT record 1, for its almost-full warning")            \
+  X(deposit_peek, 199, 199, "start-up: the deposit file's record 1, for its almost-full warning")   \
   X(employee_open, 200, 200, "log-in: opening EMP.DAT")                                           \
   X(employee_search, 201, 201, "log-in: looking the initials up in EMP.DAT")                      \
   X(printer_reset, 210, 210, "end of an invoice: the printer reset")                              \
@@ -53,6 +56,7 @@ namespace till::station {
   X(deposit_header, 420, 420, "{J} opening the deposit file and its record 1")                    \
   X(deposit_record, 421, 421, "{K} the deposit record")                                           \
   X(invoice_counter, 422, 422, "{U} the next invoice number in SALES.DAT record 1")               \
+  X(sale_apply, 424, 424, "{Y} writing the sale's records to the data files")                     \
   X(order_open, 450, 450, "{F2} opening the station order file")                                  \
   X(order_read, 451, 451, "{F2} reading the station order file")                                  \
   X(order_customer, 452, 452, "{H} locking and reading the sale's customer")                      \
@@ -103,7 +107,7 @@ inline constexpr TaggedLocation kInvoicingTagLocations[] = {
     {"{S}", loc::aging_record},    {"{T}", loc::report_record},   {"{Z}", loc::daily_record},
     {"{AA}", loc::daily_header},   {"{T1}", loc::journal_entry},  {"{h1}", loc::summary_header},
     {"{h2}", loc::summary_record}, {"{J}", loc::deposit_header},  {"{K}", loc::deposit_record},
-    {"{U}", loc::invoice_counter},
+    {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},
 };
 
 }  // namespace till::station

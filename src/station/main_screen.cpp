@@ -108,14 +108,31 @@ void draw_main_screen(StationContext& ctx) {
   s.at(6, 21, "ORD#:");
 }
 
-void show_file_full_warning(StationContext& ctx) {
+void show_file_full_warning(StationContext& ctx, CountedFile file) {
+  // Where to go and what to delete: the invoice report file's words as they have always
+  // been, and the same form for the other files.
+  struct Words {
+    const char* program;
+    const char* remedy;
+  };
+  static constexpr Words kWords[] = {
+      {"Proceed to the INVOICE REPORT Program.",
+       "Delete Older Invoices, Your File is Almost Full."},
+      {"Proceed to the ACCOUNTS RECEIVABLE Program.",
+       "Delete Paid Invoices, Your A/R File is Almost Full."},
+      {"Proceed to the SERIAL NUMBER Program.",
+       "Delete Older Serial Numbers, Your File is Almost Full."},
+      {"Proceed to the CARD DEPOSIT Program.",
+       "Delete Older Deposits, Your File is Almost Full."},
+  };
+  const Words& w = kWords[static_cast<int>(file)];
   Screen& s = ctx.screen;
   s.set_colour(20, 1);
   s.error_tone();
   s.at(14, 14, "Warning! ");
   s.screen_function(7);
-  s.print("Proceed to the INVOICE REPORT Program.");
-  s.at(15, 14, "Delete Older Invoices, Your File is Almost Full.");
+  s.print(w.program);
+  s.at(15, 14, w.remedy);
   s.at(17, 33, 6, "Press Any Key ");
   s.screen_function(7);
   ctx.input.read_key();

@@ -1,5 +1,5 @@
 // The point-of-sale main screen: the two framed panels with their labels, and the
-// warning that the invoice report file is almost full.
+// warning that a file whose record counter is a 16-bit integer is almost full.
 #pragma once
 
 #include "station/station_context.h"
@@ -8,9 +8,11 @@ namespace till::station {
 
 void draw_main_screen(StationContext& ctx);
 
-// Shown at each start that reaches the main screen while the invoice report file's next
-// record is above this.
-inline constexpr int kInvoiceReportAlmostFull = 32000;
-void show_file_full_warning(StationContext& ctx);
+// The files the station appends to whose next-record counter is a 16-bit integer, which
+// cannot pass 32767. Each one's warning is shown at each start that reaches the main
+// screen while its next record is above this.
+inline constexpr int kFileAlmostFull = 32000;
+enum class CountedFile { invoice_report, aging, serial, deposit };
+void show_file_full_warning(StationContext& ctx, CountedFile file);
 
 }  // namespace till::station

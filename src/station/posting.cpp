@@ -1,8 +1,9 @@
-// Posting runs once per invoice, after the last copy, with daily sales record 1 still
-// locked from the start of the print job: that lock keeps the other stations out of the
-// invoice numbering, and every other record is locked only for its own change. There is
-// no undo: what was written before an error stays written, as the files have always
-// expected.
+// Posting runs once per invoice, after the last copy has been built, with daily sales
+// record 1 still locked from the start of the print job: that lock keeps the other
+// stations out of the invoice numbering. Every step locks, reads and changes its records
+// as it always has, but through the sale's plan: the changes are images in the plan
+// until the whole sale is known, and a record with an image stays locked until the plan
+// has been applied. An error before that leaves no trace in the files.
 #include "station/posting.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "basic/money.h"
 #include "basic/numtext.h"
 #include "basic/picture.h"
+#include "records/station_files.h"
 #include "station/locations.h"
 #include "station/menu.h"
 
@@ -274,7 +276,7 @@ std::string journal_amount_text(float v) {
 
 namespace {
 
-void post_customer(StationContext& ctx, InvoiceJob& job) {
+void post_customer(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   SharedState& st = ctx.state;
   if (!customer_sale(st)) return;
   CustomerRecord& cu = job.customer;
@@ -285,19 +287,21 @@ void post_customer(StationContext& ctx, InvoiceJob& job) {
   cu.last_sale_date = d.substr(0, 2) + d.substr(3, 2) + d.substr(6, 2) + "  ";
   cu.last_invoice_number = static_cast<int16_t>(job.invoice_number);
   if (st.customer_record > 1) {
+    // The record has been locked since the order was loaded; the lock goes with the plan.
+    RecordFile& f = sale.file(file_no::customer);
+    std::array<uint8_t, kCustomerRecordLength> bytes{};
+    encode_customer(cu, bytes);
     ctx.step(file_no::customer, "{Q}");
-    ctx.trap.attempt(loc::customer_write,
-                     [&] { ctx.files.customers->write(st.customer_record, cu); });
-    job.customer_lock.release();
+    ctx.trap.attempt(loc::customer_write, [&] { f.write(st.customer_record, bytes); });
   }
 }
 
-void post_aging(StationContext& ctx, const InvoiceJob& job, StationSteps& steps) {
+void post_aging(StationContext& ctx, SalePlan& sale, const InvoiceJob& job, StationSteps& steps) {
   const SharedState& st = ctx.state;
   if (!customer_sale(st)) return;
   const AppendPlan plan{AgingHeader::F::next_record, file_no::aging, "{R}", "{R}", "{S}"};
   append_record(
-      ctx.files[file_no::aging], steps, plan,
+      sale.file(file_no::aging), steps, plan,
       [&](Bytes bytes, int64_t) {
         AgingRecord rec(bytes);
         fill_aging(rec, job, st, ctx.config.business_date);
@@ -353,18 +357,19 @@ void take_cash(StationContext& ctx, float total) {
   }
 }
 
-void post_report(StationContext& ctx, const InvoiceJob& job, StationSteps& steps) {
+void post_report(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                 StationSteps& steps) {
   const AppendPlan plan{InvoiceReportHeader::F::next_record, file_no::invoice_report, "{T}", "{T}"};
-  append_record(ctx.files[file_no::invoice_report], steps, plan, [&](Bytes bytes, int64_t) {
+  append_record(sale.file(file_no::invoice_report), steps, plan, [&](Bytes bytes, int64_t) {
     InvoiceReportRecord rec(bytes);
     fill_invoice_report(rec, job, ctx.state, ctx.config.business_date);
     copy_into(bytes, rec.raw);
   });
 }
 
-void post_daily(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
+void post_daily(StationContext& ctx, SalePlan& sale, const InvoiceJob& job, StationSteps& steps,
                 const SaleFacts& facts) {
-  RecordFile& f = ctx.files[file_no::sales];
+  RecordFile& f = sale.file(file_no::sales);
   SalesHeader header;
   steps.run(file_no::sales, "{Z}", [&] { f.read(1, header.bytes()); });
   int64_t r =
@@ -388,6 +393,7 @@ void post_daily(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
 
 struct JournalWriter {
   StationContext& ctx;
+  SalePlan& sale;
   StationSteps& steps;
   std::string name;
   std::string reference;
@@ -420,7 +426,7 @@ struct JournalWriter {
     }
     if (!known) return;  // an account missing from the account file drops the entry
     const AppendPlan plan{JournalHeader::F::next_record, file_no::journal, "{T1}", "{T1}"};
-    append_record(ctx.files[file_no::journal], steps, plan, [&](Bytes bytes, int64_t) {
+    append_record(sale.file(file_no::journal), steps, plan, [&](Bytes bytes, int64_t) {
       JournalRecord rec(bytes);
       rec.set_account_number(account);
       rec.set_name(name);
@@ -436,11 +442,12 @@ struct JournalWriter {
   }
 };
 
-std::string post_journal(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
-                         const SaleFacts& facts) {
+std::string post_journal(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                         StationSteps& steps, const SaleFacts& facts) {
   if (!ctx.config.post_to_journal) return {};
   const SharedState& st = ctx.state;
   JournalWriter w{ctx,
+                  sale,
                   steps,
                   customer_sale(st) ? job.customer.company_name : "CASH-CUSTOMER",
                   str_single(static_cast<float>(job.invoice_number)),
@@ -450,8 +457,9 @@ std::string post_journal(StationContext& ctx, const InvoiceJob& job, StationStep
   return w.last_table_account;
 }
 
-void post_summary(StationContext& ctx, const InvoiceJob& job, StationSteps& steps) {
-  RecordFile& f = ctx.files[file_no::history];
+void post_summary(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                  StationSteps& steps) {
+  RecordFile& f = sale.file(file_no::history);
   const AppendPlan plan{HistoryHeader::F::next_record, file_no::history, "{h1}", "{h1}", "{h2}"};
   append_record(f, steps, plan, [&](Bytes bytes, int64_t) {
     if (ctx.state.caller_id == "TURNPIKE" && job.credit.credited_summary_record >= 2) {
@@ -468,17 +476,12 @@ void post_summary(StationContext& ctx, const InvoiceJob& job, StationSteps& step
   });
 }
 
-void post_deposit(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
-                  const std::string& gl_account) {
+void post_deposit(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                  StationSteps& steps, const std::string& gl_account) {
   const SharedState& st = ctx.state;
   const float total = job.totals.total;
   if (st.card_type.empty() || !ctx.config.record_card_sales || total == 0) return;
-  // Its own slot: the employee file, reported under the same number, stays as it is.
-  steps.run(file_no::employee, "{J}", [&] {
-    ctx.files.open(file_slot::deposit, ctx.fs,
-                   ctx.data_path(deposit_file_name(ctx.config.drawer_suffix)), 64);
-  });
-  RecordFile& f = ctx.files[file_slot::deposit];
+  RecordFile& f = sale.deposit_file(steps);
   {
     // A new deposit file gets its counter at once, before the first append reads it.
     DepositHeader header;
@@ -502,77 +505,140 @@ void post_deposit(StationContext& ctx, const InvoiceJob& job, StationSteps& step
   });
 }
 
-void delete_hold_file(StationContext& ctx) {
+void plan_hold_file_removal(StationContext& ctx, SalePlan& sale) {
   const std::string& base = ctx.state.hold_file_name;
   if (base.empty()) return;
-  std::string path;
   try {
-    path = ctx.data_path(hold_file_name(base));
+    const std::string name = hold_file_name(base);
+    sale.writes().remove_when_applied(ctx.data_path(name), name);
   } catch (const BasicError&) {
     // A name that points outside the data directory is never followed; the sale is
-    // posted all the same, so the counters below are still advanced.
-    return;
+    // posted all the same.
   }
-  ctx.step(file_no::sales_order, "{U}");
-  ctx.trap.attempt(loc::hold_file_delete, StepKind::hold_file_delete,
-                   [&] { ctx.fs.remove_file(path); });
 }
 
-void advance_counters(StationContext& ctx, const InvoiceJob& job, StationSteps& steps,
-                      StepLock& sales_lock) {
-  RecordFile& f = ctx.files[file_no::sales];
+void advance_counters(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                      StationSteps& steps) {
+  RecordFile& f = sale.file(file_no::sales);
   SalesHeader header;
   steps.run(file_no::sales, "{U}", [&] { f.read(1, header.bytes()); });
   header.set_next_invoice_number(invoice_number_after(job.invoice_number));
   steps.run(file_no::sales, "{U}", [&] { f.write(1, header.bytes()); });
-  sales_lock.release();
   ctx.step(file_no::program_data, "{U}");
   ctx.trap.attempt(loc::order_counter, [&] {
-    store_next_order_number(ctx.files[file_no::program_data], ctx.state.order_number + 1);
+    store_next_order_number(sale.file(file_no::program_data), ctx.state.order_number + 1);
   });
+}
+
+const char* station_file_name(int n) {
+  switch (n) {
+    case file_no::program_data:
+      return "#PGM.DAT";
+    case file_no::customer:
+      return "I-CUST.DAT";
+    case file_no::inventory:
+      return "#INV.DAT";
+    case file_no::sales:
+      return "SALES.DAT";
+    case file_no::aging:
+      return "I-AGING.DAT";
+    case file_no::history:
+      return "HISTORY.DAT";
+    case file_no::journal:
+      return "JOURNAL.DAT";
+    case file_no::invoice_report:
+      return "INVOIRPT.DAT";
+    default:
+      throw BasicError(err::kInvalidArgument, "file " + std::to_string(n) + " is not posted to");
+  }
 }
 
 }  // namespace
 
-int take_invoice_number(StationContext& ctx, StepLock& lock) {
+RecordFile& SalePlan::file(int n) {
+  return plan_.over(ctx_.files[n], station_file_name(n), n);
+}
+
+RecordFile& SalePlan::open_for_sale(FileSteps& steps, int slot, const std::string& name,
+                                    int open_number, std::string_view open_tag, int file_number,
+                                    int record_length) {
+  steps.run(open_number, open_tag,
+            [&] { ctx_.files.open(slot, ctx_.fs, ctx_.data_path(name), record_length); });
+  return plan_.over(ctx_.files[slot], name, file_number);
+}
+
+RecordFile& SalePlan::serial_file(FileSteps& steps) {
+  // Named "(SERIAL)" while it is opened and "(SALES-ORDER)" while its records are
+  // written: it has always been written on the order file's number.
+  return open_for_sale(steps, file_slot::serial, std::string(kSerialFileName), file_no::serial,
+                       "{II}", file_no::sales_order, SerialHeader::kLength);
+}
+
+RecordFile& SalePlan::deposit_file(FileSteps& steps) {
+  return open_for_sale(steps, file_slot::deposit, deposit_file_name(ctx_.config.drawer_suffix),
+                       file_no::employee, "{J}", file_no::employee, DepositHeader::kLength);
+}
+
+int take_invoice_number(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   StationSteps steps(ctx);
-  RecordFile& f = ctx.files[file_no::sales];
+  RecordFile& f = sale.file(file_no::sales);
   // A credit memo paid back on a card holds the record already, since before the card.
-  if (!lock.held()) lock = StepLock(f, steps, file_no::sales, "{M}", 1);
+  if (!job.sales_hold.held())
+    job.sales_hold = StepLock(ctx.files[file_no::sales], steps, file_no::sales, "{M}", 1);
   SalesHeader header;
   steps.run(file_no::sales, "{M}", [&] { f.read(1, header.bytes()); });
   return std::max<int>(1, header.next_invoice_number());
 }
 
-void append_history_line(StationContext& ctx, const InvoiceJob& job, const OrderLine& line) {
+void plan_history_line(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                       const OrderLine& line) {
   StationSteps steps(ctx);
   const AppendPlan plan{HistoryHeader::F::next_record, file_no::history, "{X}", "{X}"};
-  append_record(ctx.files[file_no::history], steps, plan, [&](Bytes bytes, int64_t) {
+  append_record(sale.file(file_no::history), steps, plan, [&](Bytes bytes, int64_t) {
     HistoryRecord rec(bytes);
     fill_history_line(rec, job, line, ctx.state, ctx.config.business_date);
     copy_into(bytes, rec.raw);
   });
 }
 
-void post_sale(StationContext& ctx, InvoiceJob& job, StepLock& sales_lock) {
+void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   StationSteps steps(ctx);
-  post_customer(ctx, job);
-  post_aging(ctx, job, steps);
-  draw_total_box(ctx, job.totals.total);
-  take_cash(ctx, job.totals.total);
+  post_customer(ctx, sale, job);
+  post_aging(ctx, sale, job, steps);
   if (ctx.state.caller_id != "SOLD") {
     job.totals.labor = -job.totals.labor;
     job.totals.sublet = -job.totals.sublet;
   }
-  post_report(ctx, job, steps);
+  post_report(ctx, sale, job, steps);
   job.in_state = sale_is_in_state(job, ctx.state, ctx.config);
   const SaleFacts facts{ctx.config.business_date, ctx.config.current_period, job.in_state};
-  post_daily(ctx, job, steps, facts);
-  const std::string gl_account = post_journal(ctx, job, steps, facts);
-  post_summary(ctx, job, steps);
-  post_deposit(ctx, job, steps, gl_account);
-  delete_hold_file(ctx);
-  advance_counters(ctx, job, steps, sales_lock);
+  post_daily(ctx, sale, job, steps, facts);
+  const std::string gl_account = post_journal(ctx, sale, job, steps, facts);
+  post_summary(ctx, sale, job, steps);
+  post_deposit(ctx, sale, job, steps, gl_account);
+  plan_hold_file_removal(ctx, sale);
+  advance_counters(ctx, sale, job, steps);
+}
+
+void commit_sale(StationContext& ctx, SalePlan& sale) {
+  WritePlan& plan = sale.writes();
+  for (const WritePlan::Image* image : plan.images_in_order()) {
+    const WritePlan::File& f = plan.files()[image->file];
+    ctx.step(f.file_number, "{Y}");
+    ctx.trap.attempt(loc::sale_apply,
+                     [&] { f.base->write(image->record, image->bytes); });
+  }
+  for (const WritePlan::Removal& r : plan.removals()) {
+    ctx.step(file_no::sales_order, "{U}");
+    ctx.trap.attempt(loc::hold_file_delete, StepKind::hold_file_delete,
+                     [&] { ctx.fs.remove_file(r.path); });
+  }
+  plan.release_locks();
+}
+
+void show_invoice_total(StationContext& ctx, const InvoiceJob& job) {
+  draw_total_box(ctx, job.totals.total);
+  take_cash(ctx, job.totals.total);
 }
 
 void reset_for_reprint(InvoiceJob& job) {

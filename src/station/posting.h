@@ -1,22 +1,50 @@
-// Posting a printed sale: the customer, accounts receivable, the invoice total on the
-// screen with the cash received and the change, the invoice report record, the day's
-// totals, the journal entries, the history summary, the card deposit, the hold file and
-// the invoice and order counters; then the reprint prompt. Also the history line
-// records that printing appends for each line.
+// Posting a printed sale: the customer, accounts receivable, the invoice report record,
+// the day's totals, the journal entries, the history summary, the card deposit, the
+// hold file and the invoice and order counters, all computed into the sale's plan with
+// the history lines and the inventory and serial records printing put there, and then
+// applied at once; the invoice total on the screen with the cash received and the
+// change; the reprint prompt.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "records/accounting.h"
+#include "records/write_plan.h"
 #include "records/sales.h"
 #include "station/invoice_print.h"
 
 namespace till::station {
 
-// Daily sales record 1 locked (unless `lock` holds it already) and read: the invoice
-// number (at least 1). The lock stays in `lock` until posting has advanced the counter.
-int take_invoice_number(StationContext& ctx, StepLock& lock);
+// The files one sale writes, each read and written through the sale's plan: nothing of
+// the sale reaches a file before the whole of it is known (every record image, every
+// counter checked), and then all of it is applied in one place.
+class SalePlan {
+ public:
+  explicit SalePlan(StationContext& ctx) : ctx_(ctx) {}
+
+  // The overlay of the station's open file n (program data, customer, inventory,
+  // sales, aging, history, journal, invoice report).
+  RecordFile& file(int n);
+  // SERIAL.DAT and the card deposit file, opened in their slots when a sale first needs
+  // them.
+  RecordFile& serial_file(FileSteps& steps);
+  RecordFile& deposit_file(FileSteps& steps);
+  WritePlan& writes() { return plan_; }
+
+ private:
+  RecordFile& open_for_sale(FileSteps& steps, int slot, const std::string& name,
+                            int open_number, std::string_view open_tag, int file_number,
+                            int record_length);
+
+  StationContext& ctx_;
+  WritePlan plan_;
+};
+
+// Daily sales record 1 locked (unless the job holds it already: a credit memo paid back
+// on a card) and read through the plan: the invoice number (at least 1). The job holds
+// the lock until the plan has been applied, which advances the counter.
+int take_invoice_number(StationContext& ctx, SalePlan& sale, InvoiceJob& job);
 
 // The facts of a sale that the record fills need besides the job.
 struct SaleFacts {
@@ -74,12 +102,24 @@ double cash_change(double received, float total);
 // Number text of the journal: the number-to-text form of a single, cut to 10.
 std::string journal_amount_text(float v);
 
-// One history line record (copy 1 of a new invoice), appended under the lock of
-// record 1 ("{X}").
-void append_history_line(StationContext& ctx, const InvoiceJob& job, const OrderLine& line);
+// One history line record (copy 1 of a new invoice), appended to the plan under the
+// lock of record 1 ("{X}").
+void plan_history_line(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                       const OrderLine& line);
 
-// Posts the sale in its order and releases `sales_lock` with the new invoice counter.
-void post_sale(StationContext& ctx, InvoiceJob& job, StepLock& sales_lock);
+// Every step of posting computed into the plan, in its order: the customer, the
+// receivables, the invoice report record, the day's totals, the journal, the history
+// summary, the card deposit, the hold file and the invoice and order counters. A file
+// that cannot take its record stops it here, before anything is written.
+void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job);
+
+// Writes the plan to the files and lets every lock it holds go (daily sales record 1
+// and the customer's among them).
+void commit_sale(StationContext& ctx, SalePlan& sale);
+
+// After the sale is on file: the invoice total in its box and, for a cash sale, the cash
+// received and the change. Nothing of it is stored.
+void show_invoice_total(StationContext& ctx, const InvoiceJob& job);
 
 // The job made ready to print again: rows, sums and marks cleared, marked a reprint.
 void reset_for_reprint(InvoiceJob& job);

@@ -20,12 +20,10 @@ void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLin
   rec.set_part_number(line.part_number);
 }
 
-void append_serial_record(StationContext& ctx, const InvoiceJob& job, const OrderLine& line) {
+void plan_serial_record(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                        const OrderLine& line) {
   StationSteps steps(ctx);
-  steps.run(file_no::serial, "{II}", [&] {
-    ctx.files.open(file_slot::serial, ctx.fs, ctx.data_path(kSerialFileName), 128);
-  });
-  RecordFile& file = ctx.files[file_slot::serial];
+  RecordFile& file = sale.serial_file(steps);
   const AppendPlan plan{SerialHeader::F::next_record, file_no::sales_order, "{W}", "{W}"};
   append_record(file, steps, plan, [&](Bytes bytes, int64_t) {
     SerialRecord rec(bytes);

@@ -7,6 +7,7 @@
 
 #include "records/station_files.h"
 #include "station/invoice_print.h"
+#include "station/posting.h"
 
 namespace till::station {
 
@@ -15,9 +16,10 @@ namespace till::station {
 void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLine& line,
                         const SharedState& state, const std::string& today);
 
-// Opens SERIAL.DAT (once a run: it has its own slot, apart from the order file whose
-// number its records are reported under) and appends the line's record under the lock
-// of record 1.
-void append_serial_record(StationContext& ctx, const InvoiceJob& job, const OrderLine& line);
+// Appends the line's record to SERIAL.DAT in the sale's plan, under the lock of record
+// 1. The plan opens the file for the first serial-numbered line and keeps it open, with
+// the locks of the records it will write, until the sale is applied.
+void plan_serial_record(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
+                        const OrderLine& line);
 
 }  // namespace till::station

@@ -3,9 +3,11 @@
 #include "station/startup.h"
 
 #include <array>
+#include <vector>
 
 #include "records/accounting.h"
 #include "records/sales.h"
+#include "records/station_files.h"
 #include "station/hooks.h"
 #include "station/invoice_print.h"
 #include "station/locations.h"
@@ -33,6 +35,40 @@ Header read_locked_header(StationContext& ctx, int n, int location) {
   ctx.trap.attempt(location, [&] { lock = RecordLock(f, 1); });
   ctx.trap.attempt(location, [&] { f.read(1, h.bytes()); });
   return h;
+}
+
+// The next record of a file the station opens only to append to it (serial numbers,
+// card deposits), read without a lock as a warning needs it; 0 for a file not there.
+int64_t peek_next_record(StationContext& ctx, const std::string& name, int record_length,
+                         const FieldSpec& counter, int location) {
+  int64_t next = 0;
+  ctx.trap.attempt(location, [&] {
+    const std::string path = ctx.data_path(name);
+    if (!ctx.fs.exists(path)) return;
+    std::vector<uint8_t> header(static_cast<size_t>(record_length));
+    ctx.fs.open_records(path, record_length)->read(1, header);
+    next = read_next_record(header, counter);
+  });
+  return next;
+}
+
+void warn_of_almost_full_files(StationContext& ctx) {
+  if (ctx.startup.invoice_report_next_record > kFileAlmostFull)
+    show_file_full_warning(ctx, CountedFile::invoice_report);
+  AgingHeader aging;
+  ctx.step(file_no::aging, "{EE}");
+  ctx.trap.attempt(loc::header_aging,
+                   [&] { ctx.files[file_no::aging].read(1, aging.bytes()); });
+  if (read_next_record(aging.bytes(), AgingHeader::F::next_record) > kFileAlmostFull)
+    show_file_full_warning(ctx, CountedFile::aging);
+  ctx.step(file_no::serial, "{II}");
+  if (peek_next_record(ctx, std::string(kSerialFileName), SerialHeader::kLength,
+                       SerialHeader::F::next_record, loc::serial_peek) > kFileAlmostFull)
+    show_file_full_warning(ctx, CountedFile::serial);
+  ctx.step(file_no::employee, "{J}");
+  if (peek_next_record(ctx, deposit_file_name(ctx.config.drawer_suffix), DepositHeader::kLength,
+                       DepositHeader::F::next_record, loc::deposit_peek) > kFileAlmostFull)
+    show_file_full_warning(ctx, CountedFile::deposit);
 }
 
 void load_configuration(StationContext& ctx) {
@@ -125,8 +161,7 @@ void start_up_branch(StationContext& ctx) {
   }
   draw_main_screen(ctx);
   if (st.caller_id == "TURNPIKE" && st.return_program == "WICKET") run_invoice_credit(ctx);
-  if (ctx.startup.invoice_report_next_record > kInvoiceReportAlmostFull)
-    show_file_full_warning(ctx);
+  warn_of_almost_full_files(ctx);
   main_menu(ctx);
 }
 

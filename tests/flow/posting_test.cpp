@@ -4,6 +4,8 @@
 // 10 + 40 + 0.60 = 50.60; the taxable amount 10, the labour 40, the stock cost 6.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "flow/posting_fixture.h"
 
 namespace till::posting_flow {
@@ -116,6 +118,24 @@ TEST_F(Posting, PaidAccountSaleIsDatedPaidAndLeavesTheBalance) {
   EXPECT_FLOAT_EQ(data.customer_at(kInState).account_balance, -200);
   EXPECT_EQ(data.rec<AgingRecord>("I-AGING.DAT", 2).paid_date(), "01-15-24");
   EXPECT_EQ(data.rec<AgingHeader>("I-AGING.DAT", 1).receivables_total(), 0);
+}
+
+TEST_F(Posting, TwoLinesOfOnePartBothComeOffItsStock) {
+  // The second line reads the record the first one has changed, before either is written.
+  data.order({{"BOLT", 2, 5, 3, true, false, false, "SN-1"}, {"BOLT", 3, 5, 3, true, false, false, "SN-2"}},
+             0.6f);
+  ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+            "TILLMAIN");
+  const InventoryRecord inv = data.part_record("BOLT");
+  EXPECT_EQ(inv.stock_count_a(), 5);
+  EXPECT_EQ(inv.stock_count_b(), 5);
+  EXPECT_EQ(inv.units_sold_total(), 5);
+  EXPECT_EQ(rtrim(data.rec<SerialRecord>("SERIAL.DAT", 2).serial_number()), "SN-1");
+  EXPECT_EQ(rtrim(data.rec<SerialRecord>("SERIAL.DAT", 3).serial_number()), "SN-2");
+  EXPECT_EQ(get_int16(data.rec<SerialHeader>("SERIAL.DAT", 1).raw, 0), 4);
+  EXPECT_EQ(read_next_record(data.rec<HistoryHeader>("HISTORY.DAT", 1).raw,
+                             HistoryHeader::F::next_record),
+            5);
 }
 
 TEST_F(Posting, CashRefundRaisesYearToDateByItsNegativeTotalOnly) {
@@ -343,7 +363,8 @@ std::map<std::string, std::string> data_files(PostingData& d) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(d.dir)) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with(".DAT")) files[name] = slurp(entry.path());
+    // A file the station created empty holds nothing of a sale.
+    if (name.ends_with(".DAT") && entry.file_size() > 0) files[name] = slurp(entry.path());
   }
   return files;
 }
@@ -390,6 +411,58 @@ TEST_F(Posting, ZeroCopiesPostWithoutPrinting) {
   EXPECT_EQ(printed.substr(0, 2),
             "\x1b"
             "E");
+}
+
+// A 16-bit record counter at 32767 cannot take another record. Each file that can be
+// full this way refuses the sale before anything is written: the error screen, every
+// data file as it was, nothing printed, and the invoice number still free for the same
+// sale once the file has room.
+TEST(PostingFullFile, RefusesTheSaleBeforeAnythingIsWritten) {
+  struct Case {
+    const char* file;
+    int record_length;
+    int offset;  // of the counter in record 1
+  };
+  std::set<std::string> error_lines;
+  for (const Case& k : {Case{"I-AGING.DAT", 128, 0}, Case{"INVOIRPT.DAT", 128, 0},
+                        Case{"SERIAL.DAT", 128, 0}, Case{"DEPOSIT.DAT", 64, 8}}) {
+    PostingData d;
+    d.part("BOLT", 10);
+    d.card_sales_on();
+    d.order({{"BOLT", 2, 5, 3, true, false, false, "SN-1"}}, 0);
+    SharedState s = PostingData::sold(kInState, "VISA-CARD", true);
+    s.card_type = "VISA-CARD";
+    s.card_number = "4111111111111111";
+    s.card_expiry = "0527";
+    SalesHeader h;
+    h.set_next_invoice_number(7);
+    d.records("SALES.DAT", 128)->write(1, h.bytes());
+    auto set_counter = [&](int16_t n) {
+      auto f = d.records(k.file, k.record_length);
+      std::vector<uint8_t> rec(size_t(k.record_length), ' ');
+      put_int16(rec, size_t(k.offset), n);
+      f->write(1, rec);
+    };
+    set_counter(32767);
+    // The file really holds records 2 to 32766.
+    d.records(k.file, k.record_length)->write(32766, std::vector<uint8_t>(size_t(k.record_length), ' '));
+    const auto before = data_files(d);
+
+    RunResult r = d.sell(s, "{Esc}");
+    EXPECT_EQ(r.next_program, "MAINHUB") << k.file << r.status << r.err;
+    const std::string shown = r.screen.row(2).substr(29, 20);
+    EXPECT_EQ(shown.substr(0, 13), " 61 < ERROR >") << k.file;
+    error_lines.insert(shown);
+    EXPECT_EQ(data_files(d), before) << k.file;
+    EXPECT_EQ(d.printed().find("ORIGINAL"), std::string::npos) << k.file;
+
+    set_counter(2);
+    r = d.sell(s, "{Esc}");
+    ASSERT_EQ(r.next_program, "TILLMAIN") << k.file << r.err;
+    EXPECT_EQ(d.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).invoice_number(), 7) << k.file;
+  }
+  // Each file's step has its own location.
+  EXPECT_EQ(error_lines.size(), 4u);
 }
 
 }  // namespace

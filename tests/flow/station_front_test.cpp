@@ -3,6 +3,8 @@
 // are built from the screen's layout (code page 437 codes), not taken from a run.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "flow/station_harness.h"
 
 namespace till::station_flow {
@@ -110,6 +112,43 @@ TEST_F(StationFront, AlmostFullWarningAbove32000Only) {
   r = data.run("tillmain", "");
   EXPECT_EQ(r.screen.row(14), rep(' ', 80));
   EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number");
+}
+
+TEST_F(StationFront, EverySixteenBitFileTheStationAppendsToWarnsTheSameWay) {
+  struct Case {
+    const char* file;
+    int record_length, offset;  // of its counter in record 1
+    const char* program;
+    const char* remedy;
+  };
+  for (const Case& k : {Case{"I-AGING.DAT", 128, 0, "Proceed to the ACCOUNTS RECEIVABLE Program.",
+                             "Delete Paid Invoices, Your A/R File is Almost Full."},
+                        Case{"SERIAL.DAT", 128, 0, "Proceed to the SERIAL NUMBER Program.",
+                             "Delete Older Serial Numbers, Your File is Almost Full."},
+                        Case{"DEPOSIT.DAT", 64, 8, "Proceed to the CARD DEPOSIT Program.",
+                             "Delete Older Deposits, Your File is Almost Full."}}) {
+    DataSet d;
+    d.program_data(ProgramData{});
+    SharedState s;
+    s.station_id = "1";
+    d.state(s);
+    auto f = d.file_system->open_records((d.dir / k.file).string(), k.record_length);
+    std::vector<uint8_t> header(size_t(k.record_length), ' ');
+    put_int16(header, size_t(k.offset), 32001);
+    f->write(1, header);
+    RunResult r = d.run("tillmain", "");
+    EXPECT_EQ(r.screen.cells(14, 14, 22 + int(strlen(k.program))),
+              std::string("Warning! ") + k.program)
+        << k.file;
+    EXPECT_EQ(r.screen.cells(15, 14, 13 + int(strlen(k.remedy))), k.remedy) << k.file;
+    EXPECT_EQ(r.screen.attr(14, 14), "K1") << k.file;
+
+    put_int16(header, size_t(k.offset), 32000);
+    f->write(1, header);
+    r = d.run("tillmain", "");
+    EXPECT_EQ(r.screen.row(14), rep(' ', 80)) << k.file;
+    EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number") << k.file;
+  }
 }
 
 TEST_F(StationFront, LogInWithGoodInitialsTypedSmall) {

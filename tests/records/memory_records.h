@@ -39,6 +39,7 @@ class MemoryRecords : public RecordFile {
     locked.erase(n);
   }
   int64_t record_count() override { return records.empty() ? 0 : records.rbegin()->first; }
+  void sync() override { log.push_back("sync"); }
 
   std::vector<uint8_t>& at(int64_t n) {
     auto& r = records[n];

@@ -181,6 +181,7 @@ class NoRangeReads : public FileSystem {
     void lock_shared(int64_t n, int64_t count) override { f_->lock_shared(n, count); }
     void unlock(int64_t n, int64_t count) override { f_->unlock(n, count); }
     int64_t record_count() override { return f_->record_count(); }
+    void sync() override { f_->sync(); }
 
    private:
     std::unique_ptr<RecordFile> f_;
