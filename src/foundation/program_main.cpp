@@ -41,13 +41,14 @@ bool hold_state_file(const char* program_name, ProgramEnvironment& env) {
   }
   const std::string& path = env.state_file.path;
   if (env.state_file.fresh) {
-    std::fprintf(stderr,
-                 "%s: the shared-state file %s of this working folder belongs to another "
-                 "program of the suite that is still running, most likely a station started "
-                 "here before. Two stations cannot share one: start each station in a working "
-                 "folder of its own (./run-demo N does), or give this one a file of its own "
-                 "with TILL_STATE=FILE.\n",
-                 program_name, path.c_str());
+    std::fprintf(
+        stderr,
+        "%s: the shared-state file %s of this working folder belongs to another "
+        "program of the suite that is still running, most likely a station started "
+        "here before. Two stations cannot share one: start each station in a working "
+        "folder of its own (on the demo: ./run-demo N), or give this one a file of its own "
+        "with TILL_STATE=FILE.\n",
+        program_name, path.c_str());
   } else {
     std::fprintf(stderr,
                  "%s: the shared-state file %s named by TILL_STATE belongs to another program "
