@@ -36,6 +36,7 @@ namespace till::station {
   X(deposit_peek, 199, 199, "start-up: the deposit file's record 1, for its almost-full warning")   \
   X(employee_open, 200, 200, "log-in: opening EMP.DAT")                                           \
   X(employee_search, 201, 201, "log-in: looking the initials up in EMP.DAT")                      \
+  X(customer_number_check, 202, 202, "customer prompt: the customer file's end read for a number") \
   X(printer_reset, 210, 210, "end of an invoice: the printer reset")                              \
   X(invoice_number, 402, 402, "{M} taking the invoice number (SALES.DAT record 1)")               \
   X(inventory_read, 403, 403, "{KK} the inventory probe and the part's hash")                     \
@@ -60,6 +61,7 @@ namespace till::station {
   X(order_open, 450, 450, "{F2} opening the station order file")                                  \
   X(order_read, 451, 451, "{F2} reading the station order file")                                  \
   X(order_customer, 452, 452, "{H} locking and reading the sale's customer")                      \
+  X(order_customer_past_end, 453, 453, "{H} a sale's customer at or past the customer file's end") \
   X(printer_job, 480, 480, "{O} sending the invoice to the printer")                              \
   X(untagged_file_step, 499, 499, "a file step of invoicing whose tag has no number here")        \
   X(customer_write, 700, 700, "{Q} writing the sale's customer record")                           \

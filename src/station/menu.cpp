@@ -192,7 +192,20 @@ PromptOutcome customer_prompt(StationContext& ctx) {
 
   s.at(11, 2, blanks(49));
   st.customer_record = static_cast<int>(std::nearbyint(in.entry_value - 999));
-  if (st.customer_record > 1) go_to_order_entry(ctx);
+  if (st.customer_record > 1) {
+    // Only the customers on file: a number past the last one would start a sale that
+    // writes a record no report shows.
+    CustomerFileHeader header;
+    ctx.step(file_no::customer, "{CN}");
+    ctx.trap.attempt(loc::customer_number_check,
+                     [&] { header = ctx.files.customers->peek_header(); });
+    if (st.customer_record >= header.next_record) {
+      st.customer_record = 0;
+      login_message(ctx, " Invalid Customer Number ");
+      return PromptOutcome::show_menu;
+    }
+    go_to_order_entry(ctx);
+  }
 
   const std::string& answer = in.entry_text;
   if (answer == "N" || answer == "n") {

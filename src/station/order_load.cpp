@@ -91,6 +91,11 @@ LoadedOrder load_station_order(StationContext& ctx) {
   ctx.trap.attempt(loc::order_read,
                    [&] { loaded.order = read_station_order(ctx.files[file_no::sales_order]); });
   ctx.step(file_no::customer, "{H}");
+  // A customer record handed over at or past the end of the customer file is no
+  // customer: the sale would grow the file and post to a record no report shows. The
+  // order is refused on the error screen before anything is printed or posted.
+  if (st.customer_record > 1 && st.customer_record >= ctx.startup.customer_header.next_record)
+    ctx.trap.fail(err::kBadRecordNumber, loc::order_customer_past_end);
   if (st.customer_record > 1) {
     ctx.trap.attempt(loc::order_customer, [&] {
       CustomerFile::Locked held = ctx.files.customers->lock_and_read(st.customer_record);

@@ -285,6 +285,13 @@ void counter(standin::Context& c) {
   e.record = c.state.customer_record > 1 ? c.state.customer_record : 0;
   if (e.record > 1) {
     CustomerFile file = CustomerFile::open(c.fs, c.data_dir, customer_file_name(""));
+    // A record past the last customer is no customer: no order is taken for it.
+    if (e.record >= file.peek_header().next_record) {
+      standin::say(s, 8, "Customer " + std::to_string(e.record + 999) + " is not on file.", 12);
+      standin::say(s, 20, "Press any key to go back to the station ", 14);
+      c.input.read_key();
+      back_to_station(e);
+    }
     e.customer = file.read(e.record);
     standin::say(
         s, 8, "Price level " + rtrim(e.customer.price_level) + ", terms " + rtrim(e.customer.terms),

@@ -78,5 +78,21 @@ TEST(OrderEntry, EscapeLeavesWithoutASale) {
   EXPECT_FALSE(fs::exists(data.dir / "1.DAT"));
 }
 
+TEST(OrderEntry, ACustomerPastTheFileIsRefused) {
+  PostingData data;  // customers up to record 6
+  SharedState s;
+  s.station_id = "1";
+  s.caller_id = "NONE";
+  s.customer_record = 9;
+  data.state(s);
+  RunResult r = data.run("counter", "x");
+  EXPECT_EQ(r.next_program, "TILLMAIN");
+  EXPECT_EQ(r.state.caller_id, "NONE");
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) {
+    return d.row(8).find("Customer 1008 is not on file.") != std::string::npos;
+  }));
+  EXPECT_FALSE(fs::exists(data.dir / "1.DAT"));
+}
+
 }  // namespace
 }  // namespace till::posting_flow

@@ -320,6 +320,21 @@ TEST_F(Posting, CashReceivedShortIsAskedAgainAndAbove9999ShowsNoChange) {
   EXPECT_EQ(big.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2);
 }
 
+TEST_F(Posting, ASoldOrderForARecordPastTheCustomerFileIsRefusedWithNothingPosted) {
+  // The file's next record is 7; record 9 is no customer.
+  data.order(kBoltsAndLabour, 0.6f);
+  const std::string customers_before = slurp(data.dir / "I-CUST.DAT");
+  RunResult r = data.sell(PostingData::sold(9, "NET-30", false), "x");
+  EXPECT_EQ(r.next_program, "MAINHUB") << r.err;
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) { return d.row(2).find("< ERROR >") != std::string::npos; }));
+  EXPECT_EQ(slurp(data.dir / "I-CUST.DAT"), customers_before);
+  EXPECT_LE(data.count("I-AGING.DAT", 128), 1);
+  EXPECT_LE(data.count("HISTORY.DAT", 128), 1);
+  EXPECT_LE(data.count("INVOIRPT.DAT", 128), 1);
+  EXPECT_EQ(data.printed().find("BAKER"), std::string::npos);
+  EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 10);
+}
+
 TEST_F(Posting, ExactCashShowsNoChange) {
   // 10.10 as a single lies a hair above 10.10, 50.60 a hair below it.
   for (const char* price : {"10.10", "50.60"}) {

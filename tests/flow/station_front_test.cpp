@@ -22,6 +22,7 @@ class StationFront : public ::testing::Test {
   void SetUp() override {
     data.program_data(settings);
     data.employees({{"ABC", "JANE DOE", "E000001"}, {"XQZ", "SAM ROE", "E000002"}});
+    data.customer_file_end(10);  // customers 1001 to 1008
     SharedState s;
     s.station_id = "1";
     data.state(s);
@@ -252,6 +253,17 @@ TEST_F(StationFront, AnswersThatShowTheMenuAgain) {
     EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number");
     EXPECT_EQ(r.screen.cells(17, 8, 17), "Backorders");
   }
+}
+
+TEST_F(StationFront, ACustomerNumberPastTheFileIsAskedAgain) {
+  // 1009 is record 10, the file's next free record: no customer.
+  RunResult r = data.run("tillmain", "1009{Enter}");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.next_program, "");
+  EXPECT_EQ(r.screen.cells(11, 3, 27), " Invalid Customer Number ");
+  r = data.run("tillmain", "1499{Enter}x1008{Enter}");
+  EXPECT_EQ(r.next_program, "COUNTER");
+  EXPECT_EQ(r.state.customer_record, 9);
 }
 
 TEST_F(StationFront, OrderEntryGoesToWicketWhenItAskedForControlBack) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "basic/fields.h"
+#include "foundation/customer.h"
 #include "foundation/shared_state.h"
 #include "platform/console.h"
 #include "platform/record_file.h"
@@ -147,6 +148,15 @@ class DataSet : public till::testing::HeadlessDataDir<Dump> {
       put_text(r, 72, 7, e.code);
       f->write(n++, r);
     }
+  }
+
+  // The customer file's header: the record after the last customer.
+  void customer_file_end(int next_record) {
+    CustomerFileHeader h;
+    h.next_record = next_record;
+    std::array<uint8_t, kCustomerRecordLength> rec{};
+    encode_customer_header(h, rec);
+    file_system->open_records((dir / "I-CUST.DAT").string(), kCustomerRecordLength)->write(1, rec);
   }
 
   void invoice_report_next(int next) {

@@ -23,6 +23,7 @@ class StandIns : public ::testing::Test {
       encode_customer(c, rec);
       customers->write(i + 2, rec);
     }
+    data.customer_file_end(5);
     auto index = data.file_system->open_records((data.dir / "A-CUST.DAT").string(), 32);
     std::array<uint8_t, 32> entry{};
     encode_alphabetic_bound(4, entry);

@@ -22,6 +22,7 @@ class StationTrap : public ::testing::Test {
  protected:
   void SetUp() override {
     data.program_data(ProgramData{});
+    data.customer_file_end(3);
     SharedState s;
     s.station_id = "1";
     data.state(s);
