@@ -49,7 +49,7 @@ std::string footer_pair(const ProgramConfig& c, int n) {
 void print_bill_to(PrintStream& out, const InvoiceJob& job, const ProgramConfig& c,
                    const SharedState& state) {
   const OrderHeader& h = job.order.header;
-  if (state.customer_record < 1) {
+  if (billed_to_order_name(state)) {
     out.text(c.pitch_12_5).end();
     out.tab(5).text(cash_customer_name(h)).end();
     out.tab(5).text(h.address_1).end();
@@ -223,6 +223,10 @@ std::string printed_city_line(const std::string& city, const std::string& state_
   line += " ";
   if (state_zip.size() > 2) line += state_zip.substr(2, 10);
   return line;
+}
+
+bool billed_to_order_name(const SharedState& state) {
+  return state.customer_record <= 1;
 }
 
 std::string cash_customer_name(const OrderHeader& header) {

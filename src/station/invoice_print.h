@@ -125,6 +125,10 @@ void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig&
 // first double blank (the first 25 characters when it has none), the state, a blank
 // and characters 3 to 12 of the state-and-zip field.
 std::string printed_city_line(const std::string& city, const std::string& state_zip);
+// The sale is billed to the order's own name block: a cash sale (record 0), and the
+// shared cash account (record 1), whose record in the customer file is the file's
+// header and names no customer.
+bool billed_to_order_name(const SharedState& state);
 // The cash customer's name: the order's, or "Cash Transactions" when it has none.
 std::string cash_customer_name(const OrderHeader& header);
 // The shipping amount as the totals hold it: -S, or S for a credit invoice.

@@ -62,7 +62,8 @@ bool names_an_account(std::string_view account) {
 // ---- The record fills ---------------------------------------------------------------
 
 std::string history_customer_name(const InvoiceJob& job, const SharedState& state) {
-  return customer_sale(state) ? job.customer.company_name : cash_customer_name(job.order.header);
+  return billed_to_order_name(state) ? cash_customer_name(job.order.header)
+                                     : job.customer.company_name;
 }
 
 void fill_history_line(HistoryRecord& rec, const InvoiceJob& job, const OrderLine& line,
@@ -449,7 +450,7 @@ std::string post_journal(StationContext& ctx, SalePlan& sale, const InvoiceJob& 
   JournalWriter w{ctx,
                   sale,
                   steps,
-                  customer_sale(st) ? job.customer.company_name : "CASH-CUSTOMER",
+                  billed_to_order_name(st) ? "CASH-CUSTOMER" : job.customer.company_name,
                   str_single(static_cast<float>(job.invoice_number)),
                   {}};
   for (const JournalEntry& e : journal_entries(job, st, facts))

@@ -6,7 +6,10 @@ namespace till::station {
 
 void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLine& line,
                         const SharedState& state, const std::string& today) {
-  const CustomerRecord& cu = job.customer;
+  // The shared cash account has no customer of its own (its record is the file's
+  // header): its serial records name none, as a cash sale's do.
+  const CustomerRecord no_customer;
+  const CustomerRecord& cu = billed_to_order_name(state) ? no_customer : job.customer;
   rec.set_serial_number(line.serial_number.substr(0, 15));
   rec.set_customer_name(cu.company_name);
   const size_t dbl = cu.state_zip.find("  ");

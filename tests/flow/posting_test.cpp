@@ -335,6 +335,29 @@ TEST_F(Posting, ASoldOrderForARecordPastTheCustomerFileIsRefusedWithNothingPoste
   EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 10);
 }
 
+TEST_F(Posting, TheSharedCashAccountIsBilledToTheOrdersName) {
+  // Record 1 is the customer file's header: its counters and heading are no customer.
+  CustomerFileHeader h;
+  h.next_record = kOutState + 1;
+  h.heading_text = "OUR CUSTOMER LIST";
+  std::array<uint8_t, kCustomerRecordLength> header{};
+  encode_customer_header(h, header);
+  data.records("I-CUST.DAT", kCustomerRecordLength)->write(1, header);
+  data.journal_on();
+  data.order({{"BOLT", 2, 5, 3, true, false, false, "SN-1"}}, 0, 0, "WALK IN");
+  RunResult r = data.sell(PostingData::sold(1, "CASH-SALE", true), "20{Enter}{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  const std::string printed = data.printed();
+  EXPECT_EQ(printed.find("OUR CUSTOMER"), std::string::npos);
+  EXPECT_NE(printed.find("\r\n    WALK IN"), std::string::npos);
+  EXPECT_NE(printed.find(" 1000 "), std::string::npos);  // the account's own number stays
+  EXPECT_EQ(rtrim(data.rec<HistoryRecord>("HISTORY.DAT", 2).customer_name()), "WALK IN");
+  EXPECT_EQ(rtrim(data.rec<JournalRecord>("JOURNAL.DAT", 2).name()), "CASH-CUSTOMER");
+  EXPECT_EQ(rtrim(data.rec<SerialRecord>("SERIAL.DAT", 2).customer_name()), "");
+  EXPECT_EQ(slurp(data.dir / "I-CUST.DAT").substr(0, 512),
+            std::string(header.begin(), header.end()));
+}
+
 TEST_F(Posting, ExactCashShowsNoChange) {
   // 10.10 as a single lies a hair above 10.10, 50.60 a hair below it.
   for (const char* price : {"10.10", "50.60"}) {
