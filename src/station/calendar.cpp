@@ -52,12 +52,12 @@ int month_of(std::string_view date) {
 void draw_month(StationContext& ctx, const std::string& date) {
   Screen& s = ctx.screen;
   s.set_colour(15, s.bg());
-  // The first of the month as MM-01-YY; only its month and two-digit year are used.
-  const std::string first = date.substr(0, 3) + "01-" + date.substr(date.size() - 2);
-  const int month = month_of(first);
-  int year = int_value(first.substr(first.size() - 2));
-  if (year < 100) year += 2000;
+  // The month from the first two characters, the year from the last four (as the title
+  // shows it); a year written with two digits is one of this century.
+  const int month = month_of(date);
   const std::string year_text = date.substr(date.size() - 4);
+  int year = int_value(year_text);
+  if (year >= 0 && year < 100) year += 2000;
 
   s.set_colour(12, s.bg());
   s.at(7, 12, blanks(20));
@@ -66,7 +66,7 @@ void draw_month(StationContext& ctx, const std::string& date) {
   s.at(9, 13, 4, "Week-1      Week-2      Week-3      Week-4     Week-5");
   s.screen_function(5);
 
-  const int days = days_in_month(month, int_value(year_text));
+  const int days = days_in_month(month, year);
   int weekday = first_weekday(month, year);
   for (int n = 1; n <= days; ++n) {
     const DayCell cell = day_cell(n);
@@ -86,7 +86,20 @@ std::string today_text(Clock& clock) {
 
 }  // namespace
 
+namespace {
+// Division and remainder rounding down, so that the congruence below holds for every
+// year: late centuries make its sum negative.
+int floor_div(int a, int b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+int floor_mod(int a, int b) {
+  return a - b * floor_div(a, b);
+}
+}  // namespace
+
 int first_weekday(int month, int year) {
+  // Zeller's congruence on the March-based year: March is month 1, January and
+  // February count as months 11 and 12 of the year before.
   const int d = 1;
   int m = month, y = year;
   if (m > 2) {
@@ -95,20 +108,17 @@ int first_weekday(int month, int year) {
     m += 10;
     y -= 1;
   }
-  const int c = y / 100;
+  const int c = floor_div(y, 100);
   const int k = y - 100 * c;
-  const int s = (13 * m - 1) / 5 + k / 4 + c / 4 + d + k + 77;
-  const int t = s - 2 * c;
-  return t - 7 * (t / 7) + 1;
+  const int s = (13 * m - 1) / 5 + k / 4 + floor_div(c, 4) + d + k;
+  return floor_mod(s - 2 * c, 7) + 1;
 }
 
 int days_in_month(int month, int year) {
   if (month == 4 || month == 6 || month == 9 || month == 11) return 30;
   if (month == 2) {
-    // The station has always known these leap years and no others.
-    for (int leap : {2004, 2008, 2012, 2016, 2020})
-      if (year == leap) return 29;
-    return 28;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return leap ? 29 : 28;
   }
   return 31;
 }

@@ -12,9 +12,11 @@ namespace till::station {
 [[noreturn]] void run_calendar(StationContext& ctx);
 
 // The pieces, for the screen and for tests.
-// Weekday of the first of month m in year y: 1 = Sunday ... 7 = Saturday.
+// Weekday of the first of month m in year y (the calendar of today, for every year):
+// 1 = Sunday ... 7 = Saturday.
 int first_weekday(int month, int year);
-// Days in the month; February has 29 only in the years the station always listed.
+// Days in the month; February has 29 in leap years (every fourth year, but not the
+// hundredth unless it is the four hundredth).
 int days_in_month(int month, int year);
 // "1st", "2nd", "11th", "23rd" ...
 std::string day_with_suffix(int day);

@@ -332,7 +332,11 @@ TEST_F(StationFront, CalendarOfTypedMonths) {
     std::vector<std::pair<int, std::string>> fifth_week;  // rows 10-12, columns 59-67
   } cases[] = {
       {"L02-2020{Enter}", "February 2020", {{10, "29th, Sat"}, {11, rep(' ', 9)}}},
-      {"L02-2024{Enter}", "February 2024", {{10, rep(' ', 9)}}},
+      {"L02-2024{Enter}", "February 2024", {{10, "29th, Thu"}, {11, rep(' ', 9)}}},
+      {"L02-2000{Enter}", "February 2000", {{10, "29th, Tue"}}},
+      // Weekdays of four-digit years outside this century.
+      {"L01-1999{Enter}", "January 1999", {{10, "29th, Fri"}, {12, "31st, Sun"}}},
+      {"L03-2100{Enter}", "March 2100", {{10, "29th, Mon"}}},
       {"L04-2024{Enter}", "April 2024", {{10, "29th, Mon"}, {11, "30th, Tue"}, {12, rep(' ', 9)}}},
       // Months that do not exist, and short entries, are asked again.
       {"L13-2024{Enter}", "January 2024", {{12, "31st, Wed"}}},
@@ -346,9 +350,9 @@ TEST_F(StationFront, CalendarOfTypedMonths) {
     EXPECT_EQ(r.screen.cells(7, 12, 31), c.title + rep(' ', 20 - std::string(c.title).size()));
     for (const auto& [row, text] : c.fifth_week) EXPECT_EQ(r.screen.cells(row, 59, 67), text);
   }
-  RunResult r = data.run("tillmain", "L02-2024{Enter}");
-  EXPECT_EQ(r.screen.cells(16, 48, 56), "28th, Wed");
-  EXPECT_EQ(r.screen.cells(10, 12, 19), "1st, Thu");
+  RunResult r = data.run("tillmain", "L02-2023{Enter}");
+  EXPECT_EQ(r.screen.cells(16, 48, 56), "28th, Tue");
+  EXPECT_EQ(r.screen.cells(10, 12, 19), "1st, Wed");
   // The fifth week's cells of the month before were blanked, the panel's blocks with them.
   EXPECT_EQ(r.screen.cells(10, 57, 67), rep(' ', 11));
 }

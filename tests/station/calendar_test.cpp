@@ -1,5 +1,5 @@
 // The calendar's arithmetic: the weekday of the first, the month lengths with the
-// station's fixed leap years, the ordinal suffixes and where each day stands.
+// leap-year rule, the ordinal suffixes and where each day stands.
 #include "station/calendar.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@ TEST(Calendar, WeekdayOfTheFirst) {
   } cases[] = {
       {1, 2024, 2},  {2, 2024, 5}, {3, 2024, 6}, {4, 2024, 2}, {2, 2020, 7},
       {12, 2023, 6}, {1, 2000, 7}, {3, 2000, 4}, {9, 2099, 3}, {1, 2001, 2},
+      // Outside 2000-2099, and the far ends of four digits.
+      {1, 1999, 6},  {3, 2100, 2}, {1, 1900, 2}, {12, 9999, 4}, {1, 1000, 4},
   };
   for (const Case& c : cases)
     EXPECT_EQ(first_weekday(c.month, c.year), c.weekday) << c.month << "-" << c.year;
@@ -24,7 +26,8 @@ TEST(Calendar, DaysInMonth) {
     int month, year, days;
   } cases[] = {
       {1, 2024, 31}, {4, 2024, 30}, {6, 2024, 30}, {9, 2024, 30}, {11, 2024, 30}, {12, 2024, 31},
-      {2, 2004, 29}, {2, 2020, 29}, {2, 2024, 28}, {2, 2000, 28}, {2, 2021, 28},
+      {2, 2004, 29}, {2, 2020, 29}, {2, 2024, 29}, {2, 2028, 29}, {2, 2000, 29},
+      {2, 2021, 28}, {2, 1900, 28}, {2, 2100, 28}, {2, 1996, 29},
   };
   for (const Case& c : cases)
     EXPECT_EQ(days_in_month(c.month, c.year), c.days) << c.month << "-" << c.year;
