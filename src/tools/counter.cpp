@@ -60,8 +60,18 @@ bool ask(Entry& e, int row, const std::string& question, CharClass cls, int leng
   return e.c.input.last_key != keycode::kEsc;
 }
 
+bool is_discount(const StationOrderRecord& r) {
+  return r.part_number().starts_with("DISCOUNT");
+}
+
+// The line as the station invoices it: a stored negative price is a return, whose
+// quantity the station takes with the opposite sign, and a discount is taken off.
+float shown_quantity(const StationOrderRecord& r) {
+  return r.unit_price() < 0 && !is_discount(r) ? -r.quantity() : r.quantity();
+}
 float extended(const StationOrderRecord& r) {
-  return r.quantity() * r.unit_price();
+  const float amount = r.quantity() * r.unit_price();
+  return is_discount(r) ? -amount : amount;
 }
 
 void show_lines(Entry& e) {
@@ -78,7 +88,8 @@ void show_lines(Entry& e) {
       const StationOrderRecord& r = e.lines[n];
       text = format_using("###  \\              \\ \\                  \\",
                           {double(n + 1), rtrim(r.part_number()), rtrim(r.description())}) +
-             format_using("#####.##", {double(r.quantity())}) + " " + money_text(r.unit_price()) +
+             format_using("#####.##", {double(shown_quantity(r))}) + " " +
+             money_text(r.unit_price()) +
              " " + money_text(extended(r));
     }
     standin::say(s, kFirstLineRow + i, fit(text));
@@ -148,8 +159,10 @@ void add_part(Entry& e, const std::string& typed) {
   double qty = 0;
   if (!ask_number(e, kPromptRow + 2, "Quantity: ", qty) || qty == 0) return;
   StationOrderRecord line = new_line(ltrim(p.part_number), rtrim(r.description()));
-  line.set_quantity(float(qty));
-  line.set_unit_price(price);
+  // A return (a negative quantity typed) is stored as the station reads one: the
+  // quantity as a count and the price negative.
+  line.set_quantity(float(std::fabs(qty)));
+  line.set_unit_price(qty < 0 ? -price : price);
   line.set_list_price(float(r.price("A")));
   line.set_unit_cost(float(r.unit_cost()));
   line.set_unit(r.unit());
@@ -240,7 +253,8 @@ bool take_payment(Entry& e) {
   }
 }
 
-// The tax on the taxable lines, rounded as the station rounds an order's tax.
+// The tax on the taxable lines (a return taken off), rounded as the station rounds an
+// order's tax.
 float order_tax(const Entry& e, float rate_percent) {
   float taxable = 0;
   for (const StationOrderRecord& r : e.lines) {

@@ -63,6 +63,40 @@ TEST(OrderEntry, ASaleRungUpIsInvoicedAndPosted) {
   EXPECT_NE(printed.find("Shipping  " + std::string("        7.50")), std::string::npos);
 }
 
+// A return (a quantity below 0) and a discount: counter shows the lines as the station
+// will take them, and the station invoices what counter showed, with the tax on the
+// taxable lines net of the return.
+TEST(OrderEntry, AReturnAndADiscountAreInvoicedAsCounterShowedThem) {
+  PostingData data;
+  data.part("BOLT", 10, 3, 5);
+  SharedState s;
+  s.station_id = "1";
+  s.caller_id = "NONE";
+  s.customer_record = kInState;
+  s.operator_initials = "JQP";
+  data.state(s);
+  RunResult r = data.run("counter",
+                         "BOLT{Enter}20{Enter}"
+                         "BOLT{Enter}-2{Enter}"
+                         "D{Enter}3{Enter}"
+                         "{Enter}N{Enter}{Enter}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  // 100.00 sold, 10.00 returned, 3.00 off: 87.00 of lines.
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) {
+    return d.row(11).find("-2.00     -5.00    -10.00") != std::string::npos &&
+           d.row(12).find("-1.00     -3.00     -3.00") != std::string::npos &&
+           d.row(18).find("Lines:     87.00") != std::string::npos;
+  }));
+  EXPECT_FLOAT_EQ(data.rec<StationOrderRecord>("1.DAT", 2).order_tax(), 5.4f);  // 6% of 90
+
+  r = data.run("tillmain", "{Esc}");
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  EXPECT_FLOAT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).invoice_total(), 92.4f);
+  EXPECT_NE(data.printed().find("TOTAL  " + std::string("       92.40")), std::string::npos);
+  // 10 on the shelf, 20 sold (the count stops at 0), 2 back.
+  EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 2);
+}
+
 TEST(OrderEntry, EscapeLeavesWithoutASale) {
   PostingData data;
   SharedState s;
