@@ -179,11 +179,10 @@ CustomerFileHeader decode_customer_header(ConstBytes rec) {
   h.next_record = get_int16(rec, 0);
   h.first_customer_number = get_int16(rec, 2);
   h.heading_text = get_text(rec, 13, 32);
-  // A file just created has a zero header: no customers yet, numbering from 1001.
-  if (h.next_record == 0) {
-    h.next_record = 2;
-    h.first_customer_number = kFirstCustomerNumber;
-  }
+  // A file just created has a zero header: no customers yet, numbering from 1001. Any
+  // other value below 2 is taken as 2 as well: record 1 is the header, never a customer.
+  if (h.next_record == 0) h.first_customer_number = kFirstCustomerNumber;
+  if (h.next_record < 2) h.next_record = 2;
   return h;
 }
 

@@ -38,7 +38,8 @@ struct CustomerFileHeader {
   std::array<uint8_t, kCustomerRecordLength> raw{};
 };
 
-// A stored next_record of 0 (a new file) reads as 2 with first customer 1001.
+// A stored next_record of 0 (a new file) reads as 2 with first customer 1001; any other
+// value below 2 reads as 2.
 CustomerFileHeader decode_customer_header(ConstBytes rec);
 // Writes the fields over `header.raw` into `out` (kCustomerRecordLength bytes).
 void encode_customer_header(const CustomerFileHeader& header, Bytes out);

@@ -48,9 +48,9 @@ Pass one_customer(RosterContext& ctx) {
       return Pass::leave;
     }
     if (first_code(in.entry_text) > 64) {
-      const std::optional<int> record = name_lookup(ctx, in.entry_text);
-      if (!record) continue;
-      number = customer_number_of_record(*record);
+      const std::optional<LookedUp> found = name_lookup(ctx, in.entry_text);
+      if (!found) continue;
+      number = customer_number_of_record(found->record);
     } else {
       // Twenty figures can spell a number no integer holds; such a number is simply
       // beyond the file.

@@ -15,6 +15,7 @@ ReportOptions fresh_options(const ReportOptions& previous, bool letter_mode, int
   o.label_gap = previous.label_gap;
   o.label_column = previous.label_column;
   o.scan_last = next_record - 1;
+  o.last_record = next_record - 1;
   o.first_number = kFirstCustomerNumber;
   o.last_number = customer_number_of_record(next_record);
   return o;
@@ -485,6 +486,7 @@ class Dialog {
     in_.name_lookup_keys = false;
     if (prev()) return {Q::q9, true};
     if (esc()) return {Q::restart};
+    o_.start_entry = 0;
     double value = in_.entry_value;
     if (value > customer_number_of_record(next_record())) return {Q::q13};
     const bool looked_up = in_.lookup_requested;
@@ -497,8 +499,12 @@ class Dialog {
       in_.line(CharClass::any_printable, 15, true);
       clear_row(s_, 25);
       if (prev() || esc()) return {Q::q13};
-      const std::optional<int> record = name_lookup(ctx_, in_.entry_text);
-      if (record) value = customer_number_of_record(*record);
+      const std::optional<LookedUp> found = name_lookup(ctx_, in_.entry_text);
+      if (found) {
+        value = customer_number_of_record(found->record);
+        // In alphabetic order the run goes on from the customer found, in index order.
+        if (o_.order == ScanOrder::alphabetic) o_.start_entry = found->entry;
+      }
       clear_from(s_, 20);
     }
     // "-1E99" fits the field; a number below every customer is just "from the first".

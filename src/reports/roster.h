@@ -69,6 +69,11 @@ struct ReportOptions {
   int last_number = kFirstCustomerNumber;
   int scan_first = 0;
   int scan_last = 0;
+  // The last customer record of the file (next_record - 1): no order reads past it.
+  int last_record = 1;
+  // Alphabetic order after a name look-up: the index entry of the customer found, where
+  // the run starts (the starting number then filters nothing); 0 otherwise.
+  int start_entry = 0;
   std::string filter_code;
   std::string last_sale_year;
   bool email_only = false;
@@ -115,10 +120,10 @@ CustomerFieldSet abbreviated_report_fields(const ReportOptions& o);
 // deleted names in index order, zip prefix). The customer-number range is the scan's.
 bool passes_selection(const ReportOptions& o, const CustomerRecord& c);
 
-// The customer-number range of the options. In number order the scan runs over these
-// records; in alphabetic and zip order the whole index is read and the range filters the
-// customers by number, so that a starting number typed there narrows the run instead of
-// cutting the index short.
+// The customer-number range of the options, within the customers on file (records 2 to
+// `last_record`). In number order the scan runs over these records; in alphabetic and
+// zip order the whole index is read and the range filters the customers by number, so
+// that a starting number typed there narrows the run instead of cutting the index short.
 bool in_number_range(const ReportOptions& o, int record);
 
 // The city of an address: up to and including the first blank of its first double blank,
@@ -344,8 +349,13 @@ bool label_readiness(RosterContext& ctx);
 // Selection and scan (selection.cpp).
 void open_index(RosterContext& ctx, ScanOrder order);
 void close_index(RosterContext& ctx);
-// The name look-up; the record of the customer shown last, nullopt when none was shown.
-std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters);
+// The name look-up: the customer shown last (its record, and its entry of the
+// alphabetic index), nullopt when none was shown.
+struct LookedUp {
+  int record = 0;
+  int entry = 0;
+};
+std::optional<LookedUp> name_lookup(RosterContext& ctx, std::string letters);
 void customer_display(RosterContext& ctx, const CustomerRecord& c, int record);
 // Run start, the scan with its output, and the run end.
 void run_report(RosterContext& ctx);

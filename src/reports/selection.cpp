@@ -194,8 +194,10 @@ CustomerFieldSet abbreviated_report_fields(const ReportOptions& o) {
 }
 
 bool in_number_range(const ReportOptions& o, int record) {
+  if (record < 2 || record > o.last_record) return false;
   const int number = customer_number_of_record(record);
-  return number >= o.first_number && number <= o.last_number;
+  const int first = o.start_entry >= 2 ? kFirstCustomerNumber : o.first_number;
+  return number >= first && number <= o.last_number;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -240,7 +242,8 @@ void customer_display(RosterContext& ctx, const CustomerRecord& c, int record) {
 // The name look-up reads the alphabetic index through a handle of its own: it only finds
 // a customer number for the prompt, and leaves the order of the run and the index the run
 // reads as the operator chose them.
-std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters) {
+std::optional<LookedUp> name_lookup(RosterContext& ctx, std::string letters) {
+  // `letters` is a copy: the key reads below clear the entry the caller typed them in.
   Screen& s = ctx.screen;
   const size_t k = letters.size();
   clear_row(s, 25);
@@ -278,7 +281,7 @@ std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters) {
   ctx.trap.attempt(loc::lookup_bound, [&] { bound = read_alphabetic_bound(*alpha); });
   int hi = bound + 1, lo = 1;
 
-  std::optional<int> shown;
+  std::optional<LookedUp> shown;
   int mid = 0, first = 0, remembered = 0;
   bool found = false;
   for (;;) {  // halving search
@@ -318,7 +321,7 @@ std::optional<int> name_lookup(RosterContext& ctx, const std::string& letters) {
       ctx.step(file_no::customer, "{V}");
       if (r >= 2 && ctx.trap.attempt(loc::lookup_customer, [&] { c = ctx.customers->read(r); })) {
         customer_display(ctx, c, r);
-        shown = r;
+        shown = LookedUp{r, mid};
       }
       ctx.step(file_no::customer, "{L}");
       for (;;) {
@@ -676,14 +679,15 @@ void run_report(RosterContext& ctx) {
   // every entry is what the counter over the entries does when it runs to its end, so
   // a letter run finishes as a letter run.
   if (!ctx.index || ctx.index_order != o.order) open_index(ctx, o.order);
-  for (int n = 2; ctx.index; ++n) {
+  const int first_entry = o.start_entry >= 2 ? o.start_entry : 2;
+  for (int n = first_entry; ctx.index; ++n) {
     if (stop_requested(ctx, scan)) return report_aborted(ctx);
     ctx.step(file_no::index, "{C}");
     const std::optional<int> record = read_index_record(ctx, scan, n);
     if (!record) break;
     if (*record < 1) continue;
     if (!in_number_range(o, *record)) continue;
-    hand_over(ctx, scan, *record, 0, n == 2);
+    hand_over(ctx, scan, *record, 0, n == first_entry);
   }
   if (o.letter_mode) return letter_run_end(ctx);
   report_run_end(ctx);

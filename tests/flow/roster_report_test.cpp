@@ -287,6 +287,47 @@ TEST_F(RosterReport, StartingNumberInAlphabeticOrderFiltersByNumber) {
   EXPECT_EQ(screen_report(data, k), (std::vector<int>{1003, 1002, 1001}));
 }
 
+// Every order stops at the file's last customer: the ending number the prompt offers is
+// the record after it, and an index entry left over for that record lists nothing.
+TEST_F(RosterReport, NoOrderListsAPhantomCustomerPastTheFile) {
+  data.customers({customer("DELTA"), customer("CHARLIE"), customer("BRAVO")});  // next 5
+  auto alpha = data.file_system->open_records((data.dir / "A-CUST.DAT").string(), 32);
+  std::array<uint8_t, 32> stale{};
+  encode_alphabetic_entry({pad("ZULU", 30), 5}, stale);
+  alpha->write(5, stale);
+  ReportKeys k;
+  k.order = "N";
+  k.last = "1004{Enter}";
+  EXPECT_EQ(screen_report(data, k), (std::vector<int>{1001, 1002, 1003}));
+  k.order = "{Enter}{Enter}";
+  k.last = "{Enter}";
+  EXPECT_EQ(screen_report(data, k), (std::vector<int>{1003, 1002, 1001}));
+  k.order = "N";
+  k.output = "P{Enter}";
+  data.roster(k.keys() + "{Esc}{Esc}");
+  EXPECT_NE(data.printer().find("Number of Customers 3 "), std::string::npos);
+}
+
+// A header below 2 is taken as 2: no customer, in any order, and the ending number can be
+// answered.
+TEST_F(RosterReport, AHeaderBelowTwoHasNoCustomers) {
+  for (int next : {0, 1, -3}) {
+    SCOPED_TRACE(next);
+    data.customers({customer("ALPHA")});
+    CustomerFileHeader h;
+    h.next_record = next;
+    std::array<uint8_t, kCustomerRecordLength> rec{};
+    encode_customer_header(h, rec);
+    data.file_system->open_records((data.dir / "I-CUST.DAT").string(), kCustomerRecordLength)
+        ->write(1, rec);
+    for (const char* order : {"N", "{Enter}{Enter}"}) {
+      ReportKeys k;
+      k.order = order;
+      EXPECT_EQ(screen_report(data, k), std::vector<int>{});
+    }
+  }
+}
+
 TEST_F(RosterReport, NameLookUpFillsTheStartingNumber) {
   data.customers({customer("DELTA"), customer("BAKER TWO"), customer("ALPHA A"), customer("BAKER THREE"),
                   customer("CHARLIE"), customer("BAKER ONE")});
@@ -300,15 +341,29 @@ TEST_F(RosterReport, NameLookUpFillsTheStartingNumber) {
     if (d.cells(25, 40, 54) == "is this Correct") shown.push_back(d.cells(21, 2, 12));
   EXPECT_EQ(shown, (std::vector<std::string>{"BAKER ONE  ", "BAKER THREE", "BAKER TWO  ", "BAKER THREE"}));
   EXPECT_TRUE(any_dump(r, [](const Dump& d) { return d.cells(17, 18, 23) == " 1004 "; }));
-  // The run keeps its alphabetic order; the number found is the starting number.
+  // The run starts at the customer found and goes on in alphabetic order, whatever the
+  // numbers of the customers after it.
   const Dump* end = run_end_dump(r);
   ASSERT_NE(end, nullptr);
-  EXPECT_EQ(listed_numbers(*end, 5, 23), (std::vector<int>{1006, 1004, 1005}));
+  EXPECT_EQ(listed_numbers(*end, 5, 23), (std::vector<int>{1004, 1002, 1005, 1001}));
+  // In number order the customer found is where the numbers start.
+  k.order = "N";
+  const RunResult by_number = data.roster(k.keys() + "{Esc}{Esc}");
+  const Dump* numeric = run_end_dump(by_number);
+  ASSERT_NE(numeric, nullptr);
+  EXPECT_EQ(listed_numbers(*numeric, 5, 23), (std::vector<int>{1004, 1005, 1006}));
 
-  // Letters on no key: the message until Esc, and the field keeps 1001.
+  // Letters on no key: the message, shown again with the letters after a key, until Esc,
+  // and the field keeps 1001.
   k.first = "AZZZ{Enter}{Enter}{Esc}";
   const RunResult none = data.roster(k.keys() + "{Esc}{Esc}");
-  EXPECT_TRUE(any_dump(none, [](const Dump& d) { return d.cells(25, 16, 34) == "ZZZ Is Not on File "; }));
+  int messages = 0;
+  for (const Dump& d : none.log) {
+    if (d.row(25).find("Is Not on File") == std::string::npos) continue;
+    ++messages;
+    EXPECT_EQ(d.cells(25, 1, 40), b(15) + "ZZZ Is Not on File " + b(6));
+  }
+  EXPECT_EQ(messages, 2);
   const Dump* all = run_end_dump(none);
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(listed_numbers(*all, 5, 23).size(), 6u);
