@@ -88,11 +88,15 @@ std::string first_name(std::string_view contact) {
 }
 
 std::string letter_city_line(const CustomerRecord& c) {
-  return city_part(c.city) + part(c.state_zip, 0, 2) + " " + part(c.state_zip, 2, 11);
+  std::string line = city_part(c.city);
+  // A city that fills its field has no blank of its own before the state.
+  if (!line.empty() && line.back() != ' ') line += ' ';
+  return line + part(c.state_zip, 0, 2) + " " + part(c.state_zip, 2, 11);
 }
 
 void print_letter(PrintStream& out, const LetterTexts& t, const CustomerRecord& c, int spaces_down) {
-  out.text("\x1b&l2A").text("\x1b(s1P").text("\x1b(s0B").text("\x1b(s1S");
+  // Portrait first: an envelope before this letter left the printer in landscape.
+  out.text("\x1b&l0O").text("\x1b&l2A").text("\x1b(s1P").text("\x1b(s0B").text("\x1b(s1S");
   if (spaces_down > 1) {
     out.end().end();
   } else {

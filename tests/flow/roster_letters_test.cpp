@@ -19,7 +19,7 @@ std::string lines(int n) {
   return s;
 }
 
-const std::string kLetterStart = "\x1b&l2A\x1b(s1P\x1b(s0B\x1b(s1S";
+const std::string kLetterStart = "\x1b&l0O\x1b&l2A\x1b(s1P\x1b(s0B\x1b(s1S";
 
 class RosterLetters : public ::testing::Test {
  protected:
@@ -68,6 +68,19 @@ TEST_F(RosterLetters, PlainPaperTwoLettersAndTheDearLine) {
   EXPECT_EQ(count_of(out, kLetterStart), 2u);
   EXPECT_EQ(count_of(out, "TEST PARTS CO\r\n\x1b(s10H1 MAIN STREET SPRINGFIELD IL 62701 \r\n"), 2u);
   EXPECT_EQ(count_of(out, "Dear "), 1u);
+}
+
+// The envelope turns the printer to landscape; the next letter is portrait again.
+TEST_F(RosterLetters, ALetterAfterAnEnvelopeIsPortrait) {
+  data.settings({});
+  data.roster(dialog("{Enter}", "1002{Enter}") + "YNN{Enter}{Esc}");
+  const std::string out = data.printer();
+  const size_t envelope = out.find("\x1b&l1O");
+  ASSERT_NE(envelope, std::string::npos);
+  const size_t next = out.find("\x1b(s10H\n\f", envelope);
+  ASSERT_NE(next, std::string::npos);
+  EXPECT_EQ(out.substr(next + 8, kLetterStart.size()), kLetterStart);
+  EXPECT_EQ(count_of(out, "\x1b&l0O"), 2u);
 }
 
 TEST_F(RosterLetters, EnvelopePrintedTwice) {

@@ -47,7 +47,8 @@ LetterTexts texts(const std::string& alternate = b(30)) {
   return t;
 }
 
-const std::string kStart = "\x1b&l2A\x1b(s1P\x1b(s0B\x1b(s1S";
+// Portrait, letter paper, proportional, medium, italic.
+const std::string kStart = "\x1b&l0O\x1b&l2A\x1b(s1P\x1b(s0B\x1b(s1S";
 const std::string kFoot = "\x1b(s0P\x1b(s17.5HLETTER01\x1b(s10H\n\f";
 
 // From the date to the end of the body, for a contact "JOHN SMITH".
@@ -112,8 +113,11 @@ TEST(Letters, EnvelopeAndCityLine) {
 
   CustomerRecord full = customer("JOHN SMITH");
   full.city = "A CITY THAT FILLS ALL 28 CHS";
-  // The whole city, not an empty one, when it has no double blank.
-  EXPECT_EQ(letter_city_line(full), "A CITY THAT FILLS ALL 28 CHSMI 48906" + b(6));
+  // The whole city, not an empty one, when it has no double blank, and a blank before the
+  // state all the same.
+  EXPECT_EQ(letter_city_line(full), "A CITY THAT FILLS ALL 28 CHS MI 48906" + b(6));
+  full.city = "A CITY OF TWENTY-SEVEN CHS ";
+  EXPECT_EQ(letter_city_line(full), "A CITY OF TWENTY-SEVEN CHS MI 48906" + b(6));
 }
 
 }  // namespace
