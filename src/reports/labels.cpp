@@ -13,8 +13,22 @@ std::string part(std::string_view s, size_t from, size_t len = std::string_view:
   return std::string(s.substr(from, len));
 }
 
+// The text of an "A" command between its double quotes: a quote or a backslash of the
+// text is escaped with a backslash, as the label printer reads them, so that the text
+// cannot end the command early; a control character, which no label prints, is sent as
+// a blank so that it cannot end the command line either.
+std::string label_data(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') out.push_back('\\');
+    out.push_back(static_cast<unsigned char>(ch) < 32 ? ' ' : ch);
+  }
+  return out;
+}
+
 void text_command(PrintStream& out, std::string_view command, std::string_view text) {
-  out.text(command).text("\"").text(text).text("\"").end();
+  out.text(command).text("\"").text(label_data(text)).text("\"").end();
 }
 
 }  // namespace

@@ -96,6 +96,24 @@ TEST(MailingLabels, CityWithoutDoubleBlankIsCutTo28) {
             "A CITY THAT FILLS ALL 28 CHS OH 44129" + b(6));
 }
 
+// A quote or a backslash in a text would end the command's data early: each is escaped
+// with a backslash, on mailing labels and individual labels alike.
+TEST(Labels, QuotesAndBackslashesAreEscaped) {
+  CustomerRecord c = acme("");
+  c.company_name = pad("JOE'S \"BEST\" AUTO", 28);
+  c.street_address = pad("UNIT 4\\B", 28);
+  const std::string company = "A40,110,0,4,1,1,N,\"JOE'S \\\"BEST\\\" AUTO" + b(11) + "\"\r\n";
+  const std::string street = "A40,140,0,4,1,1,N,\"UNIT 4\\\\B" + b(20) + "\"\r\n";
+  const std::string mailing = label({true, false, 0, 1}, c).bytes;
+  EXPECT_NE(mailing.find(company), std::string::npos) << mailing;
+  EXPECT_NE(mailing.find(street), std::string::npos) << mailing;
+  MemorySink sink;
+  PrintStream out(sink);
+  print_individual_labels(out, c, 2, false, 1, false);
+  EXPECT_NE(sink.data.find(company), std::string::npos) << sink.data;
+  EXPECT_NE(sink.data.find(street), std::string::npos) << sink.data;
+}
+
 TEST(IndividualLabels, CityLine) {
   EXPECT_EQ(individual_city_line("LANSING" + b(21), "MI48906" + b(6)), "LANSING MI 48906" + b(6));
   // A blank state leaves the zip right after the blank kept from the city.
