@@ -95,9 +95,12 @@ class Dialog {
     show_default(s_, row, col, t);
   }
 
-  // 1. Print labels.
+  // 1. Print labels. An answer changed by stepping back takes back what the earlier one
+  // set, as every question does.
   Go q1() {
-    clear_row(s_, 5, 25);
+    // From column 20: question 1a, left with the previous-entry key, showed its default
+    // at column 24.
+    clear_row(s_, 5, 20);
     s_.at(5, 28, 6, "Print Labels ");
     text(7, "(Y/N) ");
     show(5, 25, "N");
@@ -112,7 +115,10 @@ class Dialog {
       o_.labels = o_.to_printer = true;
       return {Q::q1a};
     }
-    if (k == 'N' || k == kEnter) return {Q::q2};
+    if (k == 'N' || k == kEnter) {
+      o_.labels = o_.to_printer = false;
+      return {Q::q2};
+    }
     return {Q::q1};
   }
 
@@ -210,7 +216,10 @@ class Dialog {
     if (prev()) return {Q::restart};
     const char k = key();
     if (k == 'Y') return {Q::q2a};
-    if (k == 'N' || k == kEnter) return {Q::q3};
+    if (k == 'N' || k == kEnter) {
+      o_.state.clear();
+      return {Q::q3};
+    }
     return {Q::q2};
   }
 

@@ -380,6 +380,40 @@ TEST_F(RosterReport, EscAtTheCopiesQuestionSendsTheSetUpAgain) {
   EXPECT_EQ(data.printer().substr(0, 2 * setup.size() + 5), setup + setup + "\x1b&l2X");
 }
 
+// An answer changed by stepping back takes back what the earlier answer set: labels
+// answered "Y", then the previous-entry key at 1a and "N", is a report, not a label run;
+// a state typed, then back to question 2 and "N", filters no state.
+TEST_F(RosterReport, AnAnswerChangedByGoingBackTakesBackTheEarlierOne) {
+  data.customers({customer("ONE", "MI48906"), customer("TWO", "WI53703")});
+  ReportKeys k;
+  k.labels = "Y{Up}N";
+  k.order = "N";
+  RunResult r = data.roster(k.keys() + "{Esc}{Esc}");
+  const Dump* end = run_end_dump(r);
+  EXPECT_NE(end, nullptr);
+  if (end) {
+    EXPECT_EQ(listed_numbers(*end, 5, 23), (std::vector<int>{1001, 1002}));
+  }
+  EXPECT_EQ(data.labels(), "");
+  // Question 1 each time it is asked, after 1a too: 1a's default is gone from row 5.
+  int asked = 0;
+  for (const Dump& d : r.log) {
+    if (d.cursor != "cursor 5,25 visible") continue;
+    ++asked;
+    EXPECT_EQ(d.cells(5, 20, 46), "     N  Print Labels (Y/N) ");
+  }
+  EXPECT_GE(asked, 2);
+
+  k = ReportKeys{};
+  k.state = "YWI{Enter}{Up}N";  // back from the layout question to question 2
+  k.order = "N";
+  k.output = "P{Enter}";
+  r = data.roster(k.keys() + "{Esc}{Esc}");
+  EXPECT_NE(data.printer().find(" 1001 ONE"), std::string::npos);
+  EXPECT_NE(data.printer().find(" 1002 TWO"), std::string::npos);
+  EXPECT_EQ(data.printer().find("State:"), std::string::npos);
+}
+
 TEST_F(RosterReport, PreviousEntryKeyGoesBack) {
   data.customers({customer("ONE"), customer("TWO")});
   ReportKeys k;
