@@ -415,6 +415,10 @@ void write_card_activity(RecordFile& file) {
   file.write(12, rec);
 }
 
+float read_next_order_number(RecordFile& file) {
+  return get_single(read_record(file, 16), 11);
+}
+
 void store_next_order_number(RecordFile& file, float n) {
   Record rec = read_record(file, 16);
   put_single(rec, 11, n);

@@ -210,6 +210,8 @@ ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& sc
 void write_card_activity(RecordFile& file);
 // Station: `n` as the next order number (record 16, offset 11; no lock).
 void store_next_order_number(RecordFile& file, float n);
+// The next order number as record 16 holds it now.
+float read_next_order_number(RecordFile& file);
 // Report program: the letterhead digit (1 or 7) at byte 38 of record 4.
 void store_letterhead_switch(RecordFile& file, int digit);
 

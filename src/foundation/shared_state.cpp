@@ -187,8 +187,9 @@ SharedState load_shared_state(FileSystem& fs, const SharedStateFile& file) {
 
 void save_shared_state(FileSystem& fs, const std::string& path, const SharedState& state,
                        ProgramKind kind) {
-  // Card numbers and authorizations pass through it: readable by the owner only.
-  fs.write_file(path, encode_shared_state(state, kind), 0600);
+  // Card numbers and authorizations pass through it: readable by the owner only. A
+  // program killed while it saves leaves the state before or after, never half of it.
+  fs.replace_file(path, encode_shared_state(state, kind), 0600);
 }
 
 }  // namespace till

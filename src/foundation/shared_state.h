@@ -67,7 +67,8 @@ SharedStateFile shared_state_file_from_environment();
 // that chains away before saving still hands on a valid file).
 SharedState load_shared_state(FileSystem& fs, const SharedStateFile& file);
 
-// Rewrites the file with the state (BasicError from the file system on failure).
+// Replaces the file with the state, whole or not at all (BasicError from the file system
+// on failure; the old file then stays as it was).
 void save_shared_state(FileSystem& fs, const std::string& path, const SharedState& state,
                        ProgramKind kind = ProgramKind::Station);
 

@@ -111,9 +111,23 @@ void FaultyFileSystem::create_file(const std::string& path, const std::string& c
   base_.create_file(path, content, mode);
 }
 
+void FaultyFileSystem::replace_file(const std::string& path, const std::string& content,
+                                    unsigned mode) {
+  before_change(*faults_);
+  base_.replace_file(path, content, mode);
+}
+
 void FaultyFileSystem::remove_file(const std::string& path) {
   before_change(*faults_);
   base_.remove_file(path);
+}
+
+std::vector<std::string> FaultyFileSystem::list_directory(const std::string& dir) {
+  return base_.list_directory(dir);
+}
+
+void FaultyFileSystem::sync_directory(const std::string& dir) {
+  base_.sync_directory(dir);
 }
 
 }  // namespace till

@@ -39,7 +39,11 @@ class FaultyFileSystem : public FileSystem {
   void write_file(const std::string& path, const std::string& content,
                   unsigned mode = 0644) override;
   void create_file(const std::string& path, const std::string& content, unsigned mode) override;
+  void replace_file(const std::string& path, const std::string& content,
+                    unsigned mode = 0644) override;
   void remove_file(const std::string& path) override;
+  std::vector<std::string> list_directory(const std::string& dir) override;
+  void sync_directory(const std::string& dir) override;
 
   // Shared by the files opened through this object; public only for them.
   struct Faults {

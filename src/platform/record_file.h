@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace till {
 
@@ -167,6 +168,13 @@ class FileSystem {
   virtual void create_file(const std::string& path, const std::string& content,
                            unsigned mode) = 0;
 
+  // Replaces a file with `content` whole or not at all: the content goes into a new
+  // file beside it, is flushed, and the new file is renamed over the old one, and the
+  // rename is flushed too. A crash at any moment leaves the old file or the new one,
+  // never a mix or an empty file. `mode` as for write_file.
+  virtual void replace_file(const std::string& path, const std::string& content,
+                            unsigned mode = 0644) = 0;
+
   // Removes a file; missing: 53.
   virtual void remove_file(const std::string& path) = 0;
 
@@ -176,6 +184,13 @@ class FileSystem {
   virtual void append_file(const std::string& path, const std::string& text) {
     write_file(path, (exists(path) ? read_file(path) : std::string()) + text);
   }
+
+  // The names of the entries of a directory (not "." and ".."), in no set order.
+  virtual std::vector<std::string> list_directory(const std::string& dir) = 0;
+
+  // Makes the directory's entries durable: files created, renamed or removed in it
+  // before the call survive a power cut once it returns.
+  virtual void sync_directory(const std::string& dir) = 0;
 };
 
 // The real file system.

@@ -1,6 +1,7 @@
 // The real record files: pread/pwrite on one descriptor per open file, and record
 // locks that are open-file-description locks. The locking hazards are explained next to
 // the code that deals with them.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/record_file.h"
@@ -265,6 +267,26 @@ class PosixFileSystem : public FileSystem {
     if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
   }
 
+  void replace_file(const std::string& path, const std::string& content, unsigned mode) override {
+    // A name of its own for every writer, so that two programs saving the same file at
+    // once each rename a whole file of theirs; the last rename wins.
+    std::string temp = path + ".XXXXXX";
+    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) throw_errno(errno, "create", temp);
+    try {
+      if (::fchmod(fd.get(), mode & 07777) != 0) throw_errno(errno, "chmod", temp);
+      write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0,
+                temp);
+      if (::fdatasync(fd.get()) != 0) throw_errno(errno, "sync", temp);
+      if (int e = fd.close_now(); e != 0) throw_errno(e, "close", temp);
+      if (::rename(temp.c_str(), path.c_str()) != 0) throw_errno(errno, "rename", path);
+    } catch (...) {
+      ::unlink(temp.c_str());
+      throw;
+    }
+    sync_directory(directory_of(path));
+  }
+
   void remove_file(const std::string& path) override {
     if (::unlink(path.c_str()) != 0) throw_errno(errno, "remove", path);
   }
@@ -275,6 +297,37 @@ class PosixFileSystem : public FileSystem {
     // O_APPEND places each write at the end, whatever offset pwrite names.
     write_all(fd.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0, path);
     if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
+  }
+
+  std::vector<std::string> list_directory(const std::string& dir) override {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) throw_errno(errno, "list", dir);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    const int e = errno;
+    ::closedir(d);
+    if (e != 0) throw_errno(e, "list", dir);
+    return names;
+  }
+
+  void sync_directory(const std::string& dir) override {
+    Descriptor fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) throw_errno(errno, "open", dir);
+    while (::fsync(fd.get()) != 0) {
+      if (errno == EINTR) continue;
+      throw_errno(errno, "sync", dir);
+    }
+  }
+
+ private:
+  static std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
   }
 };
 

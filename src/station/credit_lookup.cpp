@@ -25,6 +25,7 @@
 #include "station/menu.h"
 #include "station/payment.h"
 #include "station/posting.h"
+#include "station/sale_commit.h"
 
 namespace till::station {
 
@@ -366,11 +367,20 @@ InvoiceJob credit_memo_job(LoadedCredit& credit, float card_amount) {
   return job;
 }
 
-bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepLock& hold) {
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepLock& hold,
+                      CustomerRecord* customer) {
   RecordFile& sales = ctx.files[file_no::sales];
   if (!hold.held()) {
     ctx.step(file_no::sales, "{M}");
     ctx.trap.attempt(loc::credit_sales_hold, [&] { hold = StepLock(RecordLock(sales, 1)); });
+  }
+  // A sale another station left pending is completed first: it may be this very credit
+  // memo's invoice, or this customer's.
+  StationSteps steps(ctx);
+  const int held = customer && ctx.state.customer_record > 1 ? ctx.state.customer_record : 0;
+  if (replay_pending_sales(ctx, steps, held) && held) {
+    ctx.step(file_no::customer, "{V3}");
+    ctx.trap.attempt(loc::credit_customer, [&] { *customer = ctx.files.customers->read(held); });
   }
   HistoryRecord summary;
   RecordFile& history = ctx.files[file_no::history];
@@ -417,7 +427,10 @@ void run_invoice_credit(StationContext& ctx) {
     // card before it is charged, so that two stations never both pay the same credit
     // back to a card) and handed to the print job.
     StepLock sales_hold;
-    tender.hold_for_card = [&] { return still_creditable(ctx, credit->invoice, sales_hold); };
+    auto held_customer = [&] { return credit->customer_lock.held() ? &credit->customer : nullptr; };
+    tender.hold_for_card = [&] {
+      return still_creditable(ctx, credit->invoice, sales_hold, held_customer());
+    };
     tender.release_hold = [&] { sales_hold.release(); };
     const PaymentResult paid = run_payment_screen(ctx, session, credit->customer, tender);
     if (paid.exit == PaymentExit::abandon) restart_station(ctx);
@@ -425,7 +438,7 @@ void run_invoice_credit(StationContext& ctx) {
     // After an approved card the hold is this station's already, and the look finds the
     // flag as it left it.
     if (paid.exit == PaymentExit::already_credited ||
-        !still_creditable(ctx, credit->invoice, sales_hold)) {
+        !still_creditable(ctx, credit->invoice, sales_hold, held_customer())) {
       // Another station credited it while this one was loading or tendering it.
       credit->customer_lock.release();
       back_to_lookup_screen(ctx);

@@ -79,7 +79,11 @@ InvoiceJob credit_memo_job(LoadedCredit& credit, float card_amount);
 // True: not credited, and `hold` keeps the lock; the credit memo hands it to its print
 // job, which takes its invoice number under it, and posting releases it. False:
 // credited meanwhile; `hold` is released.
-bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepLock& hold);
+// Before the flag is read, every sale another station left pending is completed; when
+// one was, `customer` (the customer this station holds locked, when it holds one) is
+// read again.
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepLock& hold,
+                      CustomerRecord* customer = nullptr);
 
 // "Sorry, This Invoice has Already been Credited, " "Press Any Key " on row 7, and a key.
 void show_already_credited(StationContext& ctx);

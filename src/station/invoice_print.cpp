@@ -12,6 +12,7 @@
 #include "station/invoice_form.h"
 #include "station/locations.h"
 #include "station/posting.h"
+#include "station/sale_commit.h"
 #include "station/serial_records.h"
 
 namespace till::station {
@@ -452,6 +453,15 @@ bool StationSteps::run_step(int file_number, std::string_view tag, StepKind kind
   return ctx_.trap.attempt(location_of(tag), kind, step);
 }
 
+void total_printed_invoice(StationContext& ctx, InvoiceJob& job) {
+  StationSteps steps(ctx);
+  StationEffects effects(ctx, steps, nullptr);
+  MemorySink discarded;
+  PrintStream out(discarded);
+  start_job_page(job, ctx.config, effects);
+  print_copy(out, job, 1, ctx.config, ctx.state, effects);
+}
+
 void print_invoice(StationContext& ctx, InvoiceJob& job) {
   StationSteps steps(ctx);
   const ProgramConfig& config = ctx.config;
@@ -476,7 +486,7 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   for (int k = 1; k <= config.invoice_copies; ++k) print_copy(out, job, k, config, ctx.state, effects);
   plan_posting(ctx, sale, job);
   send_to_printer(ctx, printout.data, job_name(job, ctx.state));
-  commit_sale(ctx, sale);
+  commit_sale(ctx, sale, job.token, job.invoice_number);
   // The sale is on file: its two long locks go before the station waits for the cash.
   job.customer_lock.release();
   job.sales_hold.release();

@@ -78,6 +78,8 @@ struct InvoiceJob {
   std::array<uint8_t, 2> last_history_code{};
   // In-state mark of the posting; cleared before a reprint.
   bool in_state = false;
+  // The hand-over this sale came from (sale_commit.h); 0 for a credit memo.
+  uint64_t token = 0;
 
   // The two long locks of a sale, each with one owner, the job: the customer record
   // (above 1) from loading the order or the credited invoice until posting writes it,
@@ -154,5 +156,9 @@ void send_to_printer(StationContext& ctx, const std::string& bytes,
 // applied to the files and its locks let go, and then the invoice total is shown and the
 // cash taken. A reprint takes no number and no lock and posts nothing.
 void print_invoice(StationContext& ctx, InvoiceJob& job);
+
+// The totals of a job marked a reprint, as its reprint would print them, with nothing
+// sent anywhere (a sale found already on file when its hand-over comes again).
+void total_printed_invoice(StationContext& ctx, InvoiceJob& job);
 
 }  // namespace till::station

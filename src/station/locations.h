@@ -57,7 +57,10 @@ namespace till::station {
   X(deposit_header, 420, 420, "{J} opening the deposit file and its record 1")                    \
   X(deposit_record, 421, 421, "{K} the deposit record")                                           \
   X(invoice_counter, 422, 422, "{U} the next invoice number in SALES.DAT record 1")               \
+  X(redo_write, 423, 423, "{Y1} the sale's plan written into the station's redo file")           \
   X(sale_apply, 424, 424, "{Y} writing the sale's records to the data files")                     \
+  X(redo_mark, 425, 425, "{Y2} the sale marked applied, the hand-over used up")                   \
+  X(redo_replay, 426, 426, "{Y3} completing the sales that stations left pending")                \
   X(order_open, 450, 450, "{F2} opening the station order file")                                  \
   X(order_read, 451, 451, "{F2} reading the station order file")                                  \
   X(order_customer, 452, 452, "{H} locking and reading the sale's customer")                      \
@@ -67,6 +70,8 @@ namespace till::station {
   X(customer_write, 700, 700, "{Q} writing the sale's customer record")                           \
   X(hold_file_delete, 701, 701, "{U} deleting the order's hold file")                             \
   X(order_counter, 702, 702, "{U} the next order number in the program data file")                \
+  X(customer_reread, 703, 703, "{H} the sale's customer read again after a pending sale")          \
+  X(order_number_reread, 704, 704, "{U} the next order number read again after a pending sale")    \
   X(credit_history_batch, 801, 801, "{V1} reading the history for the invoice to credit")         \
   X(credit_customer, 802, 802, "{V3} locking and reading the credited invoice's customer")        \
   X(credit_sales_hold, 803, 803, "{M} the credit memo's hold of SALES.DAT record 1")              \
@@ -109,7 +114,8 @@ inline constexpr TaggedLocation kInvoicingTagLocations[] = {
     {"{S}", loc::aging_record},    {"{T}", loc::report_record},   {"{Z}", loc::daily_record},
     {"{AA}", loc::daily_header},   {"{T1}", loc::journal_entry},  {"{h1}", loc::summary_header},
     {"{h2}", loc::summary_record}, {"{J}", loc::deposit_header},  {"{K}", loc::deposit_record},
-    {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},
+    {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},    {"{Y1}", loc::redo_write},
+    {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},
 };
 
 }  // namespace till::station

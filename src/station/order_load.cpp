@@ -6,11 +6,13 @@
 #include <cmath>
 
 #include "basic/money.h"
+#include "records/redo_file.h"
 #include "station/hooks.h"
 #include "station/invoice_print.h"
 #include "station/locations.h"
 #include "station/menu.h"
 #include "station/posting.h"
+#include "station/sale_commit.h"
 
 namespace till::station {
 
@@ -69,12 +71,16 @@ Order read_station_order(RecordFile& file) {
   Order order;
   StationOrderHeader first;
   file.read(1, first.bytes());
+  Checksum digest;
+  digest.add(first.bytes());
   const int m = std::min<int>(first.line_count(), kMaxOrderRecords);
   for (int r = 2; r <= m; ++r) {
     StationOrderRecord rec;
     file.read(r, rec.bytes());
+    digest.add(rec.bytes());
     order.lines.push_back(load_order_line(rec, order.header, order.costs));
   }
+  order.digest = digest.value();
   return order;
 }
 
@@ -110,13 +116,34 @@ LoadedOrder load_station_order(StationContext& ctx) {
   return loaded;
 }
 
+namespace {
+
+// The station stopped after this very hand-over was on file (at the cash prompt, at the
+// reprint prompt, or with the sale still pending, which the start-up has completed): it
+// is not posted again. The station goes on where it stopped: the invoice total, the
+// cash for a cash sale, and the reprint prompt.
+void resume_posted_sale(StationContext& ctx, InvoiceJob& job) {
+  job.customer_lock.release();
+  forget_hand_over(ctx);
+  job.invoice_number = ctx.startup.last_sale_invoice;
+  reset_for_reprint(job);
+  total_printed_invoice(ctx, job);
+  show_invoice_total(ctx, job);
+}
+
+}  // namespace
+
 void run_sold_order(StationContext& ctx) {
   LoadedOrder loaded = load_station_order(ctx);
   InvoiceJob job;
   job.order = std::move(loaded.order);
   job.customer = std::move(loaded.customer);
   job.customer_lock = std::move(loaded.customer_lock);
-  print_invoice(ctx, job);
+  job.token = sale_token(ctx, job.order);
+  if (job.token != 0 && job.token == ctx.startup.last_sale_token)
+    resume_posted_sale(ctx, job);
+  else
+    print_invoice(ctx, job);
   while (reprint_prompt(ctx, job)) {
     ctx.state.refund_warning = false;
     reset_for_reprint(job);

@@ -3,6 +3,7 @@
 // station order file left by order entry, prints the invoice and posts it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ struct Order {
   std::vector<OrderLine> lines;
   OrderHeader header;
   OrderCosts costs;
+  uint64_t digest = 0;  // of the order file's records as read (0 for a credit memo)
 };
 
 // One line record turned into a line, with the roundings and the sign of the quantity

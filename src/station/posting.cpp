@@ -16,6 +16,7 @@
 #include "records/station_files.h"
 #include "station/locations.h"
 #include "station/menu.h"
+#include "station/sale_commit.h"
 
 namespace till::station {
 
@@ -531,7 +532,9 @@ void advance_counters(StationContext& ctx, SalePlan& sale, const InvoiceJob& job
   });
 }
 
-const char* station_file_name(int n) {
+}  // namespace
+
+const char* posted_file_name(int n) {
   switch (n) {
     case file_no::program_data:
       return "#PGM.DAT";
@@ -550,14 +553,22 @@ const char* station_file_name(int n) {
     case file_no::invoice_report:
       return "INVOIRPT.DAT";
     default:
-      throw BasicError(err::kInvalidArgument, "file " + std::to_string(n) + " is not posted to");
+      return nullptr;
   }
 }
 
-}  // namespace
+int posted_file_number(std::string_view name) {
+  for (int n = 1; n <= file_no::invoice_report; ++n) {
+    const char* known = posted_file_name(n);
+    if (known && name == known) return n;
+  }
+  return 0;
+}
 
 RecordFile& SalePlan::file(int n) {
-  return plan_.over(ctx_.files[n], station_file_name(n), n);
+  const char* name = posted_file_name(n);
+  if (!name) throw BasicError(err::kInvalidArgument, "file " + std::to_string(n) + " is not posted to");
+  return plan_.over(ctx_.files[n], name, n);
 }
 
 RecordFile& SalePlan::open_for_sale(FileSteps& steps, int slot, const std::string& name,
@@ -586,6 +597,19 @@ int take_invoice_number(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   // A credit memo paid back on a card holds the record already, since before the card.
   if (!job.sales_hold.held())
     job.sales_hold = StepLock(ctx.files[file_no::sales], steps, file_no::sales, "{M}", 1);
+  const int held = job.customer_lock.held() ? ctx.state.customer_record : 0;
+  if (replay_pending_sales(ctx, steps, held)) {
+    // The completed sale may have been this customer's, and it took an order number.
+    if (held) {
+      ctx.step(file_no::customer, "{H}");
+      ctx.trap.attempt(loc::customer_reread,
+                       [&] { job.customer = ctx.files.customers->read(held); });
+    }
+    ctx.step(file_no::program_data, "{U}");
+    ctx.trap.attempt(loc::order_number_reread, [&] {
+      ctx.state.order_number = read_next_order_number(ctx.files[file_no::program_data]);
+    });
+  }
   SalesHeader header;
   steps.run(file_no::sales, "{M}", [&] { f.read(1, header.bytes()); });
   return std::max<int>(1, header.next_invoice_number());
@@ -619,22 +643,6 @@ void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   post_deposit(ctx, sale, job, steps, gl_account);
   plan_hold_file_removal(ctx, sale);
   advance_counters(ctx, sale, job, steps);
-}
-
-void commit_sale(StationContext& ctx, SalePlan& sale) {
-  WritePlan& plan = sale.writes();
-  for (const WritePlan::Image* image : plan.images_in_order()) {
-    const WritePlan::File& f = plan.files()[image->file];
-    ctx.step(f.file_number, "{Y}");
-    ctx.trap.attempt(loc::sale_apply,
-                     [&] { f.base->write(image->record, image->bytes); });
-  }
-  for (const WritePlan::Removal& r : plan.removals()) {
-    ctx.step(file_no::sales_order, "{U}");
-    ctx.trap.attempt(loc::hold_file_delete, StepKind::hold_file_delete,
-                     [&] { ctx.fs.remove_file(r.path); });
-  }
-  plan.release_locks();
 }
 
 void show_invoice_total(StationContext& ctx, const InvoiceJob& job) {

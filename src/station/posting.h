@@ -41,9 +41,16 @@ class SalePlan {
   WritePlan plan_;
 };
 
+// The data files posting writes, by number, and their names in the data directory (0
+// and nullptr for others).
+const char* posted_file_name(int n);
+int posted_file_number(std::string_view name);
+
 // Daily sales record 1 locked (unless the job holds it already: a credit memo paid back
 // on a card) and read through the plan: the invoice number (at least 1). The job holds
 // the lock until the plan has been applied, which advances the counter.
+// Before the number is read, every sale another station left pending is completed
+// (and the job's customer, locked since the order was loaded, read again when one was).
 int take_invoice_number(StationContext& ctx, SalePlan& sale, InvoiceJob& job);
 
 // The facts of a sale that the record fills need besides the job.
@@ -112,10 +119,6 @@ void plan_history_line(StationContext& ctx, SalePlan& sale, const InvoiceJob& jo
 // summary, the card deposit, the hold file and the invoice and order counters. A file
 // that cannot take its record stops it here, before anything is written.
 void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job);
-
-// Writes the plan to the files and lets every lock it holds go (daily sales record 1
-// and the customer's among them).
-void commit_sale(StationContext& ctx, SalePlan& sale);
 
 // After the sale is on file: the invoice total in its box and, for a cash sale, the cash
 // received and the change. Nothing of it is stored.

@@ -13,6 +13,7 @@
 #include "station/locations.h"
 #include "station/main_screen.h"
 #include "station/menu.h"
+#include "station/sale_commit.h"
 
 namespace till::station {
 
@@ -145,7 +146,14 @@ void run_station(StationContext& ctx) {
   s.show_cursor(true);
   s.set_cursor_shape(7);
   // The printer devices never break lines: the device seam sends bytes as they are.
+  ctx.startup.handed_over_state = hand_over_text(ctx.state);
   ctx.names = load_name_tables();
+  {
+    // A sale a station left pending when it stopped is completed before anything of the
+    // data set is read.
+    StationSteps steps(ctx);
+    recover_sales_at_start(ctx, steps);
+  }
   load_configuration(ctx);
   open_station_files(ctx);
   s.screen_function(7);

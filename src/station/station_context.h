@@ -93,6 +93,12 @@ struct StartupRecords {
   int64_t journal_next_record = 2;         // JOURNAL.DAT record 1 (at least 2)
   int64_t invoice_report_next_record = 2;  // INVOIRPT.DAT record 1 (at least 2)
   int gl_account_count = 2;                // GL.DAT record 1, at least 2
+  // The shared state as the program was started with it, before the start-up changed
+  // anything: with the order file, the token of a sold order's hand-over.
+  std::string handed_over_state;
+  // What the station's redo file says of its last sale on file (0: none).
+  uint64_t last_sale_token = 0;
+  int last_sale_invoice = 0;
 };
 
 struct StationContext {

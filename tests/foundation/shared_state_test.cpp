@@ -3,6 +3,8 @@
 #include "foundation/shared_state.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -181,6 +183,36 @@ TEST_F(SharedStateFileTest, NamedFileIsReadAndAMissingOneIsEmpty) {
 
   save_shared_state(*fs, f.path, sample());
   EXPECT_EQ(load_shared_state(*fs, f), sample());
+}
+
+// A program killed (kill -9) at any moment while it saves the state leaves the state it
+// had before or the one it was saving, never an empty or half-written file.
+TEST_F(SharedStateFileTest, AKillWhileSavingLeavesTheOldStateOrTheNewWhole) {
+  const std::string path = (dir / "state.txt").string();
+  SharedState a = sample(), b = sample();
+  b.caller_id = "NONE";
+  b.authorization_reply = std::string(3000, 'X');  // a state of several pages
+  save_shared_state(*fs, path, a);
+  const std::string text_a = encode_shared_state(a), text_b = encode_shared_state(b);
+  int killed_in_between = 0;
+  for (int round = 0; round < 60; ++round) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int i = 0;; ++i) save_shared_state(*fs, path, i % 2 ? a : b);
+    }
+    ::usleep(useconds_t(200 + (round * 37) % 1500));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string left = fs->read_file(path);
+    EXPECT_TRUE(left == text_a || left == text_b) << "round " << round << ": " << left.size();
+    killed_in_between += left == text_b ? 1 : 0;
+  }
+  EXPECT_GT(killed_in_between, 0);
+  // Nothing but the state file itself is left beside it to be read as a state.
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "state.txt" ||
+                entry.path().filename().string().starts_with("state.txt."))
+        << entry.path();
 }
 
 }  // namespace

@@ -160,7 +160,14 @@ class NoRangeReads : public FileSystem {
   void create_file(const std::string& path, const std::string& content, unsigned mode) override {
     base_.create_file(path, content, mode);
   }
+  void replace_file(const std::string& path, const std::string& content, unsigned mode) override {
+    base_.replace_file(path, content, mode);
+  }
   void remove_file(const std::string& path) override { base_.remove_file(path); }
+  std::vector<std::string> list_directory(const std::string& dir) override {
+    return base_.list_directory(dir);
+  }
+  void sync_directory(const std::string& dir) override { base_.sync_directory(dir); }
 
  private:
   class File : public RecordFile {

@@ -1,0 +1,41 @@
+// Putting a sale on file for good: the plan written to the station's redo file and
+// flushed, applied to the data files and flushed, marked applied; and the sales other
+// stations (or this one) left pending when they stopped, applied by whoever takes daily
+// sales record 1 next. docs/sale-durability.md tells the whole of it.
+#pragma once
+
+#include <cstdint>
+
+#include "records/redo_file.h"
+#include "station/posting.h"
+
+namespace till::station {
+
+// The token of a sold order's hand-over: what the shared state hands over (hand_over_text,
+// kept at start-up) and the order file's records.
+std::string hand_over_text(const SharedState& state);
+uint64_t sale_token(const StationContext& ctx, const Order& order);
+
+// Under the lock of daily sales record 1 (which the caller holds): every pending plan of
+// the data directory applied. `held_customer` is the customer record the caller has
+// locked (0: none); a plan's image of it is written without locking it again, and the
+// caller reads it again when this returns true.
+bool replay_pending_sales(StationContext& ctx, FileSteps& steps, int held_customer);
+
+// At start-up, before the program data file is read (posting changes its order counter)
+// and under the lock of daily sales record 1: every pending plan applied, and what the
+// station's own redo file says of its last sale kept in ctx.startup.
+void recover_sales_at_start(StationContext& ctx, FileSteps& steps);
+
+// The sale on file: its plan written to the redo file and flushed, then applied to the
+// data files (flushed too), marked applied, and every lock of the plan let go. A failure
+// before the plan is in the redo file leaves the files untouched; after it, the sale
+// stays pending and the next station completes it.
+void commit_sale(StationContext& ctx, SalePlan& sale, uint64_t token, int invoice_number);
+
+// A sale found on file when its hand-over comes again: the hand-over is used up (the
+// shared-state file and the redo file's token say so) so that it is never taken for a
+// new sale.
+void forget_hand_over(StationContext& ctx);
+
+}  // namespace till::station
