@@ -1,6 +1,12 @@
 // The fault-injecting FileSystem: every operation asks the shared fault table first.
 #include "platform/faulty_file_system.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
 #include "platform/error.h"
 
 namespace till {
@@ -21,18 +27,66 @@ void FaultyFileSystem::Faults::before(Op kind) {
   if (code != 0) throw BasicError(code, "injected fault");
 }
 
+void FaultyFileSystem::Faults::changed() {
+  if (++changes != stop_point) return;
+  if (how == Stop::power_cut) cut_power();
+  if (stop_now) {
+    stop_now();
+    return;
+  }
+  ::kill(::getpid(), SIGKILL);
+  ::_exit(137);
+}
+
+void FaultyFileSystem::Faults::cut_power() {
+  std::mt19937 chance(seed);
+  auto kept = [&] { return seed != 0 && (chance() & 1) != 0; };
+  for (auto& [path, u] : unflushed) {
+    // The file comes back as long as its last record that a flush or chance kept.
+    int64_t length = u.flushed_records;
+    std::map<int64_t, bool> keep;
+    for (const auto& [n, old] : u.before) {
+      keep[n] = kept();
+      if (keep[n]) length = std::max(length, n);
+    }
+    std::unique_ptr<RecordFile> f = base->open_records(path, u.record_length);
+    for (const auto& [n, old] : u.before) {
+      if (keep[n] || n > length) continue;
+      f->write(n, old ? *old : std::vector<uint8_t>(size_t(u.record_length), 0));
+    }
+    f.reset();
+    std::filesystem::resize_file(path, uintmax_t(length) * uintmax_t(u.record_length));
+  }
+  for (const std::string& path : created) {
+    if (!kept()) std::filesystem::remove(path);
+  }
+  for (const auto& [path, content] : removed) {
+    if (!kept()) base->write_file(path, content);
+  }
+  unflushed.clear();
+  created.clear();
+  removed.clear();
+}
+
 namespace {
 
+using Faults = FaultyFileSystem::Faults;
+
 // Changes (record writes, write_file, create_file, remove_file) pass the stop point here.
-void before_change(FaultyFileSystem::Faults& f) {
+void before_change(Faults& f) {
   if (f.writes_left == 0) throw BasicError(err::kDeviceIO, "injected stop: writing has stopped");
   if (f.writes_left > 0) --f.writes_left;
 }
 
+std::string directory_of(const std::string& path) {
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  return dir.empty() ? "." : dir;
+}
+
 class FaultyRecordFile : public RecordFile {
  public:
-  FaultyRecordFile(std::unique_ptr<RecordFile> base, std::shared_ptr<FaultyFileSystem::Faults> f)
-      : base_(std::move(base)), faults_(std::move(f)) {}
+  FaultyRecordFile(std::unique_ptr<RecordFile> base, std::shared_ptr<Faults> f, std::string path)
+      : base_(std::move(base)), faults_(std::move(f)), path_(std::move(path)) {}
 
   int record_length() const override { return base_->record_length(); }
 
@@ -42,17 +96,17 @@ class FaultyRecordFile : public RecordFile {
   }
   void write(int64_t n, std::span<const uint8_t> data) override {
     faults_->before(FaultyFileSystem::Op::kWrite);
-    // A write the base rejects (bad record number) does not use up the allowance.
-    auto saved = faults_->writes_left;
-    before_change(*faults_);
-    try {
-      base_->write(n, data);
-    } catch (...) {
-      faults_->writes_left = saved;
-      throw;
-    }
+    change([&] { base_->write(n, data); }, n, 1);
   }
-  void sync() override { base_->sync(); }
+  void write_range(int64_t n, int64_t count, std::span<const uint8_t> data) override {
+    faults_->before(FaultyFileSystem::Op::kWrite);
+    change([&] { base_->write_range(n, count, data); }, n, count);
+  }
+  void sync() override {
+    base_->sync();
+    faults_->unflushed.erase(path_);
+    faults_->changed();
+  }
   void lock(int64_t n, int64_t count) override {
     faults_->before(FaultyFileSystem::Op::kLock);
     base_->lock(n, count);
@@ -65,14 +119,53 @@ class FaultyRecordFile : public RecordFile {
   int64_t record_count() override { return base_->record_count(); }
 
  private:
+  // A write of records n .. n+count-1: what they held is kept for a power cut first.
+  template <class Write>
+  void change(Write write, int64_t n, int64_t count) {
+    // A write the base rejects (bad record number) does not use up the allowance.
+    auto saved = faults_->writes_left;
+    before_change(*faults_);
+    remember(n, count);
+    try {
+      write();
+    } catch (...) {
+      faults_->writes_left = saved;
+      throw;
+    }
+    faults_->changed();
+  }
+
+  void remember(int64_t n, int64_t count) {
+    if (n < 1 || count < 1) return;
+    Faults::Unflushed& u = faults_->unflushed[path_];
+    const int64_t held = base_->record_count();
+    if (u.before.empty() && u.record_length == 0) {
+      u.record_length = record_length();
+      u.flushed_records = held;
+    }
+    for (int64_t r = n; r < n + count; ++r) {
+      if (u.before.count(r)) continue;
+      if (r > held) {
+        u.before[r] = std::nullopt;
+        continue;
+      }
+      std::vector<uint8_t> old(static_cast<size_t>(record_length()));
+      base_->read(r, old);
+      u.before[r] = std::move(old);
+    }
+  }
+
   std::unique_ptr<RecordFile> base_;
-  std::shared_ptr<FaultyFileSystem::Faults> faults_;
+  std::shared_ptr<Faults> faults_;
+  std::string path_;
 };
 
 }  // namespace
 
 FaultyFileSystem::FaultyFileSystem(FileSystem& base)
-    : base_(base), faults_(std::make_shared<Faults>()) {}
+    : base_(base), faults_(std::make_shared<Faults>()) {
+  faults_->base = &base_;
+}
 
 void FaultyFileSystem::fail_nth(Op kind, int nth, int code, int times) {
   faults_->armed.push_back({kind, nth < 1 ? 1 : nth, code, times < 1 ? 1 : times});
@@ -86,9 +179,25 @@ int64_t FaultyFileSystem::count(Op kind) const {
   return faults_->counts[static_cast<int>(kind)];
 }
 
+void FaultyFileSystem::stop_after(int64_t point, Stop how, unsigned seed,
+                                  std::function<void()> stop_now) {
+  faults_->stop_point = faults_->changes + point;
+  faults_->how = how;
+  faults_->seed = seed;
+  faults_->stop_now = std::move(stop_now);
+}
+
+int64_t FaultyFileSystem::changes() const {
+  return faults_->changes;
+}
+
 std::unique_ptr<RecordFile> FaultyFileSystem::open_records(const std::string& path,
                                                            int record_length) {
-  return std::make_unique<FaultyRecordFile>(base_.open_records(path, record_length), faults_);
+  const bool is_new = !base_.exists(path);
+  auto file = std::make_unique<FaultyRecordFile>(base_.open_records(path, record_length),
+                                                 faults_, path);
+  if (is_new) faults_->created.insert(path);
+  return file;
 }
 
 bool FaultyFileSystem::exists(const std::string& path) {
@@ -103,23 +212,40 @@ void FaultyFileSystem::write_file(const std::string& path, const std::string& co
                                   unsigned mode) {
   before_change(*faults_);
   base_.write_file(path, content, mode);
+  faults_->changed();
 }
 
 void FaultyFileSystem::create_file(const std::string& path, const std::string& content,
                                    unsigned mode) {
   before_change(*faults_);
   base_.create_file(path, content, mode);
+  faults_->changed();
 }
 
 void FaultyFileSystem::replace_file(const std::string& path, const std::string& content,
                                     unsigned mode) {
+  // The real replacement is flushed whole before it returns: a power cut after it keeps
+  // it, one before it keeps the old file.
   before_change(*faults_);
   base_.replace_file(path, content, mode);
+  faults_->changed();
 }
 
 void FaultyFileSystem::remove_file(const std::string& path) {
   before_change(*faults_);
+  std::optional<std::string> content;
+  if (base_.exists(path) && !faults_->created.count(path)) content = base_.read_file(path);
   base_.remove_file(path);
+  if (content && !faults_->removed.count(path)) faults_->removed[path] = *content;
+  faults_->created.erase(path);
+  faults_->unflushed.erase(path);
+  faults_->changed();
+}
+
+void FaultyFileSystem::append_file(const std::string& path, const std::string& text) {
+  before_change(*faults_);
+  base_.append_file(path, text);
+  faults_->changed();
 }
 
 std::vector<std::string> FaultyFileSystem::list_directory(const std::string& dir) {
@@ -128,6 +254,13 @@ std::vector<std::string> FaultyFileSystem::list_directory(const std::string& dir
 
 void FaultyFileSystem::sync_directory(const std::string& dir) {
   base_.sync_directory(dir);
+  const std::filesystem::path d = std::filesystem::absolute(dir).lexically_normal();
+  auto in_dir = [&](const std::string& path) {
+    return std::filesystem::absolute(directory_of(path)).lexically_normal() == d;
+  };
+  std::erase_if(faults_->created, in_dir);
+  std::erase_if(faults_->removed, [&](const auto& entry) { return in_dir(entry.first); });
+  faults_->changed();
 }
 
 }  // namespace till

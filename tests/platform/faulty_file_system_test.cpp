@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/error.h"
 #include "platform_test_support.h"
 
@@ -74,6 +76,71 @@ TEST_F(FaultyFileSystemTest, WritingStopsAfterKChanges) {
   // Reading and locking go on.
   EXPECT_EQ(read(*b, 2), xy);
   EXPECT_EQ(error_code_of([&] { a->lock(1); }), 0);
+}
+
+struct Stopped {};
+
+TEST_F(FaultyFileSystemTest, KilledAfterTheChosenChangeKeepsEverythingMadeUpToIt) {
+  faulty.stop_after(3, FaultyFileSystem::Stop::kill, 0, [] { throw Stopped{}; });
+  a->write(1, xy);     // 1
+  a->sync();           // 2
+  read(*a, 1);         // reads and locks are no change points
+  b->lock(1);
+  EXPECT_THROW(b->write_range(1, 2, std::vector<uint8_t>{'p', 'q', 'r', 's'}), Stopped);  // 3
+  EXPECT_EQ(faulty.changes(), 3);
+  EXPECT_EQ(test::read_whole_file(dir / "B.DAT"), "pqrs");
+}
+
+TEST_F(FaultyFileSystemTest, APowerCutLosesWhatWasNotFlushed) {
+  a->write(1, xy);
+  a->sync();
+  test::write_text_file(dir / "OLD.HLD", "held");
+  auto c = faulty.open_records(dir / "C.DAT", 2);
+  c->write(1, xy);
+  c->sync();
+  faulty.sync_directory(dir.path());  // A, B and C are there to stay, and OLD.HLD
+  // Since the last flushes: record 1 of A changed and a record added, B written, a file
+  // removed and one made.
+  a->write(1, std::vector<uint8_t>{'o', 'n'});
+  a->write(3, std::vector<uint8_t>{'e', 'w'});
+  b->write(1, xy);
+  faulty.remove_file(dir / "OLD.HLD");
+  faulty.open_records(dir / "NEW.DAT", 2)->write(1, xy);
+  faulty.stop_after(1, FaultyFileSystem::Stop::power_cut, 0, [] { throw Stopped{}; });
+  EXPECT_THROW(c->write(2, xy), Stopped);
+
+  EXPECT_EQ(test::read_whole_file(dir / "A.DAT"), "xy");  // as flushed, and no longer
+  EXPECT_EQ(test::read_whole_file(dir / "B.DAT"), "");
+  EXPECT_EQ(test::read_whole_file(dir / "C.DAT"), "xy");
+  EXPECT_EQ(test::read_whole_file(dir / "OLD.HLD"), "held");  // the removal is undone
+  EXPECT_FALSE(faulty.exists(dir / "NEW.DAT"));
+}
+
+TEST_F(FaultyFileSystemTest, APowerCutByChanceKeepsEachUnflushedRecordWholeOrNotAtAll) {
+  std::set<std::string> seen;
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    test::TempDir d;
+    FaultyFileSystem f(*real);
+    auto file = f.open_records(d / "R.DAT", 2);
+    file->write(1, std::vector<uint8_t>{'a', 'a'});
+    file->write(2, std::vector<uint8_t>{'b', 'b'});
+    file->sync();
+    f.sync_directory(d.path());
+    f.stop_after(3, FaultyFileSystem::Stop::power_cut, seed, [] { throw Stopped{}; });
+    file->write(1, std::vector<uint8_t>{'A', 'A'});
+    file->write(2, std::vector<uint8_t>{'B', 'B'});
+    EXPECT_THROW(file->write(3, std::vector<uint8_t>{'C', 'C'}), Stopped);
+    const std::string after = test::read_whole_file(d / "R.DAT");
+    // Each record old or new; the file as long as the last record kept.
+    EXPECT_TRUE(after.size() == 4 || after.size() == 6) << after;
+    EXPECT_TRUE(after.substr(0, 2) == "aa" || after.substr(0, 2) == "AA") << after;
+    EXPECT_TRUE(after.substr(2, 2) == "bb" || after.substr(2, 2) == "BB") << after;
+    if (after.size() == 6) {
+      EXPECT_EQ(after.substr(4), "CC");
+    }
+    seen.insert(after);
+  }
+  EXPECT_GE(seen.size(), 4u) << "the seeds should give several outcomes";
 }
 
 }  // namespace
