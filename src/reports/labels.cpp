@@ -96,7 +96,10 @@ void print_label(PrintStream& out, const LabelSettings& s, const CustomerRecord&
 std::string individual_city_line(std::string_view city, std::string_view state_zip) {
   std::string sz = part(state_zip, 0, 2) + " " + part(state_zip, 2);
   while (sz.size() > 1 && static_cast<uint8_t>(sz[0]) <= 32) sz.erase(0, 1);
-  return part(city_part(city), 0, 28) + sz;
+  std::string line = part(city_part(city), 0, 28);
+  // A city that fills its field has no blank of its own before the state.
+  if (!line.empty() && line.back() != ' ') line += ' ';
+  return line + sz;
 }
 
 void print_individual_labels(PrintStream& out, const CustomerRecord& c, int record, bool ship_to,

@@ -118,6 +118,9 @@ TEST(IndividualLabels, CityLine) {
   EXPECT_EQ(individual_city_line("LANSING" + b(21), "MI48906" + b(6)), "LANSING MI 48906" + b(6));
   // A blank state leaves the zip right after the blank kept from the city.
   EXPECT_EQ(individual_city_line("LANSING" + b(21), "  48906" + b(6)), "LANSING 48906" + b(6));
+  // A city that fills its 28 characters keeps a blank before the state.
+  EXPECT_EQ(individual_city_line("NORTH SAINT CLAIR SHORES ZAB", "MI48906" + b(6)),
+            "NORTH SAINT CLAIR SHORES ZAB MI 48906" + b(6));
 }
 
 TEST(IndividualLabels, BillToQuantity) {
