@@ -50,6 +50,16 @@ std::string differing(const Files& a, const Files& b) {
   return names.empty() ? " (none)" : names;
 }
 
+// The files with the highest order number of the program data file left out: every
+// start of a station raises it to the next order number, as it always has, so a station
+// started once more than in another run leaves it one ahead.
+Files without_highest_order_number(Files files) {
+  auto it = files.find("#PGM.DAT");
+  if (it != files.end() && it->second.size() >= 16 * 128)
+    it->second.replace(15 * 128 + 16, 4, 4, '\0');
+  return files;
+}
+
 // A copy of a data set to run the stations on (every file of the fixture is replaced by
 // the one copied).
 class Copy : public PostingData {
@@ -194,7 +204,7 @@ RunResult run_station(PostingData& d, const std::string& program, const std::str
                       const std::string& keys, const std::map<std::string, std::string>& env = {}) {
   std::map<std::string, std::string> all = env;
   all["TILL_STATE"] = (d.dir / ("STATE" + station + ".TXT")).string();
-  all["TILL_SCREEN"] = "";
+  all.try_emplace("TILL_SCREEN", "");
   return d.run(program, keys, all);
 }
 
@@ -204,6 +214,7 @@ void hand_over(PostingData& d, const std::string& station, const SharedState& s)
 
 struct Tally {
   int points = 0, there = 0, absent = 0, inconsistent = 0, doubled = 0;
+  int resumed = 0;  // there, and the restarted station went on with it
 };
 
 class PostingCrash : public ::testing::TestWithParam<std::string> {
@@ -224,6 +235,9 @@ class PostingCrash : public ::testing::TestWithParam<std::string> {
     Files after_both;
     Files after_restart;
     Books books;
+    bool left_sold = false;    // station 1's state still said SOLD when it was stopped
+    bool total_shown = false;  // its restart showed an invoice total
+    std::string restart_screen;
   };
   Outcome run_pair(const Scenario& sc, const std::string& program,
                    const std::map<std::string, std::string>& env) {
@@ -237,8 +251,14 @@ class PostingCrash : public ::testing::TestWithParam<std::string> {
     o.after_both = data_files(d.dir);
     o.books = read_books(d);
     if (sc.handed_over) {
-      run_station(d, "tillmain", "1", sc.keys);
+      o.left_sold = decode_shared_state(slurp(d.dir / "STATE1.TXT")).caller_id == "SOLD";
+      const RunResult again =
+          run_station(d, "tillmain", "1", sc.keys, {{"TILL_SCREEN", (d.dir / "screen.txt").string()}});
+      o.total_shown = any_dump(
+          again, [](const Dump& s) { return s.rows.size() > 13 && s.shows(13, 26, "Invoice Total>"); });
       o.after_restart = data_files(d.dir);
+      for (const std::string& row : again.screen.rows) o.restart_screen += row + "\n";
+      o.restart_screen += again.err;
     }
     return o;
   }
@@ -269,6 +289,12 @@ class PostingCrash : public ::testing::TestWithParam<std::string> {
         EXPECT_TRUE(o.after_restart == reference.after_restart)
             << sc.name << " " << fault << ": the sale on file was posted again:"
             << differing(o.after_restart, reference.after_restart);
+        // Stopped with the hand-over still in its state, it takes up the sale where it
+        // stopped: the total (and the cash), then the reprint question.
+        if (o.left_sold) {
+          ++t.resumed;
+          EXPECT_TRUE(o.total_shown) << sc.name << " " << fault << "\n" << o.restart_screen;
+        }
       }
     } else if (o.after_both == absent_before_restart) {
       ++t.absent;
@@ -357,12 +383,50 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
   ASSERT_GT(changes, 5);
 
   Tally kill, cut, chance, full;
+  long long first_there = 0;
   for (long long n = 1; n <= changes; ++n) {
+    const int there_before = kill.there;
     try_fault(sc, "kill:" + std::to_string(n), kill);
+    if (!first_there && kill.there > there_before) first_there = n;
     try_fault(sc, "cut:" + std::to_string(n), cut);
     try_fault(sc, "cut:" + std::to_string(n) + ":" + std::to_string(n * 7919), chance);
   }
   for (long long n = 1; n <= writes; ++n) try_fault(sc, "full:" + std::to_string(n), full);
+
+  // The next station stopped too, while it completes station 1's pending sale and then
+  // makes its own: station 1 killed once its plan is on disk, station 2 at each of its
+  // changes, then station 2 started again. Both sales end on file, once each.
+  if (sc.handed_over) {
+    const std::string pending = "kill:" + std::to_string(first_there);
+    long long replay_changes = 0;
+    {
+      Copy d(initial.dir);
+      hand_over(d, "1", sc.state);
+      hand_over(d, "2", station_2_state());
+      run_station(d, "faulty_tillmain", "1", sc.keys, {{"TILL_FAULT", pending}});
+      const fs::path count = d.dir / "count.txt";
+      run_station(d, "faulty_tillmain", "2", kStation2Keys,
+                  {{"TILL_FAULT", "count:" + count.string()}});
+      std::istringstream(slurp(count)) >> replay_changes;
+    }
+    ASSERT_GT(replay_changes, 10);
+    for (long long k = 1; k <= replay_changes; ++k) {
+      Copy d(initial.dir);
+      hand_over(d, "1", sc.state);
+      hand_over(d, "2", station_2_state());
+      run_station(d, "faulty_tillmain", "1", sc.keys, {{"TILL_FAULT", pending}});
+      run_station(d, "faulty_tillmain", "2", kStation2Keys,
+                  {{"TILL_FAULT", "kill:" + std::to_string(k)}});
+      run_station(d, "tillmain", "2", kStation2Keys);
+      EXPECT_EQ(differing(without_highest_order_number(data_files(d.dir)),
+                          without_highest_order_number(reference.after_both)),
+                " (none)")
+          << sc.name << " station 2 kill:" << k;
+      EXPECT_TRUE(read_books(d).faults.empty()) << sc.name << " station 2 kill:" << k;
+    }
+    std::cout << "[ figures  ] " << sc.name << ", station 2 killed while it completes station 1's "
+              << "sale and makes its own: " << replay_changes << " write points tried\n";
+  }
 
   for (const auto& [how, t] : {std::pair<const char*, Tally&>{"killed", kill},
                                {"power cut", cut},
@@ -371,7 +435,7 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
     std::cout << "[ figures  ] " << sc.name << ", " << how << ": " << t.points
               << " write points tried, " << t.there << " wholly there, " << t.absent
               << " wholly absent, " << t.inconsistent << " inconsistent, " << t.doubled
-              << " invoice numbers doubled\n";
+              << " invoice numbers doubled (" << t.resumed << " taken up again by the station)\n";
     EXPECT_EQ(t.inconsistent, 0) << how;
     EXPECT_EQ(t.doubled, 0) << how;
     EXPECT_EQ(t.there + t.absent, t.points) << how;

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "flow/posting_fixture.h"
+#include "support/tmux_session.h"
 
 namespace till::posting_flow {
 namespace {
@@ -140,6 +141,60 @@ TEST(TwoStations, EveryInvoiceNumberOnceAndEveryRecordWhole) {
   EXPECT_NEAR(data.rec<AgingHeader>("I-AGING.DAT", 1).receivables_total(), account_total, 0.005);
   EXPECT_NEAR(data.customer_at(kInState).account_balance, -200 - account_total, 0.01);
   EXPECT_EQ(data.part_record("BOLT").units_sold_total(), 100);
+}
+
+// A cashier counting the cash holds no other station back: by the time station 1 asks
+// for the cash its sale is on file and daily sales record 1 is free, so station 2 starts,
+// invoices and posts while station 1 still waits on its terminal.
+TEST(TwoStations, OneAtTheCashPromptKeepsNoOtherWaiting) {
+  TILL_SKIP_WITHOUT_TMUX();
+  PostingData data;
+  data.part("BOLT", 100);
+  data.order({{"BOLT", 2, 5, 3, true}}, 0, 0, "", "1");
+  data.order({{"BOLT", 1, 7, 3}}, 0, 0, "", "2");
+  for (const char* id : {"1", "2"}) {
+    SharedState s = PostingData::sold(0, "CASH-SALE", true);
+    s.station_id = id;
+    station_flow::spit(data.dir / ("STATE" + std::string(id) + ".TXT"), encode_shared_state(s));
+  }
+  const std::string dir = data.dir.string();
+  till::testing::TmuxSession t("cd " + dir + " && env -u TILL_KEYS -u TILL_SCREEN TERM=xterm TILL_DATA=" +
+                               dir + " TILL_STATE=" + dir + "/STATE1.TXT TILL_CHAIN=stop " +
+                               "TILL_NOW=\"01-15-2024 10:30:00\" TILL_LPT1=" + dir +
+                               "/LPT1-1.PRN " + TILL_BIN_DIR + "/tillmain; echo \"[exit $?]\"; sleep 600");
+  ASSERT_TRUE(t.wait_for("Recv'd from Customer>")) << t.pane();
+  // Station 1's sale is on file already.
+  EXPECT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).invoice_number(), 1);
+
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t two = data.start("tillmain", "10{Enter}{Esc}",
+                               {{"TILL_STATE", dir + "/STATE2.TXT"}, {"TILL_LPT1", dir + "/LPT1-2.PRN"}});
+  // Station 2 must not sit on a record station 1 holds; it is stopped after 10 seconds.
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(two), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == two)
+      break;  // ended (finish() below reaps it)
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+      ::kill(two, SIGKILL);
+      data.finish(two);
+      FAIL() << "station 2 waited on station 1";
+    }
+    ::usleep(10000);
+  }
+  const RunResult r = data.finish(two);
+  EXPECT_FALSE(any_dump(r, [](const Dump& d) { return d.row(25).find("File is in Use") != std::string::npos; }));
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) { return d.cells(15, 51, 62) == " <Cash-Back "; }));
+  EXPECT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 3).invoice_number(), 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+  // Station 1 goes on as ever: the cash, the change, the reprint question, the end.
+  t.send("2 0 Enter");
+  ASSERT_TRUE(t.wait_for("<Cash-Back")) << t.pane();
+  ASSERT_TRUE(t.wait_for("Reprint or Escape")) << t.pane();
+  t.send("Escape");
+  ASSERT_TRUE(t.wait_for("[exit 0]")) << t.pane();
+  EXPECT_EQ(data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 3);
+  EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 97);
 }
 
 }  // namespace
