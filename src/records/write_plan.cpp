@@ -22,6 +22,13 @@ class Overlay final : public RecordFile {
       std::memcpy(out.data(), image->bytes.data(), out.size());
       return;
     }
+    // A record past the end of the file reads as zero bytes; once the file's length is
+    // known (an append asks for it first) it need not be asked of the file.
+    if (base_count_ >= 0 && n > base_count_) {
+      check_size(out.size());
+      std::memset(out.data(), 0, out.size());
+      return;
+    }
     base_.read(n, out);
   }
 
@@ -31,7 +38,11 @@ class Overlay final : public RecordFile {
     plan_.put(file_, n, data);
   }
 
-  void lock(int64_t n, int64_t count) override { base_.lock(n, count); }
+  // A record the plan holds locked already (record 1 of a file appended to again) is
+  // not locked a second time: the file holds that lock.
+  void lock(int64_t n, int64_t count) override {
+    if (!plan_.holds(file_, n, count)) base_.lock(n, count);
+  }
   void lock_shared(int64_t n, int64_t count) override { base_.lock_shared(n, count); }
 
   void unlock(int64_t n, int64_t count) override {
@@ -44,8 +55,12 @@ class Overlay final : public RecordFile {
     base_.unlock(n, count);
   }
 
+  // The file's own length is asked once: while a plan is made the station holds daily
+  // sales record 1, which every station that appends to these files takes first, so
+  // nothing else makes them longer.
   int64_t record_count() override {
-    return std::max(base_.record_count(), plan_.last_record(file_));
+    if (base_count_ < 0) base_count_ = base_.record_count();
+    return std::max(base_count_, plan_.last_record(file_));
   }
 
   // Nothing is written through an overlay, so there is nothing to flush.
@@ -62,6 +77,7 @@ class Overlay final : public RecordFile {
   WritePlan& plan_;
   size_t file_;
   RecordFile& base_;
+  int64_t base_count_ = -1;  // the file's own records, once asked
 };
 
 }  // namespace
@@ -124,6 +140,13 @@ void WritePlan::hold_unlock(size_t file, int64_t record, int64_t count) {
     if (h.file == file && h.record == record && h.count == count) return;
   }
   held_.push_back(Held{file, record, count, RecordLock::adopt(*files_[file].base, record, count)});
+}
+
+bool WritePlan::holds(size_t file, int64_t record, int64_t count) const {
+  for (const Held& h : held_) {
+    if (h.file == file && h.record == record && h.count == count) return true;
+  }
+  return false;
 }
 
 int64_t WritePlan::last_record(size_t file) const {

@@ -77,6 +77,7 @@ class WritePlan {
   const Image* find(size_t file, int64_t record) const;
   void put(size_t file, int64_t record, std::span<const uint8_t> bytes);
   void hold_unlock(size_t file, int64_t record, int64_t count);
+  bool holds(size_t file, int64_t record, int64_t count) const;
   int64_t last_record(size_t file) const;
 
  private:

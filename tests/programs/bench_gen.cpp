@@ -617,9 +617,19 @@ int run_shop(std::vector<std::string> args) {
   write_order(*fs, o, kLongOrderStation, rnd, order);
   int64_t probe_reads = 0;
   int most_probes = 0;
+  std::set<int64_t> order_slots;
   for (const Part* p : order) {
     probe_reads += p->probes;
     most_probes = std::max(most_probes, p->probes);
+    order_slots.insert(p->slot);
+  }
+  // Posting writes the inventory records of the order one run of neighbouring slots at
+  // a time.
+  int slot_runs = 0;
+  int64_t previous = -2;
+  for (int64_t s : order_slots) {
+    if (s != previous + 1) ++slot_runs;
+    previous = s;
   }
   const int order_customer = 2 + rnd.below(o.customers);
 
@@ -651,6 +661,7 @@ int run_shop(std::vector<std::string> args) {
   std::printf("order_customer_record=%d\n", order_customer);
   std::printf("order_probe_reads=%lld\n", static_cast<long long>(probe_reads));
   std::printf("order_most_probes=%d\n", most_probes);
+  std::printf("order_slot_runs=%d\n", slot_runs);
   std::printf("one_line_stations='");
   for (int s = 0; s < kOneLineStations; ++s) std::printf("%s%d", s ? " " : "", kFirstOneLineStation + s);
   std::printf("'\none_line_customers='");

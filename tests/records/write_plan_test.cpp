@@ -3,6 +3,8 @@
 // an image of stays locked until the plan is done with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/error.h"
 #include "records/layout.h"
 #include "records/memory_records.h"
@@ -134,6 +136,11 @@ TEST(WritePlan, AppendsAddUpAndAFullCounterStopsBeforeRecordNIsTouched) {
     EXPECT_EQ(e.code(), kFileFull);
   }
   EXPECT_EQ(std::find(serial.log.begin(), serial.log.end(), "lock 32767"), serial.log.end());
+  // Record 1 is locked once for both appends (the plan holds it), and the new records,
+  // past the end of the file, are not read from it.
+  EXPECT_EQ(std::count(serial.log.begin(), serial.log.end(), "lock 1"), 1);
+  EXPECT_EQ(std::count(serial.log.begin(), serial.log.end(), "read 32765"), 0);
+  EXPECT_EQ(std::count(serial.log.begin(), serial.log.end(), "read 32766"), 0);
   EXPECT_EQ(get_int16(serial.at(1), 0), 32765);  // the file as it was
   EXPECT_EQ(plan.image_count(), 3u);             // record 1 and the two new ones
 }
