@@ -11,14 +11,18 @@
 
 namespace till {
 
-void FaultyFileSystem::Faults::before(Op kind) {
+void FaultyFileSystem::Faults::before(Op kind, const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   ++counts[static_cast<int>(kind)];
   ++counts[static_cast<int>(Op::kAny)];
   // Every matching fault counts this operation; when two fire at once the one armed
   // first gives the error.
   int code = 0;
   for (auto& a : armed) {
-    if ((a.kind != Op::kAny && a.kind != kind) || --a.remaining > 0) continue;
+    if ((a.kind != Op::kAny && a.kind != kind) || (!a.file.empty() && a.file != file) ||
+        --a.remaining > 0)
+      continue;
     if (code == 0) code = a.code;
     --a.times;
     a.remaining = 1;  // the next operation of its kind fails too, while times last
@@ -91,15 +95,15 @@ class FaultyRecordFile : public RecordFile {
   int record_length() const override { return base_->record_length(); }
 
   void read(int64_t n, std::span<uint8_t> out) override {
-    faults_->before(FaultyFileSystem::Op::kRead);
+    faults_->before(FaultyFileSystem::Op::kRead, path_);
     base_->read(n, out);
   }
   void write(int64_t n, std::span<const uint8_t> data) override {
-    faults_->before(FaultyFileSystem::Op::kWrite);
+    faults_->before(FaultyFileSystem::Op::kWrite, path_);
     change([&] { base_->write(n, data); }, n, 1);
   }
   void write_range(int64_t n, int64_t count, std::span<const uint8_t> data) override {
-    faults_->before(FaultyFileSystem::Op::kWrite);
+    faults_->before(FaultyFileSystem::Op::kWrite, path_);
     change([&] { base_->write_range(n, count, data); }, n, count);
   }
   void sync() override {
@@ -108,11 +112,11 @@ class FaultyRecordFile : public RecordFile {
     faults_->changed();
   }
   void lock(int64_t n, int64_t count) override {
-    faults_->before(FaultyFileSystem::Op::kLock);
+    faults_->before(FaultyFileSystem::Op::kLock, path_);
     base_->lock(n, count);
   }
   void lock_shared(int64_t n, int64_t count) override {
-    faults_->before(FaultyFileSystem::Op::kLock);
+    faults_->before(FaultyFileSystem::Op::kLock, path_);
     base_->lock_shared(n, count);
   }
   void unlock(int64_t n, int64_t count) override { base_->unlock(n, count); }
@@ -168,7 +172,12 @@ FaultyFileSystem::FaultyFileSystem(FileSystem& base)
 }
 
 void FaultyFileSystem::fail_nth(Op kind, int nth, int code, int times) {
-  faults_->armed.push_back({kind, nth < 1 ? 1 : nth, code, times < 1 ? 1 : times});
+  fail_nth_on("", kind, nth, code, times);
+}
+
+void FaultyFileSystem::fail_nth_on(const std::string& file_name, Op kind, int nth, int code,
+                                   int times) {
+  faults_->armed.push_back({kind, nth < 1 ? 1 : nth, code, times < 1 ? 1 : times, file_name});
 }
 
 void FaultyFileSystem::stop_writing_after(int k) {

@@ -32,6 +32,9 @@ class FaultyFileSystem : public FileSystem {
   // so do the `times` - 1 operations of that kind after it. Several faults may be
   // armed at once; each counts on its own. A range write counts as one write.
   void fail_nth(Op kind, int nth, int code, int times = 1);
+  // The same, counting only the operations on the files named `file_name` (the last part
+  // of the path, "HISTORY.DAT"), so that a test can name the step it breaks.
+  void fail_nth_on(const std::string& file_name, Op kind, int nth, int code, int times = 1);
 
   // After `k` more successful changes, every change throws BasicError 57 and leaves
   // the disk as it was, as if the machine stopped there. Changes are record writes,
@@ -79,6 +82,7 @@ class FaultyFileSystem : public FileSystem {
       int64_t remaining;  // operations of `kind` until the first failure
       int code;
       int times;
+      std::string file;  // empty: every file
     };
     std::vector<Armed> armed;
     int64_t counts[4] = {0, 0, 0, 0};
@@ -103,9 +107,9 @@ class FaultyFileSystem : public FileSystem {
     std::function<void()> stop_now;
     FileSystem* base = nullptr;
 
-    // Counts one operation (kind is never kAny); throws when an armed fault or the stop point says
-    // so.
-    void before(Op kind);
+    // Counts one operation on the file at `path` (kind is never kAny); throws when an
+    // armed fault or the stop point says so.
+    void before(Op kind, const std::string& path);
     // One change point passed; stops the program when it is the chosen one.
     void changed();
     void cut_power();

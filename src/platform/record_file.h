@@ -71,13 +71,17 @@ class RecordFile {
   // The number of whole records in the file now.
   virtual int64_t record_count() = 0;
 
-  // RecordLock values held on this file now. A file with one out must stay open: the
-  // lock unlocks it when it goes.
+  // RecordLock values held on this file now. A file with one out is kept open by the
+  // programs' file tables: the lock is the file's until it goes.
   int locks_out() const { return locks_out_; }
 
  private:
   friend class RecordLock;
   int locks_out_ = 0;
+  // Lives exactly as long as the file. Closing a file releases its locks, so a lock
+  // value that goes after its file (a table destroyed first) has nothing left to
+  // release; it sees this gone and touches nothing, instead of a file that is no more.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 // A record lock held for the lifetime of the value (or until release()). Moving hands
@@ -96,6 +100,7 @@ class RecordLock {
     else
       file.lock(n, count);
     file_ = &file;
+    alive_ = file.alive_;
     ++file.locks_out_;
   }
   // A value for a lock this open file holds already (the write plan takes over the
@@ -104,6 +109,7 @@ class RecordLock {
   static RecordLock adopt(RecordFile& file, int64_t n, int64_t count = 1) {
     RecordLock lock;
     lock.file_ = &file;
+    lock.alive_ = file.alive_;
     lock.n_ = n;
     lock.count_ = count;
     ++file.locks_out_;
@@ -111,13 +117,15 @@ class RecordLock {
   }
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
-  RecordLock(RecordLock&& o) noexcept : file_(o.file_), n_(o.n_), count_(o.count_) {
+  RecordLock(RecordLock&& o) noexcept
+      : file_(o.file_), alive_(std::move(o.alive_)), n_(o.n_), count_(o.count_) {
     o.file_ = nullptr;
   }
   RecordLock& operator=(RecordLock&& o) noexcept {
     if (this != &o) {
       release();
       file_ = o.file_;
+      alive_ = std::move(o.alive_);
       n_ = o.n_;
       count_ = o.count_;
       o.file_ = nullptr;
@@ -126,20 +134,22 @@ class RecordLock {
   }
   ~RecordLock() { release(); }
 
-  bool held() const { return file_ != nullptr; }
+  bool held() const { return file_ != nullptr && !alive_.expired(); }
   void release() noexcept {
-    if (file_) {
+    if (file_ && !alive_.expired()) {
       --file_->locks_out_;
       try {
         file_->unlock(n_, count_);
       } catch (...) {
       }
-      file_ = nullptr;
     }
+    file_ = nullptr;
+    alive_.reset();
   }
 
  private:
   RecordFile* file_ = nullptr;
+  std::weak_ptr<const bool> alive_;
   int64_t n_ = 0, count_ = 0;
 };
 

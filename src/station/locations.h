@@ -13,80 +13,80 @@
 namespace till::station {
 
 // X(name, first, last, step): one step, or (program data) a step per record.
-#define TILL_STATION_LOCATIONS(X)                                                                 \
-  X(program_data, 101, 178, "program data #PGM.DAT: record r read (and repaired) at 100 + r")     \
-  X(open_customer, 181, 181, "start-up: opening I-CUST.DAT")                                      \
-  X(open_inventory, 182, 182, "start-up: opening #INV.DAT")                                       \
-  X(open_sales, 183, 183, "start-up: opening SALES.DAT")                                          \
-  X(open_aging, 184, 184, "start-up: opening I-AGING.DAT")                                        \
-  X(open_gl_table, 185, 185, "start-up: opening GLTABLE.DAT")                                     \
-  X(open_history, 186, 186, "start-up: opening HISTORY.DAT")                                      \
-  X(open_journal, 187, 187, "start-up: opening JOURNAL.DAT")                                      \
-  X(open_invoice_report, 188, 188, "start-up: opening INVOIRPT.DAT")                              \
-  X(open_gl, 189, 189, "start-up: opening GL.DAT")                                                \
-  X(open_supersede, 190, 190, "start-up: opening #USE.DAT")                                       \
-  X(header_customer, 191, 191, "start-up: reading the customer file's record 1")                  \
-  X(header_sales, 192, 192, "start-up: the invoice counter of SALES.DAT record 1")                \
-  X(header_history, 193, 193, "start-up: reading HISTORY.DAT record 1")                           \
-  X(header_journal, 194, 194, "start-up: reading JOURNAL.DAT record 1")                           \
-  X(header_invoice_report, 195, 195, "start-up: reading INVOIRPT.DAT record 1")                   \
-  X(header_gl, 196, 196, "start-up: reading GL.DAT record 1")                                     \
-  X(header_aging, 197, 197, "start-up: I-AGING.DAT record 1, for its almost-full warning")          \
-  X(serial_peek, 198, 198, "start-up: SERIAL.DAT record 1, for its almost-full warning")            \
-  X(deposit_peek, 199, 199, "start-up: the deposit file's record 1, for its almost-full warning")   \
-  X(employee_open, 200, 200, "log-in: opening EMP.DAT")                                           \
-  X(employee_search, 201, 201, "log-in: looking the initials up in EMP.DAT")                      \
+#define TILL_STATION_LOCATIONS(X)                                                                  \
+  X(program_data, 101, 178, "program data #PGM.DAT: record r read (and repaired) at 100 + r")      \
+  X(open_customer, 181, 181, "start-up: opening I-CUST.DAT")                                       \
+  X(open_inventory, 182, 182, "start-up: opening #INV.DAT")                                        \
+  X(open_sales, 183, 183, "start-up: opening SALES.DAT")                                           \
+  X(open_aging, 184, 184, "start-up: opening I-AGING.DAT")                                         \
+  X(open_gl_table, 185, 185, "start-up: opening GLTABLE.DAT")                                      \
+  X(open_history, 186, 186, "start-up: opening HISTORY.DAT")                                       \
+  X(open_journal, 187, 187, "start-up: opening JOURNAL.DAT")                                       \
+  X(open_invoice_report, 188, 188, "start-up: opening INVOIRPT.DAT")                               \
+  X(open_gl, 189, 189, "start-up: opening GL.DAT")                                                 \
+  X(open_supersede, 190, 190, "start-up: opening #USE.DAT")                                        \
+  X(header_customer, 191, 191, "start-up: reading the customer file's record 1")                   \
+  X(header_sales, 192, 192, "start-up: the invoice counter of SALES.DAT record 1")                 \
+  X(header_history, 193, 193, "start-up: reading HISTORY.DAT record 1")                            \
+  X(header_journal, 194, 194, "start-up: reading JOURNAL.DAT record 1")                            \
+  X(header_invoice_report, 195, 195, "start-up: reading INVOIRPT.DAT record 1")                    \
+  X(header_gl, 196, 196, "start-up: reading GL.DAT record 1")                                      \
+  X(header_aging, 197, 197, "start-up: I-AGING.DAT record 1, for its almost-full warning")         \
+  X(serial_peek, 198, 198, "start-up: SERIAL.DAT record 1, for its almost-full warning")           \
+  X(deposit_peek, 199, 199, "start-up: the deposit file's record 1, for its almost-full warning")  \
+  X(employee_open, 200, 200, "log-in: opening EMP.DAT")                                            \
+  X(employee_search, 201, 201, "log-in: looking the initials up in EMP.DAT")                       \
   X(customer_number_check, 202, 202, "customer prompt: the customer file's end read for a number") \
-  X(printer_reset, 210, 210, "end of an invoice: the printer reset")                              \
-  X(invoice_number, 402, 402, "{M} taking the invoice number (SALES.DAT record 1)")               \
-  X(inventory_read, 403, 403, "{KK} the inventory probe and the part's hash")                     \
-  X(inventory_lock, 404, 404, "{LLL} locking and reading the part found")                         \
-  X(inventory_write, 405, 405, "{N} the sale update of the part")                                 \
-  X(supersede_read, 406, 406, "{JJ} the supersede probe")                                         \
-  X(history_line, 407, 407, "{X} a history line record")                                          \
-  X(serial_open, 408, 408, "{II} opening SERIAL.DAT")                                             \
-  X(serial_record, 409, 409, "{W} a serial-number record")                                        \
-  X(aging_header, 412, 412, "{R} the aging file's record 1")                                      \
-  X(aging_record, 413, 413, "{S} the aging record of the sale")                                   \
-  X(report_record, 414, 414, "{T} the invoice report record")                                     \
-  X(daily_record, 415, 415, "{Z} the day's totals record")                                        \
-  X(daily_header, 416, 416, "{AA} the day's record number in SALES.DAT record 1")                 \
-  X(journal_entry, 417, 417, "{T1} a journal entry (posting table, accounts, journal)")           \
-  X(summary_header, 418, 418, "{h1} the history summary's record 1, the credited invoice's mark") \
-  X(summary_record, 419, 419, "{h2} the history summary record")                                  \
-  X(deposit_header, 420, 420, "{J} opening the deposit file and its record 1")                    \
-  X(deposit_record, 421, 421, "{K} the deposit record")                                           \
-  X(invoice_counter, 422, 422, "{U} the next invoice number in SALES.DAT record 1")               \
-  X(redo_write, 423, 423, "{Y1} the sale's plan written into the station's redo file")           \
-  X(sale_apply, 424, 424, "{Y} writing the sale's records to the data files")                     \
-  X(redo_mark, 425, 425, "{Y2} the sale marked applied, the hand-over used up")                   \
-  X(redo_replay, 426, 426, "{Y3} completing the sales that stations left pending")                \
-  X(order_open, 450, 450, "{F2} opening the station order file")                                  \
-  X(order_read, 451, 451, "{F2} reading the station order file")                                  \
-  X(order_customer, 452, 452, "{H} locking and reading the sale's customer")                      \
+  X(printer_reset, 210, 210, "end of an invoice: the printer reset")                               \
+  X(invoice_number, 402, 402, "{M} taking the invoice number (SALES.DAT record 1)")                \
+  X(inventory_read, 403, 403, "{KK} the inventory probe and the part's hash")                      \
+  X(inventory_lock, 404, 404, "{LLL} locking and reading the part found")                          \
+  X(inventory_write, 405, 405, "{N} the sale update of the part")                                  \
+  X(supersede_read, 406, 406, "{JJ} the supersede probe")                                          \
+  X(history_line, 407, 407, "{X} a history line record")                                           \
+  X(serial_open, 408, 408, "{II} opening SERIAL.DAT")                                              \
+  X(serial_record, 409, 409, "{W} a serial-number record")                                         \
+  X(aging_header, 412, 412, "{R} the aging file's record 1 and its counter")                       \
+  X(aging_record, 413, 413, "{S} the aging record of the sale")                                    \
+  X(report_record, 414, 414, "{T} the invoice report record")                                      \
+  X(daily_record, 415, 415, "{Z} the day's totals record")                                         \
+  X(daily_header, 416, 416, "{AA} the day's record number in SALES.DAT record 1")                  \
+  X(journal_entry, 417, 417, "{T1} a journal entry (posting table, accounts, journal)")            \
+  X(summary_header, 418, 418, "{h1} the history summary's record 1, the credited invoice's mark")  \
+  X(summary_record, 419, 419, "{h2} the history summary record")                                   \
+  X(deposit_append, 420, 420, "{J} the deposit file: opened, record 1, the new record")            \
+  X(deposit_counter, 421, 421, "{K} the next deposit record number stored")                        \
+  X(invoice_counter, 422, 422, "{U} the next invoice number in SALES.DAT record 1")                \
+  X(redo_write, 423, 423, "{Y1} the sale's plan written into the station's redo file")             \
+  X(sale_apply, 424, 424, "{Y} writing the sale's records to the data files")                      \
+  X(redo_mark, 425, 425, "{Y2} the sale marked applied, the hand-over used up")                    \
+  X(redo_replay, 426, 426, "{Y3} completing the sales that stations left pending")                 \
+  X(order_open, 450, 450, "{F2} opening the station order file")                                   \
+  X(order_read, 451, 451, "{F2} reading the station order file")                                   \
+  X(order_customer, 452, 452, "{H} locking and reading the sale's customer")                       \
   X(order_customer_past_end, 453, 453, "{H} a sale's customer at or past the customer file's end") \
-  X(printer_job, 480, 480, "{O} sending the invoice to the printer")                              \
-  X(untagged_file_step, 499, 499, "a file step of invoicing whose tag has no number here")        \
-  X(customer_write, 700, 700, "{Q} writing the sale's customer record")                           \
-  X(hold_file_delete, 701, 701, "{U} deleting the order's hold file")                             \
-  X(order_counter, 702, 702, "{U} the next order number in the program data file")                \
+  X(printer_job, 480, 480, "{O} sending the invoice to the printer")                               \
+  X(untagged_file_step, 499, 499, "a file step of invoicing whose tag has no number here")         \
+  X(customer_write, 700, 700, "{Q} writing the sale's customer record")                            \
+  X(hold_file_delete, 701, 701, "{U} deleting the order's hold file")                              \
+  X(order_counter, 702, 702, "{U} the next order number in the program data file")                 \
   X(customer_reread, 703, 703, "{H} the sale's customer read again after a pending sale")          \
   X(order_number_reread, 704, 704, "{U} the next order number read again after a pending sale")    \
-  X(credit_history_batch, 801, 801, "{V1} reading the history for the invoice to credit")         \
-  X(credit_customer, 802, 802, "{V3} locking and reading the credited invoice's customer")        \
-  X(credit_sales_hold, 803, 803, "{M} the credit memo's hold of SALES.DAT record 1")              \
-  X(credit_recheck, 804, 804, "{V4} the credited mark read again under that hold")                \
-  X(credit_history_header, 805, 805, "{V1} the history's next free record, read for a look-up")   \
-  X(card_batch, 901, 901, "card exchange: writing CREDCARD.BAT")                                  \
-  X(card_request, 902, 902, "card exchange: writing REQUEST.TXT")                                 \
-  X(card_client, 903, 903, "card exchange: running the card client")                              \
-  X(card_reply_open, 904, 904, "card exchange: opening RESPONSE.TXT")                             \
-  X(card_reply_read, 905, 905, "card exchange: reading RESPONSE.TXT")                             \
-  X(card_reply_remove, 906, 906, "card exchange: removing RESPONSE.TXT")                          \
-  X(card_activity, 907, 907, "card exchange: the card activity mark of the program data")         \
-  X(card_old_reply_remove, 908, 908, "card exchange: an old RESPONSE.TXT removed first")          \
-  X(card_update, 921, 921, "payment: the customer's card number and expiry written")              \
-  X(outside_any_step, 999, 999, "an error that no step caught (main's last resort)")              \
+  X(credit_history_batch, 801, 801, "{V1} reading the history for the invoice to credit")          \
+  X(credit_customer, 802, 802, "{V3} locking and reading the credited invoice's customer")         \
+  X(credit_sales_hold, 803, 803, "{M} the credit memo's hold of SALES.DAT record 1")               \
+  X(credit_recheck, 804, 804, "{V4} the credited mark read again under that hold")                 \
+  X(credit_history_header, 805, 805, "{V1} the history's next free record, read for a look-up")    \
+  X(card_batch, 901, 901, "card exchange: writing CREDCARD.BAT")                                   \
+  X(card_request, 902, 902, "card exchange: writing REQUEST.TXT")                                  \
+  X(card_client, 903, 903, "card exchange: running the card client")                               \
+  X(card_reply_open, 904, 904, "card exchange: opening RESPONSE.TXT")                              \
+  X(card_reply_read, 905, 905, "card exchange: reading RESPONSE.TXT")                              \
+  X(card_reply_remove, 906, 906, "card exchange: removing RESPONSE.TXT")                           \
+  X(card_activity, 907, 907, "card exchange: the card activity mark of the program data")          \
+  X(card_old_reply_remove, 908, 908, "card exchange: an old RESPONSE.TXT removed first")           \
+  X(card_update, 921, 921, "payment: the customer's card number and expiry written")               \
+  X(outside_any_step, 999, 999, "an error that no step caught (main's last resort)")               \
   X(program_start, kChainLocation, kChainLocation, "starting the next program")
 
 namespace loc {
@@ -113,8 +113,8 @@ inline constexpr TaggedLocation kInvoicingTagLocations[] = {
     {"{II}", loc::serial_open},    {"{W}", loc::serial_record},   {"{R}", loc::aging_header},
     {"{S}", loc::aging_record},    {"{T}", loc::report_record},   {"{Z}", loc::daily_record},
     {"{AA}", loc::daily_header},   {"{T1}", loc::journal_entry},  {"{h1}", loc::summary_header},
-    {"{h2}", loc::summary_record}, {"{J}", loc::deposit_header},  {"{K}", loc::deposit_record},
-    {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},    {"{Y1}", loc::redo_write},
+    {"{h2}", loc::summary_record}, {"{J}", loc::deposit_append},  {"{K}", loc::deposit_counter},
+    {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},      {"{Y1}", loc::redo_write},
     {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},
 };
 

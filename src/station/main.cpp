@@ -6,7 +6,6 @@
 
 #include "foundation/command_line.h"
 #include "foundation/program_main.h"
-#include "station/locations.h"
 #include "station/startup.h"
 
 using namespace till;
@@ -30,13 +29,6 @@ int main(int argc, char** argv) {
   station::StationContext ctx(*env->console, *env->fs, *env->clock, *env->starter,
                               *env->printers, env->data_dir, std::move(env->state),
                               env->state_file.path);
-  ChainSite site{
-      ProgramKind::Station, ctx.screen, ctx.trap,       ctx.fs,
-      ctx.starter,          ctx.state,  ctx.state_path, [&ctx] { ctx.files.close_all(); }};
-  return run_giving_terminal_back("tillmain", *env->console, ctx.screen, [&] {
-    // The station's last resort for an error no step caught: the error screen and the
-    // main menu; the same again when that fails.
-    return run_until_chain(site, station::loc::outside_any_step,
-                           [&] { station::run_station(ctx); });
-  });
+  return run_giving_terminal_back("tillmain", *env->console, ctx.screen,
+                                  [&] { return station::run_station_program(ctx); });
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/program_main.h"
 #include "records/accounting.h"
 #include "records/sales.h"
 #include "records/station_files.h"
@@ -137,6 +138,13 @@ void open_station_files(StationContext& ctx) {
       read_locked_header<GlAccountHeader>(ctx, file_no::gl, loc::header_gl).account_count();
 
   open_file(ctx, file_no::supersede, "#USE.DAT", 30, "{IId}", loc::open_supersede);
+}
+
+int run_station_program(StationContext& ctx) {
+  ChainSite site{
+      ProgramKind::Station, ctx.screen, ctx.trap,       ctx.fs,
+      ctx.starter,          ctx.state,  ctx.state_path, [&ctx] { ctx.files.close_all(); }};
+  return run_until_chain(site, loc::outside_any_step, [&] { run_station(ctx); });
 }
 
 void run_station(StationContext& ctx) {

@@ -6,6 +6,13 @@
 
 namespace till::station {
 
+// What main runs once the context is built, and what the in-process tests run: the
+// start-up and its branch under the station's last resort (an error no step caught: the
+// error screen and the main menu), then, once the flow has unwound, the files closed
+// and the next program started. Returns the exit status. A used-up key script and a
+// missing program data file go on to the caller (ScriptExhausted, MissingProgramData).
+int run_station_program(StationContext& ctx);
+
 // The whole start-up and the branch; never returns (every way out throws ChainTo).
 // A missing program data file throws MissingProgramData before anything is drawn.
 [[noreturn]] void run_station(StationContext& ctx);

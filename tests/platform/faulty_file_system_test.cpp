@@ -58,6 +58,15 @@ TEST_F(FaultyFileSystemTest, NthOperationOfOneKindRepeated) {
   EXPECT_EQ(error_code_of([&] { real->open_records(dir / "B.DAT", 2)->lock(1); }), 0);
 }
 
+TEST_F(FaultyFileSystemTest, NthOperationOnOneFile) {
+  faulty.fail_nth_on("B.DAT", Op::kWrite, 2, err::kDiskFull);
+  a->write(1, xy);
+  b->write(1, xy);  // B's 1st
+  a->write(2, xy);
+  EXPECT_EQ(error_code_of([&] { b->write(2, xy); }), err::kDiskFull);  // B's 2nd
+  EXPECT_EQ(error_code_of([&] { b->write(2, xy); }), 0);
+}
+
 TEST_F(FaultyFileSystemTest, WritingStopsAfterKChanges) {
   faulty.stop_writing_after(2);
   a->write(1, xy);

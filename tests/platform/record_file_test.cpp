@@ -139,6 +139,17 @@ TEST_F(RecordFileTest, RecordLockValuesAreCountedOnTheirFile) {
   EXPECT_EQ(error_code_of([&] { RecordLock writer(*b, 9); }), 0);
 }
 
+// Closing a file releases its locks; a lock value that goes after its file has nothing
+// left to do and must not touch the file that is gone.
+TEST_F(RecordFileTest, ALockThatOutlivesItsFileLetsItBe) {
+  auto a = fs->open_records(path, kLen);
+  RecordLock held(*a, 3);
+  a.reset();
+  EXPECT_FALSE(held.held());
+  EXPECT_EQ(lock_error_in_other_process(path, 3, 1), 0) << "the closing released it";
+  held.release();
+}
+
 TEST_F(RecordFileTest, ClosingOneFileKeepsTheOtherFilesLocks) {
   auto a = fs->open_records(path, kLen);
   a->lock(2);

@@ -1,0 +1,337 @@
+// The station's ways out of a failing sale, run in-process through its own context (as
+// main runs it) on the file system that fails the Nth record operation and on a fake
+// printer: each failure leads to its line or its error screen with the location of its
+// step, the key pressed leads to the next program, no lock is left behind and no file
+// is touched once closed (the sanitizer build sees to that), and the files hold the sale
+// whole or not at all as the key decided.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "flow/posting_fixture.h"
+#include "platform/console.h"
+#include "platform/faulty_file_system.h"
+#include "platform/script_console.h"
+#include "station/locations.h"
+#include "station/startup.h"
+#include "support/fake_console.h"
+#include "support/fake_printers.h"
+
+namespace till::posting_flow {
+namespace {
+
+using Op = FaultyFileSystem::Op;
+using station::StationContext;
+using testing::FakePrinters;
+using testing::row_text;
+
+// Keys from a script; the screen at every key wait is kept, and a hook may run at the
+// first timed wait (the retry line of a record in use).
+class WatchedConsole : public ScriptConsole {
+ public:
+  using ScriptConsole::ScriptConsole;
+  Key wait_key() override {
+    waits.push_back(last_image());
+    return ScriptConsole::wait_key();
+  }
+  std::optional<Key> wait_key_for(int ms) override {
+    waits.push_back(last_image());
+    if (at_timed_wait) std::exchange(at_timed_wait, nullptr)();
+    return ScriptConsole::wait_key_for(ms);
+  }
+  std::vector<ScreenImage> waits;
+  std::function<void()> at_timed_wait;
+};
+
+// Where the run would go next, and whether another station could then lock every byte
+// of every data file: the files are closed by that time, so a record still locked would
+// be one whose file was kept open for a lock that never let go.
+class ProbingStarter : public FakeProgramStarter {
+ public:
+  explicit ProbingStarter(std::function<bool()> probe) : probe_(std::move(probe)) {}
+  void start(const std::string& name) override {
+    FakeProgramStarter::start(name);
+    all_free = probe_();
+  }
+  bool all_free = false;
+
+ private:
+  std::function<bool()> probe_;
+};
+
+struct Outcome {
+  std::vector<std::string> started;
+  bool keys_ran_out = false;
+  bool all_free = false;
+  int64_t operations = 0;  // record operations of the run
+  int invoices_printed = 0;
+  std::vector<ScreenImage> waits;
+
+  // The error screen's location; 0 when none was shown.
+  int error_location() const {
+    for (const ScreenImage& s : waits) {
+      const std::string row = row_text(s, 2, 30, 60);
+      const size_t at = row.find("< ERROR >");
+      if (at != std::string::npos) return std::atoi(row.c_str() + at + 9);
+    }
+    return 0;
+  }
+  bool showed(int row, int col, const std::string& text) const {
+    for (const ScreenImage& s : waits)
+      if (row_text(s, row, col, col + int(text.size()) - 1) == text) return true;
+    return false;
+  }
+};
+
+// The sale that touches every file: an account customer paying by card (aging and
+// deposit), a stock line with a serial number (inventory, history, serial), labour, the
+// journal on, a hold file to delete, and the counters.
+struct Sale {
+  Sale() {
+    data.part("BOLT", 10);
+    data.journal_on();
+    data.card_sales_on();
+    data.order({{"BOLT", 2, 5, 3, true, false, false, "SN-1"}, {"LABOR", 1, 40, 0, false, true}},
+               0.6f);
+    till::testing::spit(data.dir / "H1.HLD", "held order");
+  }
+
+  static SharedState state() {
+    SharedState s = PostingData::sold(kInState, "VISA", true);
+    s.card_type = "VISA";
+    s.hold_file_name = "H1";
+    return s;
+  }
+
+  Outcome run(const std::string& keys, const std::function<void(FaultyFileSystem&)>& arm = {},
+              std::deque<FakePrinters::Outcome> printer = {},
+              const std::function<void(WatchedConsole&)>& watch = {}) {
+    WatchedConsole console(keys);
+    if (watch) watch(console);
+    FaultyFileSystem faulty(*data.file_system);
+    if (arm) arm(faulty);
+    FixedClock clock(DateTime{2024, 1, 15, 10, 30, 0});
+    ProbingStarter starter([this] { return every_byte_free(); });
+    FakePrinters printers;
+    printers.outcomes = std::move(printer);
+    Outcome out;
+    {
+      StationContext ctx(console, faulty, clock, starter, printers, data.dir.string(), state(),
+                         (data.dir / "STATE.TXT").string());
+      try {
+        station::run_station_program(ctx);
+      } catch (const ScriptExhausted&) {
+        out.keys_ran_out = true;
+      }
+      EXPECT_EQ(ctx.files.close_all(), 0) << "a file kept open for a lock still out";
+    }
+    out.started = starter.started;
+    out.all_free = starter.all_free;
+    out.operations = faulty.count(Op::kAny);
+    out.waits = std::move(console.waits);
+    for (const std::string& job : printers.jobs["LPT1:"])
+      if (job.find("(ORIGINAL)") != std::string::npos) ++out.invoices_printed;
+    return out;
+  }
+
+  bool every_byte_free() {
+    bool free = true;
+    for (const auto& entry : std::filesystem::directory_iterator(data.dir)) {
+      if (entry.path().extension() != ".DAT") continue;
+      auto f = data.file_system->open_records(entry.path().string(), 1);
+      try {
+        RecordLock probe(*f, 1, std::max<int64_t>(f->record_count(), 1));
+      } catch (const BasicError&) {
+        ADD_FAILURE() << entry.path().filename() << " still has a record locked";
+        free = false;
+      }
+    }
+    return free;
+  }
+
+  // No trace of the sale: the invoice number untaken, no history, the stock as it was.
+  bool untouched() {
+    return data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number() <= 1 &&
+           data.count("HISTORY.DAT", 128) <= 1 && data.part_record("BOLT").stock_count_a() == 10;
+  }
+  // Posted to the end: the counter advanced, the summary after the two lines, the hold
+  // file gone.
+  bool posted() {
+    return data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number() == 2 &&
+           data.rec<HistoryRecord>("HISTORY.DAT", 4).invoice_total() != 0 &&
+           !std::filesystem::exists(data.dir / "H1.HLD");
+  }
+
+  PostingData data;
+};
+
+TEST(StationFaults, TheSaleRunsThroughWithoutAFault) {
+  Sale sale;
+  const Outcome r = sale.run("{Esc}");
+  EXPECT_EQ(r.started, std::vector<std::string>{"TILLMAIN"});
+  EXPECT_TRUE(r.all_free);
+  EXPECT_EQ(r.error_location(), 0);
+  EXPECT_EQ(r.invoices_printed, 1);
+  EXPECT_TRUE(sale.posted());
+  EXPECT_EQ(sale.data.part_record("BOLT").stock_count_a(), 8);
+  EXPECT_EQ(sale.data.count("SERIAL.DAT", 128), 2);
+  EXPECT_EQ(sale.data.count("DEPOSIT.DAT", 64), 2);
+}
+
+// Every record operation of the sale in turn fails with an I/O error. Each one shows
+// the error screen with a location of the station's list that names a step (never the
+// last resort's, never a tag without a number), and a key leaves for the main menu with
+// every record free. Then, step by step, what the first failure met in that step left
+// in the files: a sale is planned first (every record it will write read and locked,
+// its images made) and its printout sent, and only then written, so a failure before
+// the writing leaves no trace of it.
+TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
+  enum class Files { untouched, posted, either };
+  struct Seen {
+    int64_t operation = 0;
+    bool untouched = false, posted = false;
+  };
+  std::map<int, Seen> first;  // by location: the first operation that showed it
+  const int64_t operations = Sale().run("{Esc}").operations;
+  ASSERT_GT(operations, 50);
+  for (int64_t n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("record operation " + std::to_string(n));
+    Sale sale;
+    const Outcome r =
+        sale.run("x", [n](FaultyFileSystem& fs) { fs.fail_nth(Op::kAny, int(n), err::kDeviceIO); });
+    EXPECT_FALSE(r.keys_ran_out);
+    EXPECT_EQ(r.started, std::vector<std::string>{"MAINHUB"});
+    EXPECT_TRUE(r.all_free);
+    const int location = r.error_location();
+    EXPECT_NE(location, station::loc::outside_any_step);
+    EXPECT_NE(location, station::loc::untagged_file_step);
+    bool listed = false;
+    for (const LocationEntry& e : station::kStationLocations)
+      listed = listed || (location >= e.first && location <= e.last);
+    EXPECT_TRUE(listed) << "location " << location;
+    if (!first.count(location)) first[location] = Seen{n, sale.untouched(), sale.posted()};
+  }
+
+  namespace loc = station::loc;
+  const struct {
+    const char* step;
+    int location;
+    Files files;
+  } steps[] = {
+      {"start-up: a program data record", loc::program_data_record(1), Files::untouched},
+      {"start-up: SALES.DAT record 1", loc::header_sales, Files::untouched},
+      {"{H} the sale's customer", loc::order_customer, Files::untouched},
+      {"{M} the invoice number", loc::invoice_number, Files::untouched},
+      {"{KK} the inventory probe", loc::inventory_read, Files::untouched},
+      {"{LLL} the part found", loc::inventory_lock, Files::untouched},
+      {"{X} a history line", loc::history_line, Files::untouched},
+      {"{W} the serial record", loc::serial_record, Files::untouched},
+      {"{R} the aging file's record 1", loc::aging_header, Files::untouched},
+      {"{S} the aging record", loc::aging_record, Files::untouched},
+      {"{T} the invoice report record", loc::report_record, Files::untouched},
+      {"{Z} the day's totals", loc::daily_record, Files::untouched},
+      {"{AA} the day's record number", loc::daily_header, Files::untouched},
+      {"{T1} a journal entry", loc::journal_entry, Files::untouched},
+      {"{h2} the history summary", loc::summary_record, Files::untouched},
+      {"{J} the deposit file", loc::deposit_append, Files::untouched},
+      {"{Y1} the sale's plan into the redo file", loc::redo_write, Files::untouched},
+      // Half written: the plan waits in the redo file for the next station to complete.
+      {"{Y} writing the sale", loc::sale_apply, Files::either},
+      {"{Y2} the sale marked applied", loc::redo_mark, Files::posted},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    ASSERT_TRUE(first.count(step.location)) << "no failure met this step";
+    const Seen& seen = first[step.location];
+    if (step.files == Files::untouched) {
+      EXPECT_TRUE(seen.untouched) << "operation " << seen.operation;
+    }
+    if (step.files == Files::posted) {
+      EXPECT_TRUE(seen.posted) << "operation " << seen.operation;
+    }
+  }
+}
+
+// The printer not ready: Ctrl+Z leaves with nothing of the sale written; a key sends
+// the whole job again, and the sale is printed once and posted.
+TEST(StationFaults, APrinterNotReady) {
+  const FakePrinters::Outcome off_line{err::kDeviceFault, "off line"};
+  {
+    Sale sale;
+    const Outcome r = sale.run("{Ctrl+Z}", {}, {off_line});
+    EXPECT_TRUE(r.showed(25, 11, "Device Error 25  Printer is Not Ready"));
+    EXPECT_EQ(r.started, std::vector<std::string>{"MAINHUB"});
+    EXPECT_TRUE(r.all_free);
+    EXPECT_TRUE(sale.untouched());
+  }
+  {
+    Sale sale;
+    const Outcome r = sale.run("x{Esc}", {}, {off_line});
+    EXPECT_EQ(r.started, std::vector<std::string>{"TILLMAIN"});
+    EXPECT_EQ(r.invoices_printed, 1);
+    EXPECT_TRUE(r.all_free);
+    EXPECT_TRUE(sale.posted());
+  }
+}
+
+// Another station holds the sale's part and lets go while the retry line shows: a key
+// then tries again and the sale goes on; Ctrl+Z leaves for the main menu with nothing of
+// the sale written.
+TEST(StationFaults, APartInUseAtTheRetryLine) {
+  for (const bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "Ctrl+Z" : "a key, the part released meanwhile");
+    Sale sale;
+    const InventoryRecord part = sale.data.part_record("BOLT");
+    auto other = sale.data.records("#INV.DAT", 384);
+    int64_t slot = 0;
+    for (int64_t s = 1; s < 101 && !slot; ++s)
+      if (read_record<InventoryRecord>(*other, s).part_number() == part.part_number()) slot = s;
+    ASSERT_NE(slot, 0);
+    std::optional<RecordLock> held(std::in_place, *other, slot);
+    const Outcome r = sale.run(leave ? "{Ctrl+Z}" : "x{Esc}", {}, {}, [&](WatchedConsole& console) {
+      console.at_timed_wait = [&] { held.reset(); };
+    });
+    EXPECT_TRUE(r.showed(25, 12, "{LLL} (INVENTORY)  File is in Use"));
+    EXPECT_EQ(r.started, std::vector<std::string>{leave ? "MAINHUB" : "TILLMAIN"});
+    EXPECT_TRUE(r.all_free);
+    EXPECT_TRUE(leave ? sale.untouched() : sale.posted());
+  }
+}
+
+// A full 16-bit counter and a counter past the end of its file are found in the step
+// that reads record 1 of the file, before that file gets a record: the error screen
+// names the step (and says that the file is damaged).
+TEST(StationFaults, AFullOrDamagedCounterIsNamedByItsStep) {
+  {
+    Sale sale;
+    auto report = sale.data.records("INVOIRPT.DAT", 128);
+    InvoiceReportHeader h;
+    set_field_int16(h.raw, InvoiceReportHeader::F::next_record, 32767);
+    report->write(1, h.bytes());
+    report->write(32766, InvoiceReportRecord().bytes());
+    const Outcome r = sale.run("x");
+    EXPECT_EQ(r.started, std::vector<std::string>{"MAINHUB"});
+    EXPECT_TRUE(r.showed(2, 30, " 61 < ERROR > 414 "));
+    EXPECT_EQ(sale.data.count("INVOIRPT.DAT", 128), 32766);
+  }
+  {
+    Sale sale;
+    HistoryHeader h;
+    h.raw.fill(' ');
+    store_next_record(h.bytes(), HistoryHeader::F::next_record, 1'700'000'000);
+    sale.data.records("HISTORY.DAT", 128)->write(1, h.bytes());
+    const Outcome r = sale.run("x");
+    EXPECT_EQ(r.started, std::vector<std::string>{"MAINHUB"});
+    EXPECT_TRUE(r.showed(2, 30, " 72 < ERROR > 407 "));
+    EXPECT_TRUE(r.showed(6, 11, "(HISTORY) File Is Damaged: Its Record Counter Is Past Its End"));
+    EXPECT_EQ(sale.data.count("HISTORY.DAT", 128), 1) << "nothing appended";
+  }
+}
+
+}  // namespace
+}  // namespace till::posting_flow
