@@ -2,6 +2,7 @@
 // written to, the commit of a sale, and the replay of sales left pending.
 #include "station/sale_commit.h"
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -113,12 +114,9 @@ std::string hand_over_text(const SharedState& state) {
 uint64_t sale_token(const StationContext& ctx, const Order& order) {
   Checksum c;
   c.add(ctx.startup.handed_over_state);
-  for (uint64_t v : {order.digest}) {
-    for (int i = 0; i < 8; ++i) {
-      const uint8_t b = uint8_t(v >> (8 * i));
-      c.add(std::span<const uint8_t>(&b, 1));
-    }
-  }
+  std::array<uint8_t, 8> digest{};
+  for (size_t i = 0; i < digest.size(); ++i) digest[i] = uint8_t(order.digest >> (8 * i));
+  c.add(digest);
   return c.value();
 }
 

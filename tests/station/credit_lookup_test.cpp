@@ -275,7 +275,9 @@ TEST_F(CreditLookupTest, AccountInvoiceLocksTheCustomerUntilRejected) {
   EXPECT_FALSE(lockable("I-CUST.DAT", 512, 5));
   EXPECT_NE(console->shown(9, 26, " 1004 JOHN DOE"), nullptr);
 
-  // "N" rejects and lets the customer go; Esc at the prompt leaves.
+  // "N" rejects and lets the customer go; Esc at the prompt leaves. (The first look-up's
+  // lock goes first: it is on the files of the station that the next one replaces.)
+  got.reset();
   StationContext& c2 = station("9{Enter}N{Esc}");
   EXPECT_FALSE(look_up_invoice(c2, carry));
   EXPECT_TRUE(lockable("I-CUST.DAT", 512, 5));
