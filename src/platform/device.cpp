@@ -379,11 +379,13 @@ class JobCommand {
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Its own process group, and the signals as a shell expects them: nothing blocked,
-    // a broken pipe ending it as it would end any pipeline.
+    // a broken pipe ending it as it would end any pipeline, and the file-size signal
+    // that this program ignores (record_file.h) back as every program starts.
     sigset_t none, pipe_set;
     sigemptyset(&none);
     sigemptyset(&pipe_set);
     sigaddset(&pipe_set, SIGPIPE);
+    sigaddset(&pipe_set, SIGXFSZ);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &pipe_set);
     posix_spawnattr_setpgroup(&attr, 0);
