@@ -196,10 +196,22 @@ TEST_F(SharedStateFileTest, AKillWhileSavingLeavesTheOldStateOrTheNewWhole) {
   const std::string text_a = encode_shared_state(a), text_b = encode_shared_state(b);
   int killed_in_between = 0;
   for (int round = 0; round < 60; ++round) {
+    // The child says when its first save (of b) is whole, so that the kill falls among
+    // its saves however slowly a busy machine (or a sanitizer build) lets it start.
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-      for (int i = 0;; ++i) save_shared_state(*fs, path, i % 2 ? a : b);
+      ::close(started[0]);
+      for (int i = 0;; ++i) {
+        save_shared_state(*fs, path, i % 2 ? a : b);
+        if (i == 0 && ::write(started[1], "s", 1) != 1) ::_exit(1);
+      }
     }
+    ::close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(started[0], &byte, 1), 1);
+    ::close(started[0]);
     ::usleep(useconds_t(200 + (round * 37) % 1500));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
