@@ -1,11 +1,14 @@
 // The reference charts the customer maintenance program shows through this program:
 // state abbreviations, Canadian provinces, the country surcharge chart read from
 // COUNTRY.DAT, and the area-code look-up in AREACODE.TXT.
+#include "reports/charts.h"
+
 #include "basic/fields.h"
 #include "basic/item_reader.h"
 #include "basic/numtext.h"
+#include "reports/leaving.h"
 #include "reports/locations.h"
-#include "reports/roster.h"
+#include "reports/screen_rows.h"
 
 namespace till::reports {
 

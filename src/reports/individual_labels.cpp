@@ -1,10 +1,16 @@
 // Labels for one customer at a time: named by number or by name, bill-to or ship-to, in
 // a chosen quantity, until Esc at the customer prompt.
+#include "reports/individual_labels.h"
+
 #include <algorithm>
 #include <cstdint>
 
+#include "reports/customer_display.h"
+#include "reports/labels.h"
 #include "reports/locations.h"
-#include "reports/roster.h"
+#include "reports/name_lookup.h"
+#include "reports/report_lines.h"
+#include "reports/screen_rows.h"
 
 namespace till::reports {
 

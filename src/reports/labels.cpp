@@ -1,8 +1,10 @@
 // Mailing labels of a label run, as small EPL2 programs for the thermal label printer,
 // and the label device they go to.
+#include "reports/labels.h"
+
 #include "basic/numtext.h"
+#include "reports/customer_texts.h"
 #include "reports/locations.h"
-#include "reports/roster.h"
 
 namespace till::reports {
 

@@ -1,12 +1,17 @@
 // Form letters from the letter file named by the caller identifier, with the company
 // letterhead on plain paper, and the address on an envelope.
+#include "reports/letters.h"
+
 #include <cstdint>
 
 #include "basic/fields.h"
 #include "basic/numtext.h"
 #include "platform/error.h"
+#include "reports/customer_texts.h"
+#include "reports/leaving.h"
 #include "reports/locations.h"
-#include "reports/roster.h"
+#include "reports/printer_setup.h"
+#include "reports/screen_rows.h"
 
 namespace till::reports {
 

@@ -7,7 +7,8 @@
 #include "foundation/command_line.h"
 #include "foundation/program_main.h"
 #include "reports/locations.h"
-#include "reports/roster.h"
+#include "reports/roster_context.h"
+#include "reports/startup.h"
 
 using namespace till;
 

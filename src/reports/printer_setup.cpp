@@ -1,9 +1,13 @@
 // Printer set-up before printed reports and letters (PCL), the copies question, and the
 // label printer prompt before a label run.
+#include "reports/printer_setup.h"
+
 #include "reports/locations.h"
-#include "reports/roster.h"
+#include "reports/screen_rows.h"
 
 namespace till::reports {
+
+std::string page_end() { return std::string(kNormalPitch) + "\n\f"; }
 
 void print_printer_setup(PrintStream& out) {
   out.text("\x1b" "E");

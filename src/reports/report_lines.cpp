@@ -1,5 +1,7 @@
 // Customer reports: the screen and printer lines of each layout, the column and page
 // headings, page breaks, the screen pause and the start and end of a run.
+#include "reports/report_lines.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -8,8 +10,10 @@
 #include "basic/fields.h"
 #include "basic/picture.h"
 #include "foundation/datetime.h"
+#include "reports/labels.h"
 #include "reports/locations.h"
-#include "reports/roster.h"
+#include "reports/printer_setup.h"
+#include "reports/screen_rows.h"
 
 namespace till::reports {
 
@@ -161,8 +165,6 @@ constexpr int kClosingLine = 63;   // the count line is fed down to here
 constexpr int kScreenLines = 18;   // customers on the screen before a pause
 
 }  // namespace
-
-std::string page_end() { return std::string(kNormalPitch) + "\n\f"; }
 
 std::string screen_address_heading() {
   return " CUST COMPANY-NAME" + blanks(10) + "ADDRESS" + blanks(16) + "CITY       STATE   ZIP-CODE";
@@ -381,11 +383,6 @@ bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts
   ReportOptions& o = ctx.options;
   RunState& run = ctx.run;
   Screen& s = ctx.screen;
-  if (o.letter_mode) {
-    letter_for_customer(ctx, c);
-    ctx.input.last_key = 0;
-    return false;
-  }
   if (o.layout == Layout::deleted && !starts_with(c.company_name, kDeletedMark)) return false;
 
   const int number = printed_customer_number(ctx.header, record);

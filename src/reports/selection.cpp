@@ -1,15 +1,19 @@
-// Customer selection: the walk over the customer file in number, alphabetic or zip
-// order with every test of the options, the customer display and the name look-up in
-// the alphabetic index.
+// Customer selection: every test of the options against one customer, and the walk over
+// the customer file in number, alphabetic or zip order.
+#include "reports/selection.h"
+
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "basic/money.h"
 #include "basic/numtext.h"
+#include "reports/customer_texts.h"
+#include "reports/labels.h"
+#include "reports/letters.h"
 #include "reports/locations.h"
-#include "reports/roster.h"
+#include "reports/report_lines.h"
+#include "reports/screen_rows.h"
 
 namespace till::reports {
 
@@ -21,85 +25,17 @@ std::string part(std::string_view s, size_t from, size_t len = std::string_view:
   return std::string(s.substr(from, len));
 }
 
-// The same without a copy, for texts filled in place.
-std::string_view sub(std::string_view s, size_t from, size_t len = std::string_view::npos) {
-  if (from >= s.size()) return {};
-  return s.substr(from, len);
-}
-
-// A text stored over the last customer's: the storage is reused, so a text of the
-// same length is one copy.
-void store(std::string& out, std::string_view s) {
-  out.resize(s.size());
-  std::memcpy(out.data(), s.data(), s.size());
-}
-
-// A short text put together from pieces in one buffer and stored with one copy: the
-// display texts are made for every customer of a run. Each piece is cut to a few
-// characters, so they always fit.
-class Pieces {
- public:
-  Pieces& operator<<(std::string_view s) {
-    const size_t n = std::min(s.size(), sizeof buf_ - size_);
-    std::memcpy(buf_ + size_, s.data(), n);
-    size_ += n;
-    return *this;
-  }
-  void store_in(std::string& out) const { store(out, std::string_view(buf_, size_)); }
-
- private:
-  char buf_[64];
-  size_t size_ = 0;
-};
-
-// "(AAA) EEE-NNNN...".
-void phone_text(std::string& out, std::string_view p) {
-  (Pieces() << "(" << sub(p, 0, 3) << ") " << sub(p, 3, 3) << "-" << sub(p, 6, 14)).store_in(out);
-}
-
 uint8_t first_code(std::string_view s) { return s.empty() ? 0 : static_cast<uint8_t>(s[0]); }
 
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// The old walk compared the leading characters of a text, as many as the other has.
+// A name range, a filter code or a zip prefix is met by the leading characters of the
+// stored text, as many as the typed text has.
 std::string leading(std::string_view s, size_t n) { return part(s, 0, n); }
 
 }  // namespace
-
-std::string city_part(std::string_view city) {
-  const size_t at = city.find("  ");
-  if (at == std::string_view::npos) return std::string(city);
-  return std::string(city.substr(0, at + 1));
-}
-
-DisplayTexts display_texts(const CustomerRecord& c) {
-  DisplayTexts t;
-  fill_display_texts(c, t);
-  return t;
-}
-
-void fill_display_texts(const CustomerRecord& c, DisplayTexts& t) {
-  fill_abbreviated_texts(c, t, true);
-  phone_text(t.fax, c.fax);
-  if (field_is_empty(c.start_date))
-    t.start.assign("00/00");
-  else
-    (Pieces() << sub(c.start_date, 0, 2) << "/" << sub(c.start_date, 2, 2)).store_in(t.start);
-}
-
-void fill_abbreviated_texts(const CustomerRecord& c, DisplayTexts& t, bool phone_email) {
-  store(t.state, sub(c.state_zip, 0, 2));
-  store(t.zip, sub(c.state_zip, 2, 11));
-  store(t.contact, field_is_empty(c.contact_name) ? std::string_view(" ") : c.contact_name);
-  store(t.address, field_is_empty(c.street_address) ? std::string_view(" ") : c.street_address);
-  if (!phone_email) return;
-  phone_text(t.phone, c.phone);
-  (Pieces() << sub(c.last_sale_date, 0, 2) << "/" << sub(c.last_sale_date, 2, 2) << "/"
-            << sub(c.last_sale_date, 4, 2))
-      .store_in(t.last_sale);
-}
 
 bool passes_selection(const ReportOptions& o, const CustomerRecord& c) {
   const std::string& name = c.company_name;
@@ -215,162 +151,6 @@ void open_index(RosterContext& ctx, ScanOrder order) {
   });
   ctx.index_order = order;
   ctx.next_index_record = 2;
-}
-
-void customer_display(RosterContext& ctx, const CustomerRecord& c, int record) {
-  Screen& s = ctx.screen;
-  auto city_line = [](std::string_view city, std::string_view state_zip) {
-    const std::string zip = part(state_zip, 2, 11);
-    return city_part(city) + " " + (first_code(state_zip) < 33 ? zip : part(state_zip, 0, 2) + " " + zip);
-  };
-  clear_from(s, 20);
-  s.at(20, 2, 6, "Bill To:");
-  s.print_number(customer_number_of_record(record));
-  s.screen_function(7);
-  s.at(21, 2, c.company_name);
-  s.at(22, 2, c.contact_name);
-  s.at(23, 2, c.street_address);
-  clear_row(s, 24, 2);
-  s.print(city_line(c.city, c.state_zip));
-  s.at(20, 35, 6, "Ship To:");
-  s.screen_function(7);
-  s.at(21, 35, c.ship_name);
-  s.at(23, 35, c.ship_address);
-  s.at(24, 35, city_line(c.ship_city, c.ship_state_zip));
-}
-
-// The name look-up reads the alphabetic index through a handle of its own: it only finds
-// a customer number for the prompt, and leaves the order of the run and the index the run
-// reads as the operator chose them.
-std::optional<LookedUp> name_lookup(RosterContext& ctx, std::string letters) {
-  // `letters` is a copy: the key reads below clear the entry the caller typed them in.
-  Screen& s = ctx.screen;
-  const size_t k = letters.size();
-  clear_row(s, 25);
-  std::unique_ptr<RecordFile> alpha;
-  ctx.step(file_no::index, "{F}");
-  ctx.trap.attempt(loc::lookup_open_index, [&] {
-    alpha = ctx.fs.open_records(ctx.data_path(ctx.data_set.alphabetic_index),
-                                kAlphabeticIndexRecordLength);
-  });
-  clear_row(s, 25);
-  if (!alpha) return std::nullopt;
-
-  // An entry past the end of the index has no key; it ends every walk.
-  struct Entry {
-    bool present = false;
-    std::string key;
-    int record = 0;
-  };
-  auto read_entry = [&](int n, const char* tag) {
-    Entry e;
-    ctx.step(file_no::index, tag);
-    ctx.trap.attempt(loc::lookup_entry, [&] {
-      if (n < 2) return;
-      if (auto got = read_alphabetic_entry(*alpha, n)) {
-        e.present = true;
-        e.key = leading(got->key, k);
-        e.record = got->record;
-      }
-    });
-    return e;
-  };
-
-  int bound = 0;
-  ctx.step(file_no::index, "{F}");
-  ctx.trap.attempt(loc::lookup_bound, [&] { bound = read_alphabetic_bound(*alpha); });
-  int hi = bound + 1, lo = 1;
-
-  std::optional<LookedUp> shown;
-  int mid = 0, first = 0, remembered = 0;
-  bool found = false;
-  for (;;) {  // halving search
-    mid = static_cast<int>(round_half_even(static_cast<float>(hi - lo) * 0.5f + static_cast<float>(lo)));
-    if (mid == hi || mid == lo) break;
-    const Entry e = read_entry(mid, "{G}");
-    if (e.present && e.key == letters) {
-      found = true;
-      break;
-    }
-    if (e.present && e.key > letters)
-      hi = mid;
-    else
-      lo = mid;
-  }
-  if (found) {
-    // Back to the first entry that matches.
-    Entry e = read_entry(mid, "{I}");
-    while (e.present && !(e.key < letters) && mid > 2) {
-      --mid;
-      e = read_entry(mid, "{I}");
-    }
-    if (!e.present || e.key < letters) {
-      ++mid;
-      read_entry(mid, "{H}");
-    }
-    first = mid;
-  }
-
-  enum class Next { show, step_forward, step_back, not_on_file };
-  Next next = found ? Next::show : Next::not_on_file;
-  for (;;) {
-    if (next == Next::show) {
-      Entry e = read_entry(mid, "{K}");
-      const int r = e.record;
-      CustomerRecord c;
-      ctx.step(file_no::customer, "{V}");
-      if (r >= 2 && ctx.trap.attempt(loc::lookup_customer, [&] { c = ctx.customers->read(r); })) {
-        customer_display(ctx, c, r);
-        shown = LookedUp{r, mid};
-      }
-      ctx.step(file_no::customer, "{L}");
-      for (;;) {
-        s.at(25, 11, 6, "      Use ");
-        s.screen_function(7);
-        s.print("\x12");
-        s.screen_function(6);
-        s.print(" Forward/Reverse, is this Correct ");
-        s.screen_function(7);
-        s.print("(Y/N) N");
-        s.cursor_left();
-        const Key key = s.wait_key();
-        clear_row(s, 25);
-        ctx.step(file_no::customer, "{J}");
-        if (!key.extended && (key.code == 'Y' || key.code == 'y' || key.code == keycode::kEsc))
-          return shown;
-        if (key.extended && key.code == keys::kUp) {
-          next = Next::step_back;
-          break;
-        }
-        if ((key.extended && key.code == keys::kDown) ||
-            (!key.extended && (key.code == 'N' || key.code == keycode::kTab || key.code == keycode::kEnter))) {
-          next = Next::step_forward;
-          break;
-        }
-      }
-    }
-    if (next == Next::step_forward || next == Next::step_back) {
-      remembered = mid;
-      mid = next == Next::step_back ? std::max(first, mid - 1) : mid + 1;
-      const Entry e = read_entry(mid, "{K}");
-      next = e.present && !(e.key > letters) && mid < hi ? Next::show : Next::not_on_file;
-      continue;
-    }
-    // Not on file.
-    s.move_cursor(25, 16);
-    s.print(letters);
-    s.screen_function(6);
-    s.print(" Is Not on File ");
-    s.screen_function(7);
-    ctx.input.read_key();
-    if (ctx.input.last_key == keycode::kEsc) {
-      clear_row(s, 25);
-      return shown;
-    }
-    if (remembered < 2) continue;
-    mid = remembered;
-    next = Next::step_forward;
-  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -637,6 +417,10 @@ void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_
   if (o.letter_mode) scan.drop_blocks();
   if (o.layout == Layout::complete) {
     complete_block(ctx, c, t, record);
+  } else if (!o.labels && o.letter_mode) {
+    letter_for_customer(ctx, c);
+    ctx.input.last_key = 0;
+    shown = false;
   } else if (!o.labels) {
     shown = report_line(ctx, c, t, record);
   } else {

@@ -1,7 +1,7 @@
 // The fixed charts and the country line of the surcharge chart.
 #include <gtest/gtest.h>
 
-#include "reports/roster.h"
+#include "reports/charts.h"
 
 namespace till::reports {
 namespace {

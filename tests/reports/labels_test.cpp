@@ -1,7 +1,7 @@
 // EPL2 label programs of mailing labels and individual labels, byte for byte.
 #include <gtest/gtest.h>
 
-#include "reports/roster.h"
+#include "reports/labels.h"
 
 namespace till::reports {
 namespace {

@@ -2,7 +2,7 @@
 // printed one, the date, the address block, the Dear line, the body and the foot.
 #include <gtest/gtest.h>
 
-#include "reports/roster.h"
+#include "reports/letters.h"
 
 namespace till::reports {
 namespace {

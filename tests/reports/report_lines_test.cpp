@@ -2,7 +2,9 @@
 // layouts (field widths, pictures, separators).
 #include <gtest/gtest.h>
 
-#include "reports/roster.h"
+#include "reports/customer_texts.h"
+#include "reports/printer_setup.h"
+#include "reports/report_lines.h"
 
 namespace till::reports {
 namespace {

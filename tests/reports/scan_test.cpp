@@ -8,7 +8,11 @@
 #include "platform/error.h"
 #include "platform/platform_test_support.h"
 #include "platform/script_console.h"
-#include "reports/roster.h"
+#include "reports/customer_texts.h"
+#include "reports/report_lines.h"
+#include "reports/roster_context.h"
+#include "reports/selection.h"
+#include "reports/startup.h"
 
 namespace till::reports {
 namespace {

@@ -3,7 +3,9 @@
 
 #include <functional>
 
-#include "reports/roster.h"
+#include "reports/customer_texts.h"
+#include "reports/report_options.h"
+#include "reports/selection.h"
 
 namespace till::reports {
 namespace {

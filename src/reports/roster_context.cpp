@@ -1,6 +1,7 @@
-// The report program's context and the small screen helpers that every screen of the
-// program draws with.
-#include "reports/roster.h"
+// The report program's context: its seams, its channels and the closing of its files.
+#include "reports/roster_context.h"
+
+#include "reports/leaving.h"
 
 namespace till::reports {
 
@@ -37,29 +38,6 @@ void RosterContext::close_files() noexcept {
   if (letter_file && letter_file->locks_out() == 0) letter_file.reset();
   label_device.close();
   printer.close();
-}
-
-void print_screen_line(Screen& screen, std::string_view text) {
-  if (text.size() > static_cast<size_t>(kCols)) text = text.substr(0, kCols);
-  const int row = screen.row();
-  screen.print(text);
-  // A full row already moved the cursor to the next one, as the old console did.
-  if (screen.row() == row || screen.col() != 1) screen.line_end();
-}
-
-void show_default(Screen& screen, int row, int col, std::string_view text) {
-  screen.at(row, col, text);
-  screen.move_cursor(row, col);
-}
-
-void clear_row(Screen& screen, int row, int col) {
-  screen.move_cursor(row, col);
-  screen.screen_function(2);
-}
-
-void clear_from(Screen& screen, int row, int col) {
-  screen.move_cursor(row, col);
-  screen.screen_function(3);
 }
 
 }  // namespace till::reports

@@ -1,25 +1,20 @@
 // The report options dialog: the questions of the menu screen in their order, as a
 // small state machine whose states are the question numbers. Each question says where
 // Enter, the previous-entry key and Esc lead.
+#include "reports/options_dialog.h"
+
 #include <algorithm>
 
 #include "basic/money.h"
+#include "reports/customer_display.h"
+#include "reports/leaving.h"
 #include "reports/locations.h"
-#include "reports/roster.h"
+#include "reports/menu_screen.h"
+#include "reports/name_lookup.h"
+#include "reports/screen_rows.h"
+#include "reports/selection.h"
 
 namespace till::reports {
-
-ReportOptions fresh_options(const ReportOptions& previous, bool letter_mode, int next_record) {
-  ReportOptions o;
-  o.letter_mode = letter_mode;
-  o.label_gap = previous.label_gap;
-  o.label_column = previous.label_column;
-  o.scan_last = next_record - 1;
-  o.last_record = next_record - 1;
-  o.first_number = kFirstCustomerNumber;
-  o.last_number = customer_number_of_record(next_record);
-  return o;
-}
 
 namespace {
 
