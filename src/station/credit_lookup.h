@@ -88,4 +88,10 @@ bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepL
 // "Sorry, This Invoice has Already been Credited, " "Press Any Key " on row 7, and a key.
 void show_already_credited(StationContext& ctx);
 
+// The invoice credit (menu "N", or "TURNPIKE" from WICKET), entered with the main screen
+// drawn and caller_id "TURNPIKE": look-ups until one is confirmed, the payment screen,
+// the credit memo printed and posted; ends by finish_invoice, or by restarting the
+// station when the look-up or the payment is left (throws ChainTo).
+[[noreturn]] void run_invoice_credit(StationContext& ctx);
+
 }  // namespace till::station

@@ -1,17 +1,14 @@
-// The menu boxes, the operator's log-in, the customer prompt and its dispatch, and the
-// four ways of handing control away. Those only set the shared state and throw ChainTo:
-// they may be reached from deep inside a sale (the error trap, Ctrl+Z at a retry line)
-// with locks on the stack, so the files are closed by main once the stack has unwound.
+// The menu boxes, the operator's log-in, the customer prompt and its dispatch.
 #include "station/menu.h"
 
 #include <cmath>
 
 #include "basic/mbf.h"
 #include "foundation/chain.h"
-#include "platform/device.h"
 #include "records/station_files.h"
 #include "station/calendar.h"
-#include "station/hooks.h"
+#include "station/credit_lookup.h"
+#include "station/leaving.h"
 #include "station/locations.h"
 
 namespace till::station {
@@ -249,44 +246,6 @@ void lookup_return(StationContext& ctx) {
   s.at(11, 2, blanks(49));
   ctx.state.caller_id = "4100A";
   go_to_order_entry(ctx);
-}
-
-void go_to_order_entry(StationContext& ctx) {
-  Screen& s = ctx.screen;
-  s.screen_function(7);
-  for (int row = 13; row <= 22; ++row) {
-    s.move_cursor(row, 1);
-    s.screen_function(2);
-  }
-  chain_to(ctx.state.return_program == "WICKET" ? "WICKET" : "COUNTER");
-}
-
-void restart_station(StationContext& ctx) {
-  ctx.state.operator_initials.clear();
-  if (ctx.state.return_program == "WICKET") chain_to("WICKET");
-  ctx.state.return_program.clear();
-  chain_to("TILLMAIN");
-}
-
-void leave_to_main_menu(StationContext& ctx) {
-  ctx.state.operator_initials.clear();
-  chain_to("MAINHUB");
-}
-
-void finish_invoice(StationContext& ctx) {
-  // A job of its own, after the invoice's job has reached its printer.
-  ctx.step(file_no::printer, "{IIa}");
-  ctx.lpt1.send_job(
-      "\x1b"
-      "E",
-      loc::printer_reset, "printer reset after an invoice");
-  ctx.state.caller_id = "NONE";
-  restart_station(ctx);
-}
-
-void leave_for_trap(StationContext& ctx, LeaveWay way) {
-  if (way == LeaveWay::restart_station) restart_station(ctx);
-  leave_to_main_menu(ctx);
 }
 
 }  // namespace till::station

@@ -7,10 +7,9 @@
 
 #include "basic/money.h"
 #include "records/redo_file.h"
-#include "station/hooks.h"
 #include "station/invoice_print.h"
+#include "station/leaving.h"
 #include "station/locations.h"
-#include "station/menu.h"
 #include "station/posting.h"
 #include "station/sale_commit.h"
 

@@ -97,4 +97,8 @@ struct LoadedOrder {
 };
 LoadedOrder load_station_order(StationContext& ctx);
 
+// Caller "SOLD": load the station order file, print the invoice and post it; ends by
+// finish_invoice (throws ChainTo).
+[[noreturn]] void run_sold_order(StationContext& ctx);
+
 }  // namespace till::station

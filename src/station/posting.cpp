@@ -15,7 +15,6 @@
 #include "basic/picture.h"
 #include "records/station_files.h"
 #include "station/locations.h"
-#include "station/menu.h"
 #include "station/sale_commit.h"
 
 namespace till::station {

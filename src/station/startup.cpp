@@ -9,11 +9,13 @@
 #include "records/accounting.h"
 #include "records/sales.h"
 #include "records/station_files.h"
-#include "station/hooks.h"
+#include "station/credit_lookup.h"
 #include "station/invoice_print.h"
+#include "station/leaving.h"
 #include "station/locations.h"
 #include "station/main_screen.h"
 #include "station/menu.h"
+#include "station/order_load.h"
 #include "station/sale_commit.h"
 
 namespace till::station {

@@ -9,7 +9,7 @@
 
 #include "foundation/chain.h"
 #include "platform/script_console.h"
-#include "station/menu.h"
+#include "station/leaving.h"
 #include "station/station_context.h"
 #include "support/fake_console.h"
 
