@@ -13,6 +13,7 @@
 #include "station/locations.h"
 #include "station/posting.h"
 #include "station/sale_commit.h"
+#include "station/sale_plan.h"
 #include "station/serial_records.h"
 
 namespace till::station {
@@ -217,28 +218,6 @@ void print_lines(PrintStream& out, InvoiceJob& job, const ProgramConfig& c,
 
 }  // namespace
 
-std::string printed_city_line(const std::string& city, const std::string& state_zip) {
-  const size_t dbl = city.find("  ");
-  std::string line = dbl == std::string::npos ? city.substr(0, 25) : city.substr(0, dbl + 1);
-  line += state_zip.substr(0, 2);
-  line += " ";
-  if (state_zip.size() > 2) line += state_zip.substr(2, 10);
-  return line;
-}
-
-bool billed_to_order_name(const SharedState& state) {
-  return state.customer_record <= 1;
-}
-
-std::string cash_customer_name(const OrderHeader& header) {
-  return rtrim(header.name).empty() ? std::string("Cash Transactions") : header.name;
-}
-
-float held_shipping(const InvoiceJob& job, const SharedState& state) {
-  const float s = job.order.header.shipping;
-  return state.credit_invoice ? s : -s;
-}
-
 void start_job_page(InvoiceJob& job, const ProgramConfig& config, InvoiceEffects& effects) {
   const std::string time = effects.time_text();
   job.company_name = config.company_name;
@@ -440,18 +419,6 @@ std::string job_name(const InvoiceJob& job, const SharedState& state) {
 }
 
 }  // namespace
-
-int StationSteps::location_of(std::string_view tag) {
-  for (const TaggedLocation& t : kInvoicingTagLocations)
-    if (t.tag == tag) return t.location;
-  return loc::untagged_file_step;
-}
-
-bool StationSteps::run_step(int file_number, std::string_view tag, StepKind kind,
-                            const std::function<void()>& step) {
-  ctx_.step(file_number, std::string(tag));
-  return ctx_.trap.attempt(location_of(tag), kind, step);
-}
 
 void total_printed_invoice(StationContext& ctx, InvoiceJob& job) {
   StationSteps steps(ctx);

@@ -1,6 +1,6 @@
 // The order being invoiced: its lines, the header values order entry wrote with every
-// line, and the costs gathered while loading; and the "SOLD" branch, which loads the
-// station order file left by order entry, prints the invoice and posts it.
+// line, and the costs gathered while loading; and its load from the station order file
+// order entry left.
 #pragma once
 
 #include <cstdint>
@@ -96,9 +96,5 @@ struct LoadedOrder {
   RecordLock customer_lock;
 };
 LoadedOrder load_station_order(StationContext& ctx);
-
-// Caller "SOLD": load the station order file, print the invoice and post it; ends by
-// finish_invoice (throws ChainTo).
-[[noreturn]] void run_sold_order(StationContext& ctx);
 
 }  // namespace till::station

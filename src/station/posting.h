@@ -12,39 +12,11 @@
 #include "records/accounting.h"
 #include "records/write_plan.h"
 #include "records/sales.h"
-#include "station/invoice_print.h"
+#include "station/invoice_job.h"
+#include "station/sale_plan.h"
+#include "station/station_steps.h"
 
 namespace till::station {
-
-// The files one sale writes, each read and written through the sale's plan: nothing of
-// the sale reaches a file before the whole of it is known (every record image, every
-// counter checked), and then all of it is applied in one place.
-class SalePlan {
- public:
-  explicit SalePlan(StationContext& ctx) : ctx_(ctx) {}
-
-  // The overlay of the station's open file n (program data, customer, inventory,
-  // sales, aging, history, journal, invoice report).
-  RecordFile& file(int n);
-  // SERIAL.DAT and the card deposit file, opened in their slots when a sale first needs
-  // them.
-  RecordFile& serial_file(FileSteps& steps);
-  RecordFile& deposit_file(FileSteps& steps);
-  WritePlan& writes() { return plan_; }
-
- private:
-  RecordFile& open_for_sale(FileSteps& steps, int slot, const std::string& name,
-                            int open_number, std::string_view open_tag, int file_number,
-                            int record_length);
-
-  StationContext& ctx_;
-  WritePlan plan_;
-};
-
-// The data files posting writes, by number, and their names in the data directory (0
-// and nullptr for others).
-const char* posted_file_name(int n);
-int posted_file_number(std::string_view name);
 
 // Daily sales record 1 locked (unless the job holds it already: a credit memo paid back
 // on a card) and read through the plan: the invoice number (at least 1). The job holds

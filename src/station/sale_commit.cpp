@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "foundation/chain.h"
+#include "records/sales.h"
 #include "records/station_files.h"
 #include "station/locations.h"
+#include "station/station_steps.h"
 
 namespace till::station {
 

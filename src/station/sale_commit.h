@@ -7,7 +7,8 @@
 #include <cstdint>
 
 #include "records/redo_file.h"
-#include "station/posting.h"
+#include "station/order_load.h"
+#include "station/sale_plan.h"
 
 namespace till::station {
 

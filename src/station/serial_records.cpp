@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "station/station_steps.h"
+
 namespace till::station {
 
 void fill_serial_record(SerialRecord& rec, const InvoiceJob& job, const OrderLine& line,

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "records/station_files.h"
-#include "station/invoice_print.h"
-#include "station/posting.h"
+#include "station/invoice_job.h"
+#include "station/sale_plan.h"
 
 namespace till::station {
 

@@ -15,8 +15,8 @@
 #include "station/locations.h"
 #include "station/main_screen.h"
 #include "station/menu.h"
-#include "station/order_load.h"
 #include "station/sale_commit.h"
+#include "station/sold_order.h"
 
 namespace till::station {
 
