@@ -126,18 +126,23 @@ bool print_line(PrintStream& out, InvoiceJob& job, OrderLine& ln, const ProgramC
   if (q < 0 || state.credit_invoice) e = -e;
   if (job.credit.station_credit && q < 0) e = -e;
 
+  // A "SALES-TAX" line is never printed or counted. The one a credit memo loads from the
+  // history's summary carries the freight mark when the invoice had shipping without a
+  // freight line; as a freight line it would book the tax as freight and take back a row
+  // that was never counted, pushing the totals of copy 1 off the form.
+  const bool sales_tax_line = begins(ln.description, "SALES-TAX");
   if (job.new_invoice_copy_1()) {
     if (state.caller_id == "SOLD") {
       if (ln.is_labor()) t.labor += e;
       if (ln.is_sublet()) t.sublet += e;
     }
-    if (ln.is_freight()) {
+    if (ln.is_freight() && !sales_tax_line) {
       t.freight += e;
       job.rows -= 1;
     }
   }
 
-  if (begins(ln.description, "SALES-TAX")) return false;
+  if (sales_tax_line) return false;
 
   const float p = ln.unit_price;
   bool totals_skipped = false;

@@ -4,6 +4,7 @@
 // journal entry of its category.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -247,6 +248,20 @@ TEST_F(CreditMemoBooks, ShippingWithoutAFreightLineIsCreditedToo) {
   EXPECT_FLOAT_EQ(memo_summary().invoice_total(), -39.3f);
   EXPECT_NE(memo_printed.find(total_text("TOTAL  ", "-39.30")), std::string::npos);
   for (double v : categories(data.rec<DailySalesRecord>("SALES.DAT", 2))) EXPECT_NEAR(v, 0, 0.005);
+}
+
+TEST_F(CreditMemoBooks, ShippingWithoutAFreightLineKeepsTheMemosRowsAndBooksNoFreightLine) {
+  // With shipping and no freight line the memo's summary line carries the freight mark,
+  // but it is neither printed nor counted: the memo's copies keep the sale's rows (its
+  // totals stay inside the form), and its tax is not booked as a freight line.
+  sell({{"BOLT", 6, 5.3f, 3, true}}, 1.91f, 7.5f);
+  sale_printed = data.printed();
+  credit();
+  EXPECT_NE(memo_printed.find(total_text("TOTAL  ", "-41.21")), std::string::npos);
+  EXPECT_EQ(std::count(memo_printed.begin(), memo_printed.end(), '\n'),
+            std::count(sale_printed.begin(), sale_printed.end(), '\n'));
+  EXPECT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).freight_total(), 0);
+  EXPECT_EQ(data.rec<InvoiceReportRecord>("INVOIRPT.DAT", 3).freight_total(), 0);
 }
 
 TEST_F(CreditMemoBooks, OlderHistoryWithoutLineTotalsStillBalances) {
