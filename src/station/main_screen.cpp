@@ -2,7 +2,9 @@
 // lines, order number, labels), then the lower panel with the station line.
 #include "station/main_screen.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace till::station {
 
@@ -125,14 +127,27 @@ void show_file_full_warning(StationContext& ctx, CountedFile file) {
       {"Proceed to the CARD DEPOSIT Program.",
        "Delete Older Deposits, Your File is Almost Full."},
   };
+  // Several files can be almost full at one start: each warning is written over the one
+  // before, so its lines are padded to the longest words and the key echoed after the
+  // last "Press Any Key " is blanked.
+  size_t program_width = 0, remedy_width = 0;
+  for (const Words& k : kWords) {
+    program_width = std::max(program_width, std::string_view(k.program).size());
+    remedy_width = std::max(remedy_width, std::string_view(k.remedy).size());
+  }
+  auto padded = [](std::string text, size_t width) {
+    text.resize(std::max(width, text.size()), ' ');
+    return text;
+  };
   const Words& w = kWords[static_cast<int>(file)];
   Screen& s = ctx.screen;
   s.set_colour(20, 1);
   s.error_tone();
   s.at(14, 14, "Warning! ");
   s.screen_function(7);
-  s.print(w.program);
-  s.at(15, 14, w.remedy);
+  s.print(padded(w.program, program_width));
+  s.at(15, 14, padded(w.remedy, remedy_width));
+  s.at(17, 47, " ");
   s.at(17, 33, 6, "Press Any Key ");
   s.screen_function(7);
   ctx.input.read_key();

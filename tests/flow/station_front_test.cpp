@@ -152,6 +152,22 @@ TEST_F(StationFront, EverySixteenBitFileTheStationAppendsToWarnsTheSameWay) {
   }
 }
 
+TEST_F(StationFront, TwoAlmostFullFilesAreWarnedOfOneAfterTheOtherEachInItsOwnWords) {
+  data.invoice_report_next(32001);
+  auto serial = data.file_system->open_records((data.dir / "SERIAL.DAT").string(), 128);
+  std::vector<uint8_t> header(128, ' ');
+  put_int16(header, 0, 32001);
+  serial->write(1, header);
+  RunResult r = data.run("tillmain", "x");
+  ASSERT_GE(r.log.size(), 2u);
+  const Dump& second = r.log[1];
+  const std::string program = "Warning! Proceed to the SERIAL NUMBER Program.";
+  const std::string remedy = "Delete Older Serial Numbers, Your File is Almost Full.";
+  EXPECT_EQ(second.cells(14, 14, 80), program + rep(' ', 67 - program.size()));
+  EXPECT_EQ(second.cells(15, 14, 80), remedy + rep(' ', 67 - remedy.size()));
+  EXPECT_EQ(second.cells(17, 33, 47), "Press Any Key  ");
+}
+
 TEST_F(StationFront, LogInWithGoodInitialsTypedSmall) {
   login_on();
   RunResult r = data.run("tillmain", "abc{Enter}1001{Enter}");
