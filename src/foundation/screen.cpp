@@ -3,14 +3,103 @@
 #include "foundation/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "basic/numtext.h"
 
 namespace till {
 
 namespace {
+
 constexpr int kToneTicksMs = 220;  // 4 clock ticks of 1/18.2 s
+
+// The characters print() does not put in a cell: the tone (7) and the line ends (10, 13).
+bool is_control(uint8_t ch) {
+  constexpr uint32_t kControls = (1u << 7) | (1u << 10) | (1u << 13);
+  return ch <= 13 && ((kControls >> ch) & 1u) != 0;
 }
+
+// Cells written eight at a time: eight three-byte cells are three 64-bit words, the
+// characters in their places between the colours. A screen of a report is rewritten for
+// every customer, and a loop over the cells stores byte by byte.
+class CellRun {
+ public:
+  CellRun(uint8_t fg, uint8_t bg)
+      : colour_{fg, bg},
+        words_{(b(fg) << 8) | (b(bg) << 16) | (b(fg) << 32) | (b(bg) << 40) | (b(fg) << 56),
+               b(bg) | (b(fg) << 16) | (b(bg) << 24) | (b(fg) << 40) | (b(bg) << 48),
+               b(fg) | (b(bg) << 8) | (b(fg) << 24) | (b(bg) << 32) | (b(fg) << 48) | (b(bg) << 56)} {}
+
+  // The characters chars[0..n) into the cells from `out` on; returns how many were
+  // written, which stops short of n at the first control character.
+  size_t put(Cell* out, const char* chars, size_t n) const {
+    size_t done = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; n - done >= 8; done += 8) {
+        uint64_t x;
+        std::memcpy(&x, chars + done, 8);
+        if (may_hold_control(x)) break;
+        put8(out + done, x);
+      }
+      // The last few as the last eight, some of them written twice.
+      if (done < n && n - done < 8 && n >= 8) {
+        uint64_t x;
+        std::memcpy(&x, chars + n - 8, 8);
+        if (!may_hold_control(x)) {
+          put8(out + n - 8, x);
+          return n;
+        }
+      }
+    }
+    for (; done < n; ++done) {
+      const auto ch = static_cast<uint8_t>(chars[done]);
+      if (is_control(ch)) break;
+      out[done] = Cell{ch, colour_[0], colour_[1]};
+    }
+    return done;
+  }
+
+  // Cells from..to made blanks.
+  void blank(Cell* from, Cell* to) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint64_t w0 = word0(kOnes * ' '), w1 = word1(kOnes * ' '), w2 = word2(kOnes * ' ');
+      for (; to - from >= 8; from += 8) store(from, w0, w1, w2);
+    }
+    std::fill(from, to, Cell{' ', colour_[0], colour_[1]});
+  }
+
+ private:
+  static constexpr uint64_t kOnes = 0x0101010101010101ull;
+  static constexpr uint64_t b(uint8_t v) { return v; }
+  // Some byte of x is below 14, the first code that can be no control character.
+  static bool may_hold_control(uint64_t x) { return ((x - kOnes * 14) & ~x & (kOnes * 0x80)) != 0; }
+
+  // x holds characters c0 (lowest byte) to c7; the cells are c0 fg bg c1 fg bg ... .
+  uint64_t word0(uint64_t x) const {
+    return words_[0] | (x & 0xFF) | ((x & 0xFF00) << 16) | ((x & 0xFF0000) << 32);
+  }
+  uint64_t word1(uint64_t x) const {
+    return words_[1] | ((x & 0xFF000000) >> 16) | (x & 0xFF00000000) | ((x & 0xFF0000000000) << 16);
+  }
+  uint64_t word2(uint64_t x) const {
+    return words_[2] | ((x & 0xFF000000000000) >> 32) | ((x & 0xFF00000000000000) >> 16);
+  }
+  static void store(Cell* out, uint64_t w0, uint64_t w1, uint64_t w2) {
+    static_assert(sizeof(Cell) == 3, "eight cells are three words");
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    std::memcpy(bytes, &w0, 8);
+    std::memcpy(bytes + 8, &w1, 8);
+    std::memcpy(bytes + 16, &w2, 8);
+  }
+  void put8(Cell* out, uint64_t x) const { store(out, word0(x), word1(x), word2(x)); }
+
+  uint8_t colour_[2];
+  uint64_t words_[3];  // the colours of eight cells, the characters' places zero
+};
+
+}  // namespace
 
 Screen::Screen(Console& console, ProgramKind kind) : console_(&console), kind_(kind) {}
 
@@ -29,7 +118,7 @@ void Screen::screen_function(int code) {
   const ColourSettings& c = colours_;
   switch (code) {
     case 1:
-      for (Cell& cell : image_.cells) cell = Cell{' ', uint8_t(fg_), uint8_t(bg_)};
+      CellRun(uint8_t(fg_), uint8_t(bg_)).blank(image_.cells.data(), image_.cells.data() + image_.cells.size());
       move_cursor(1, 1);
       break;
     case 2: clear_to_end_of_line(); break;
@@ -55,15 +144,13 @@ void Screen::screen_function(int code) {
 }
 
 void Screen::clear_to_end_of_line() {
-  const int r = image_.cursor_row, c = image_.cursor_col;
-  for (int col = c; col <= kCols; ++col) image_.at(r, col) = Cell{' ', uint8_t(fg_), uint8_t(bg_)};
+  Cell* row = image_.cells.data() + (image_.cursor_row - 1) * kCols;
+  CellRun(uint8_t(fg_), uint8_t(bg_)).blank(row + image_.cursor_col - 1, row + kCols);
 }
 
 void Screen::clear_to_end_of_screen() {
-  const int r = image_.cursor_row;
-  clear_to_end_of_line();
-  for (int row = r + 1; row <= kRows; ++row)
-    for (int col = 1; col <= kCols; ++col) image_.at(row, col) = Cell{' ', uint8_t(fg_), uint8_t(bg_)};
+  Cell* row = image_.cells.data() + (image_.cursor_row - 1) * kCols;
+  CellRun(uint8_t(fg_), uint8_t(bg_)).blank(row + image_.cursor_col - 1, image_.cells.data() + image_.cells.size());
 }
 
 void Screen::scroll_up() {
@@ -97,14 +184,28 @@ void Screen::put_char(uint8_t ch) {
 }
 
 void Screen::print(std::string_view text) {
-  for (char raw : text) {
-    const auto ch = static_cast<uint8_t>(raw);
-    if (ch == 7) {
-      console_->tone(colours_.tone_frequency, kToneTicksMs);
-    } else if (ch == 13 || ch == 10) {
-      line_end();
-    } else {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const auto ch = static_cast<uint8_t>(*p);
+    if (is_control(ch)) {
+      if (ch == 7)
+        console_->tone(colours_.tone_frequency, kToneTicksMs);
+      else
+        line_end();
+      ++p;
+    } else if (image_.cursor_col == kCols) {
       put_char(ch);
+      ++p;
+    } else {
+      // The ordinary characters short of column 80 go into their cells in one stretch
+      // (a report prints a row per customer); the one that reaches column 80 goes through
+      // put_char, which knows where the cursor goes from there.
+      const size_t room = std::min<size_t>(size_t(kCols - image_.cursor_col), size_t(end - p));
+      const size_t n = CellRun(uint8_t(fg_), uint8_t(bg_))
+                           .put(&image_.at(image_.cursor_row, image_.cursor_col), p, room);
+      image_.cursor_col += static_cast<int>(n);
+      p += n;
     }
   }
 }

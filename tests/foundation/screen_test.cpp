@@ -83,6 +83,56 @@ TEST_F(ScreenTest, CursorLeftEraseThenCharacterReplacesIt) {
   EXPECT_EQ(row_text(screen.image(), 5, 10, 11), "AC");
 }
 
+// Printing puts each character into the cell under the cursor in the current colours;
+// the tone and the line ends act where they stand, wherever that is in a long text, and
+// the other codes below 32 are glyphs like any character.
+struct PrintCase {
+  const char* name;
+  int col;  // where the text starts on row 10
+  std::string text;
+  std::string row10, row11;  // what rows 10 and 11 then hold from `from` / column 1
+  int from;                  // first column of row10
+  int tones, end_row, end_col;
+};
+
+TEST_F(ScreenTest, PrintKeepsEveryCharacterColourAndControlOfALongText) {
+  const PrintCase cases[] = {
+      {"tone in the middle", 1, "ABCDEFGHIJ\aKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", 1, 1,
+       10, 27},
+      {"tone early in a long text", 1, "AB\aCDEFGHIJKLMNOPQRSTUVWX", "ABCDEFGHIJKLMNOPQRSTUVWX", "", 1, 1,
+       10, 25},
+      {"tone first and last", 5, "\aABCDEFGHIJKLMNOP\a", "ABCDEFGHIJKLMNOP", "", 5, 2, 10, 21},
+      {"line end after eight", 1, "ABCDEFGHI\rJKL", "ABCDEFGHI", "JKL", 1, 0, 11, 4},
+      {"line feed as a line end", 3, "ABCDEFGHIJKLMNOPQ\nR", "ABCDEFGHIJKLMNOPQ", "R", 3, 0, 11, 2},
+      {"glyphs below 32", 1, "AB\x02" "CD\x09" "EFGHIJ\x12" "KLMNOP",
+       "AB\x02" "CD\x09" "EFGHIJ\x12" "KLMNOP", "", 1, 0, 10, 20},
+      {"past column 80", 70, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJK", "LMNOPQRST", 70, 0, 11, 10},
+  };
+  for (const PrintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fill('x');
+    console.tones = 0;
+    screen.set_colour(14, 1);
+    screen.at(10, c.col, c.text);
+    EXPECT_EQ(row_text(screen.image(), 10, c.from, c.from + int(c.row10.size()) - 1), c.row10);
+    const int after = c.from + int(c.row10.size());
+    if (after <= kCols) {
+      EXPECT_EQ(row_text(screen.image(), 10, after, after), "x");
+    }
+    if (!c.row11.empty()) {
+      EXPECT_EQ(row_text(screen.image(), 11, 1, int(c.row11.size())), c.row11);
+    }
+    for (int col = c.from; col < c.from + int(c.row10.size()); ++col) {
+      EXPECT_EQ(screen.image().at(10, col).fg, 14) << "column " << col;
+      EXPECT_EQ(screen.image().at(10, col).bg, 1) << "column " << col;
+    }
+    EXPECT_EQ(row_text(screen.image(), 9), std::string(80, 'x'));
+    EXPECT_EQ(console.tones, c.tones);
+    EXPECT_EQ(screen.row(), c.end_row);
+    EXPECT_EQ(screen.col(), c.end_col);
+  }
+}
+
 struct SchemeCase {
   ProgramKind kind;
   int code;
