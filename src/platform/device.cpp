@@ -595,6 +595,16 @@ class EnvironmentPrinters final : public Printers {
 
 }  // namespace
 
+void MemorySink::make_room(size_t more) {
+  // An invoice or a run of letters fits the first step; a long report takes the second
+  // at once, which holds a report of every customer; past that the room doubles.
+  constexpr size_t kFirstStep = size_t{1} << 20;
+  constexpr size_t kSecondStep = size_t{64} << 20;
+  const size_t have = data.capacity();
+  const size_t step = have < kFirstStep ? kFirstStep : have < kSecondStep ? kSecondStep : 2 * have;
+  data.reserve(std::max(step, data.size() + more));
+}
+
 std::optional<PortName> parse_port_name(std::string_view name) {
   const size_t end = name.find_last_not_of(' ');
   name = end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1);

@@ -22,11 +22,20 @@ class ByteSink {
   virtual void write(std::string_view bytes) = 0;
 };
 
-// A sink that keeps the bytes in memory: a print job while it is built, and tests.
+// A sink that keeps the bytes in memory: a print job while it is built, and tests. Its
+// room is reserved ahead in large steps (a report of every customer is megabytes): room
+// not yet written costs no memory, and the bytes are not copied over and over as a
+// string that doubles would copy them.
 class MemorySink : public ByteSink {
  public:
-  void write(std::string_view bytes) override { data.append(bytes); }
+  void write(std::string_view bytes) override {
+    if (bytes.size() > data.capacity() - data.size()) make_room(bytes.size());
+    data.append(bytes);
+  }
   std::string data;
+
+ private:
+  void make_room(size_t more);
 };
 
 // One of the suite's ports: "LPT1" to "LPT3" and "COM1" to "COM4", in either case, with
