@@ -177,8 +177,11 @@ SharedStateFile shared_state_file_from_environment() {
 
 SharedState load_shared_state(FileSystem& fs, const SharedStateFile& file) {
   if (file.fresh) {
+    // Not flushed: lost, it reads as the same empty state. What a file of an earlier
+    // chain said stays unread by this one; the station flushes it before it forgets the
+    // token that an earlier "SOLD" in it would be known by.
     SharedState empty;
-    save_shared_state(fs, file.path, empty);
+    fs.replace_file_unflushed(file.path, encode_shared_state(empty), 0600);
     return empty;
   }
   if (!fs.exists(file.path)) return SharedState{};

@@ -184,6 +184,13 @@ class FileSystem {
   // never a mix or an empty file. `mode` as for write_file.
   virtual void replace_file(const std::string& path, const std::string& content,
                             unsigned mode = 0644) = 0;
+  // The same without the flushes, for content that an empty file stands for as well (the
+  // empty state a chain starts with): a crash may leave the old file, the new one or an
+  // empty one, never a mix of the two. By default it is replace_file.
+  virtual void replace_file_unflushed(const std::string& path, const std::string& content,
+                                      unsigned mode = 0644) {
+    replace_file(path, content, mode);
+  }
 
   // Removes a file; missing: 53.
   virtual void remove_file(const std::string& path) = 0;

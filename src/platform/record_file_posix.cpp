@@ -209,6 +209,27 @@ class PosixRecordFile : public RecordFile {
   int record_length_;
 };
 
+// The content into a new file beside `path` (flushed when `flush`), renamed over it. A
+// name of its own for every writer, so that two programs saving the same file at once
+// each rename a whole file of theirs; the last rename wins.
+void write_and_rename(const std::string& path, const std::string& content, unsigned mode,
+                      bool flush) {
+  std::string temp = path + ".XXXXXX";
+  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) throw_errno(errno, "create", temp);
+  try {
+    if (::fchmod(fd.get(), mode & 07777) != 0) throw_errno(errno, "chmod", temp);
+    write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0,
+              temp);
+    if (flush && ::fdatasync(fd.get()) != 0) throw_errno(errno, "sync", temp);
+    if (int e = fd.close_now(); e != 0) throw_errno(e, "close", temp);
+    if (::rename(temp.c_str(), path.c_str()) != 0) throw_errno(errno, "rename", path);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) override {
@@ -268,23 +289,13 @@ class PosixFileSystem : public FileSystem {
   }
 
   void replace_file(const std::string& path, const std::string& content, unsigned mode) override {
-    // A name of its own for every writer, so that two programs saving the same file at
-    // once each rename a whole file of theirs; the last rename wins.
-    std::string temp = path + ".XXXXXX";
-    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) throw_errno(errno, "create", temp);
-    try {
-      if (::fchmod(fd.get(), mode & 07777) != 0) throw_errno(errno, "chmod", temp);
-      write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0,
-                temp);
-      if (::fdatasync(fd.get()) != 0) throw_errno(errno, "sync", temp);
-      if (int e = fd.close_now(); e != 0) throw_errno(e, "close", temp);
-      if (::rename(temp.c_str(), path.c_str()) != 0) throw_errno(errno, "rename", path);
-    } catch (...) {
-      ::unlink(temp.c_str());
-      throw;
-    }
+    write_and_rename(path, content, mode, true);
     sync_directory(directory_of(path));
+  }
+
+  void replace_file_unflushed(const std::string& path, const std::string& content,
+                              unsigned mode) override {
+    write_and_rename(path, content, mode, false);
   }
 
   void remove_file(const std::string& path) override {

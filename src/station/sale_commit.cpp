@@ -97,6 +97,12 @@ void use_up_hand_over(StationContext& ctx, FileSteps& steps) {
   steps.run(file_no::sales, kMarkTag, [&] { save_shared_state(ctx.fs, ctx.state_path, used); });
 }
 
+// The shared-state file as it stands, flushed (written again whole).
+void make_state_file_durable(StationContext& ctx) {
+  if (ctx.fs.exists(ctx.state_path))
+    ctx.fs.replace_file(ctx.state_path, ctx.fs.read_file(ctx.state_path), 0600);
+}
+
 }  // namespace
 
 std::string hand_over_text(const SharedState& state) {
@@ -160,6 +166,9 @@ void recover_sales_at_start(StationContext& ctx, FileSteps& steps) {
   // A start with anything but a sold order means the last hand-over is behind us: its
   // token is forgotten, so that a new order just like it is never taken for it.
   if (state.applied_token != 0 && ctx.state.caller_id != "SOLD") {
+    // The state file a fresh chain wrote at its start is not flushed: an old "SOLD" in
+    // it must not come back after a power cut once the token is gone.
+    steps.run(file_no::sales, kMarkTag, [&] { make_state_file_durable(ctx); });
     steps.run(file_no::sales, kMarkTag, [&] { own.mark_applied(0, state.applied_invoice); });
     ctx.startup.last_sale_token = 0;
   }
