@@ -127,9 +127,11 @@ class ErrorTrap {
 
   ProgramKind kind() const { return kind_; }
 
-  // How long a record in use is tried again before the line shows, and how often.
+  // How long a record in use is tried again before the line shows, and how often. A
+  // record is mostly held for a few milliseconds (daily sales record 1 for one posting),
+  // so the next station gets it within a millisecond of its release.
   static constexpr int kQuietRetryMs = 500;
-  static constexpr int kQuietRetryStepMs = 25;
+  static constexpr int kQuietRetryStepMs = 1;
   static constexpr int kLineRetryMs = 500;
 
  private:
