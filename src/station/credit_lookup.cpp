@@ -30,10 +30,12 @@ namespace till::station {
 
 namespace {
 
-// 1,024 records are 128 KB: one read, and a lock short enough to keep another station's
-// append waiting only for a moment. Esc is looked for once per batch, and a batch takes
-// well under a millisecond, so Esc still stops the scan at once.
-constexpr int64_t kBatch = 1024;
+// 4,096 records are 512 KB: one read, and a lock short enough to keep another station's
+// append waiting only for a moment. Smaller reads, stepping back through the file, copy
+// at about half the speed of reading it forwards, and smaller batches lock more often.
+// Esc is looked for once per batch, and a batch takes well under a millisecond, so Esc
+// still stops the scan at once.
+constexpr int64_t kBatch = 4096;
 constexpr size_t kRecordLength = HistoryRecord::kLength;
 
 // What the number prompt gave.
@@ -153,7 +155,10 @@ class CreditLookup {
   // Only the invoice number is looked at in every record; the record itself is decoded
   // for the few that have the number wanted.
   bool has_number(int64_t r) const {
-    return get_int16(batch_record(r), HistoryRecord::F::invoice_number.offset) == number_;
+    // The 16-bit field read in place (little-endian), once for every record of a scan.
+    const uint8_t* b = batch_.data() + size_t(r - batch_lo_) * kRecordLength +
+                       HistoryRecord::F::invoice_number.offset;
+    return int16_t(uint16_t(b[0] | (b[1] << 8))) == number_;
   }
 
   // True when the forward scan is to follow; false back to the prompt.
