@@ -347,11 +347,31 @@ HistoryFacts write_history(FileSystem& fs, const Options& o, Random& rnd,
   const int64_t expected_invoices = data_records * 2 / 13;
   const int64_t first_day = today_day - (expected_invoices / 60 + 1);  // about 60 a day
 
-  std::vector<uint8_t> content(static_cast<size_t>(o.history_records) * kSalesRecordLength, 0);
+  // Written a chunk of records at a time, so that a history of millions of records does
+  // not have to fit in memory first.
+  constexpr int64_t kChunkRecords = 65536;
+  const std::string path = path_in(o.dir, std::string(kHistoryFileName));
+  fs.write_file(path, "");
+  auto file = fs.open_records(path, kSalesRecordLength);
+  std::vector<uint8_t> content;
+  int64_t chunk_first = 1;  // the record content[0] holds
+  auto flush = [&] {
+    if (content.empty()) return;
+    file->write_range(chunk_first, static_cast<int64_t>(content.size() / kSalesRecordLength), content);
+    chunk_first += static_cast<int64_t>(content.size() / kSalesRecordLength);
+    content.clear();
+  };
+  // Record r, zero bytes where nothing is written; r comes in ascending order.
+  auto record_at = [&](int64_t r) -> uint8_t* {
+    if (r - chunk_first >= kChunkRecords) flush();
+    const auto at = static_cast<size_t>(r - chunk_first) * kSalesRecordLength;
+    if (content.size() < at + kSalesRecordLength) content.resize(at + kSalesRecordLength, 0);
+    return content.data() + at;
+  };
   HistoryHeader header;
   header.raw.fill(' ');
   store_next_record(header.bytes(), HistoryHeader::F::next_record, o.history_records + 1);
-  std::copy(header.raw.begin(), header.raw.end(), content.begin());
+  std::copy(header.raw.begin(), header.raw.end(), record_at(1));
 
   int64_t r = 2;
   int64_t invoice = 0;
@@ -392,7 +412,7 @@ HistoryFacts write_history(FileSystem& fs, const Options& o, Random& rnd,
       h.set_unit_cost(p.cost);
       common(h);
       taxable += q * p.price;
-      std::copy(h.raw.begin(), h.raw.end(), content.begin() + (r - 1) * kSalesRecordLength);
+      std::copy(h.raw.begin(), h.raw.end(), record_at(r));
     }
     const float tax = cents(taxable * kTaxRate);
     const float total = taxable + tax;
@@ -409,7 +429,7 @@ HistoryFacts write_history(FileSystem& fs, const Options& o, Random& rnd,
     s.set_labor_total(0);
     s.set_sublet_total(0);
     common(s);
-    std::copy(s.raw.begin(), s.raw.end(), content.begin() + (r - 1) * kSalesRecordLength);
+    std::copy(s.raw.begin(), s.raw.end(), record_at(r));
     ++r;
     if (invoice == 0) {
       facts.credited_customer_record = customer_record;
@@ -419,9 +439,9 @@ HistoryFacts write_history(FileSystem& fs, const Options& o, Random& rnd,
     }
     ++invoice;
   }
+  flush();
   facts.records = o.history_records;
   facts.invoices = invoice;
-  fs.write_file(path_in(o.dir, std::string(kHistoryFileName)), as_bytes_string(content));
   return facts;
 }
 
@@ -666,6 +686,9 @@ int run_shop(std::vector<std::string> args) {
   for (int s = 0; s < kOneLineStations; ++s) std::printf("%s%d", s ? " " : "", kFirstOneLineStation + s);
   std::printf("'\none_line_customers='");
   for (int s = 0; s < kOneLineStations; ++s) std::printf("%s%d", s ? " " : "", station_customers[static_cast<size_t>(s)]);
+  std::printf("'\none_line_customer_numbers='");
+  for (int s = 0; s < kOneLineStations; ++s)
+    std::printf("%s%d", s ? " " : "", kFirstCustomerNumber + station_customers[static_cast<size_t>(s)] - 2);
   std::printf("'\n");
   // Account reads of each journal entry: the accounts from record 2 up to the match.
   for (size_t i = 0; i < std::size(kAccounts); ++i) {
