@@ -265,6 +265,13 @@ void ErrorTrap::show_error_screen(int code, int location) {
     std::string_view label = file_label(kind_, failing_file_);
     if (label.empty()) label = label_;
     screen_.at(6, 11, std::string(label) + " File Is Damaged: Its Record Counter Is Past Its End");
+  } else if (!note_.empty()) {
+    // What the failing step itself said (a file whose counter is full, a printer's
+    // words), beside the file's label, within the row.
+    std::string_view label = file_label(kind_, failing_file_);
+    if (label.empty()) label = label_;
+    const std::string line = label.empty() ? note_ : std::string(label) + " " + note_;
+    screen_.at(6, 11, line.substr(0, 70));
   }
   screen_.at(8, 30, station ? "(PROGRAM - TILLMAIN)" : "(PROGRAM - ROSTER)");
   if (station)

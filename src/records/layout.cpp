@@ -166,7 +166,7 @@ void store_next_record(Bytes header, const FieldSpec& counter, int64_t n) {
     set_field_single(header, counter, static_cast<float>(n));
     return;
   }
-  if (n > 32767) throw BasicError(kFileFull, "the file's record counter is full");
+  if (n > 32767) throw BasicError(kFileFull, "the file's record counter is full", kFileFullNote);
   set_field_int16(header, counter, static_cast<int16_t>(n));
 }
 
@@ -176,7 +176,7 @@ void check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n) {
     throw BasicError(err::kDamagedFile, "the record counter names record " + std::to_string(n) +
                                             " of a file of " + std::to_string(held) + " records");
   if (counter.enc == Enc::int16 && n + 1 > 32767)
-    throw BasicError(kFileFull, "the file's record counter is full");
+    throw BasicError(kFileFull, "the file's record counter is full", kFileFullNote);
 }
 
 StepLock::StepLock(RecordFile& file, FileSteps& steps, int file_number, std::string_view tag,

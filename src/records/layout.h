@@ -115,8 +115,10 @@ int64_t read_next_record(ConstBytes header, const FieldSpec& counter);
 // stored.
 void store_next_record(Bytes header, const FieldSpec& counter, int64_t n);
 
-// Error code of a file whose record counter would pass what its field can hold.
+// Error code of a file whose record counter would pass what its field can hold, and
+// the line the error screen shows beside the file's label: 61 is also a full disk.
 inline constexpr int kFileFull = 61;
+inline constexpr const char* kFileFullNote = "File Is Full: Its Record Counter Is at Its Limit";
 
 // Whether a file can take its next record at n (the counter of record 1, as read): a
 // counter past the end of the file (n above the records it holds + 1, the first record

@@ -305,7 +305,7 @@ TEST(StationFaults, APartInUseAtTheRetryLine) {
 
 // A full 16-bit counter and a counter past the end of its file are found in the step
 // that reads record 1 of the file, before that file gets a record: the error screen
-// names the step (and says that the file is damaged).
+// names the step, and the file with what is wrong with it.
 TEST(StationFaults, AFullOrDamagedCounterIsNamedByItsStep) {
   {
     Sale sale;
@@ -317,6 +317,8 @@ TEST(StationFaults, AFullOrDamagedCounterIsNamedByItsStep) {
     const Outcome r = sale.run("x");
     EXPECT_EQ(r.started, std::vector<std::string>{"MAINHUB"});
     EXPECT_TRUE(r.showed(2, 30, " 61 < ERROR > 414 "));
+    // 61 is also a full disk: the line says that it is this file's counter instead.
+    EXPECT_TRUE(r.showed(6, 11, "(INVOIRPT) File Is Full: Its Record Counter Is at Its Limit"));
     EXPECT_EQ(sale.data.count("INVOIRPT.DAT", 128), 32766);
   }
   {
