@@ -303,8 +303,13 @@ OrderLine credit_line_from_history(const HistoryRecord& rec, CreditedInvoice& in
   line.part_number = rec.part_number();
   line.description = rec.description();
   // An "ON-ACC" invoice's quantities are taken as they stand.
-  line.quantity = rec.terms().starts_with("ON-ACC") ? rec.quantity() : -rec.quantity();
+  const bool as_they_stand = rec.terms().starts_with("ON-ACC");
+  line.quantity = as_they_stand ? rec.quantity() : -rec.quantity();
   line.unit_price = round_cents(rec.unit_price());
+  // A line of quantity 0 (labour or sublet of a fixed amount) is charged its price,
+  // which no turned quantity can take back: the memo takes it back by its price.
+  if (!as_they_stand && rec.quantity() == 0 && line.unit_price != 0)
+    line.unit_price = -line.unit_price;
   line.unit_cost = round_cents(rec.unit_cost());
   const bool summary = rec.invoice_total() != 0;
   if (!summary && rec.labor_total() != 0) line.labor_mark = 1;

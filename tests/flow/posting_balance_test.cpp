@@ -240,6 +240,25 @@ TEST_F(CreditMemoBooks, LabourAndSubletLinesAreCreditedAsTheInvoiceHadThem) {
   EXPECT_EQ(data.part_record("SUBLET").stock_count_a(), 5);
 }
 
+TEST_F(CreditMemoBooks, FixedAmountLabourAndSubletAreTakenBackToo) {
+  // Labour and sublet of a fixed amount (quantity 0, the amount as the price): 10.00 of
+  // goods, 50.00 and 30.00, tax 0.60: 90.60.
+  sell({kBolts, {"LABOR", 0, 50, 0, false, true, false, "", "DIAGNOSIS"},
+        {"SUBLET", 0, 30, 0, false, false, false, "", "TOWING", true}},
+       0.6f);
+  sale_printed = data.printed();
+  ASSERT_NE(sale_printed.find(total_text("TOTAL  ", "90.60")), std::string::npos);
+  credit();
+  EXPECT_NE(memo_printed.find(total_text("    Labor  ", "-80.00")), std::string::npos);
+  EXPECT_NE(memo_printed.find(total_text("TOTAL  ", "-90.60")), std::string::npos);
+  EXPECT_FLOAT_EQ(memo_summary().invoice_total(), -90.6f);
+  for (double v : categories(data.rec<DailySalesRecord>("SALES.DAT", 2))) EXPECT_NEAR(v, 0, 0.005);
+  std::map<std::string, double> net;
+  for (const JournalLine& j : journal(data, ""))
+    net[j.description] += val(j.credit) - val(j.debit);
+  for (const auto& [description, amount] : net) EXPECT_NEAR(amount, 0, 0.005) << description;
+}
+
 TEST_F(CreditMemoBooks, ShippingWithoutAFreightLineIsCreditedToo) {
   // 31.80 of goods and 7.50 of shipping, no tax: 39.30.
   sell({{"BOLT", 6, 5.3f, 3, true}}, 0, 7.5f);
