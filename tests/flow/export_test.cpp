@@ -188,6 +188,35 @@ TEST_F(ExportBooks, EveryRecordComesBackWithItsAmountsAndDates) {
   EXPECT_NE(text.find("\"invoice_number\":2,"), std::string::npos) << text;
 }
 
+TEST_F(ExportBooks, AHistoryLinesAmountIsWhatItsInvoiceCharged) {
+  data.part("BOLT", 10);
+  // Invoice 1: 2 bolts at 5.00, labour of a fixed 50.00 (quantity 0), a bolt returned,
+  // a discount of 3.00. Invoice 2: its credit memo, which takes every line back.
+  data.order({{"BOLT", 2, 5, 3, true},
+              {"LABOR", 0, 50, 0, false, true},
+              {"BOLT", 1, -5, 3, true},
+              {"DISCOUNT", -1, -3, 0, false}},
+             0.12f);
+  ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
+            "TILLMAIN");
+  SharedState memo;
+  memo.station_id = "1";
+  memo.caller_id = "TURNPIKE";
+  memo.return_program = "WICKET";
+  data.state(memo);
+  ASSERT_EQ(data.run("tillmain", "1{Enter}Y{Enter}{Enter}{Esc}").next_program, "WICKET");
+
+  const Table history = exported("history");
+  std::vector<std::string> sale, credit;
+  for (size_t n = 1; n < history.size(); ++n) {
+    if (cell(history, n, "record") != "line") continue;
+    (cell(history, n, "invoice_number") == "1" ? sale : credit)
+        .push_back(cell(history, n, "amount"));
+  }
+  EXPECT_EQ(sale, (std::vector<std::string>{"10.00", "50.00", "-5.00", "-3.00"}));
+  EXPECT_EQ(credit, (std::vector<std::string>{"-10.00", "-50.00", "5.00", "3.00"}));
+}
+
 TEST_F(ExportBooks, DatesAreIsoDatesAndARangeKeepsItsDays) {
   // Invoice report records of five days, the last without a date, across 2000.
   auto rpt = data.records("INVOIRPT.DAT", 128);

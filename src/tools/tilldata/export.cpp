@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -112,7 +113,10 @@ struct Export {
   int record_length;
   std::vector<Column> columns;
   std::function<int64_t(RecordFile&)> last_record;
-  std::function<std::optional<Row>(ConstBytes, std::string& date)> row;
+  // Record `n` as a row.
+  std::function<std::optional<Row>(ConstBytes, int64_t n, std::string& date)> row;
+  // Run over the file once before its rows, for rows that depend on records after them.
+  std::function<void(RecordFile&, int64_t last)> prepare = {};
 };
 
 // Data records 2 to the counter of record 1, less one, and never past the end.
@@ -144,7 +148,7 @@ Export daily_export() {
            {"credits", Kind::money},
            {"last_operator", Kind::text}},
           [](RecordFile& f) { return f.record_count(); },
-          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+          [](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
             DailySalesRecord r;
             std::copy(b.begin(), b.end(), r.raw.begin());
             date = iso_date(r.day_date());
@@ -191,7 +195,7 @@ Export invoices_export() {
            {"customer_code", Kind::text},
            {"entry_code", Kind::text}},
           up_to_counter<InvoiceReportHeader>(InvoiceReportHeader::F::next_record),
-          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+          [](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
             InvoiceReportRecord r;
             std::copy(b.begin(), b.end(), r.raw.begin());
             date = iso_date(r.invoice_date());
@@ -217,8 +221,48 @@ Export invoices_export() {
           }};
 }
 
+// What a history line charged, as its invoice printed it. The stored price is turned for
+// a return or a discount, so that quantity times price is the amount; a credit memo's
+// lines (quantities the credited invoice's turned round) store it with the other sign,
+// so there the amount is the price times the quantity's size, turned for a discount. A
+// line of quantity 0 (labour of a fixed amount) charged its price.
+double line_amount(const HistoryRecord& r, bool memo) {
+  const double q = r.quantity(), p = r.unit_price();
+  if (q == 0) return p;
+  if (!memo) return q * p;
+  const double a = std::fabs(q) * p;
+  return r.part_number().starts_with("DISCOUNT") ? -a : a;
+}
+
+// The history records that are lines of a credit memo: an invoice's lines come before
+// its summary, whose quantity is -1 for a credit memo.
+std::vector<bool> credit_memo_lines(RecordFile& f, int64_t last) {
+  std::vector<bool> memo(size_t(std::max<int64_t>(last + 1, 0)), false);
+  constexpr int64_t kBatch = 1024;
+  std::vector<uint8_t> buf(size_t(kBatch) * 128);
+  std::vector<int8_t> kind(memo.size(), 0);  // 0 line, 1 summary, 2 credit memo summary
+  for (int64_t first = 2; first <= last; first += kBatch) {
+    const int64_t count = std::min(kBatch, last - first + 1);
+    f.read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * 128));
+    for (int64_t i = 0; i < count; ++i) {
+      HistoryRecord r;
+      std::copy_n(buf.begin() + i * 128, 128, r.raw.begin());
+      if (r.is_summary()) kind[size_t(first + i)] = r.quantity() < 0 ? 2 : 1;
+    }
+  }
+  bool in_memo = false;
+  for (int64_t n = last; n >= 2; --n) {
+    if (kind[size_t(n)] != 0)
+      in_memo = kind[size_t(n)] == 2;
+    else
+      memo[size_t(n)] = in_memo;
+  }
+  return memo;
+}
+
 Export history_export() {
-  return {"history",
+  auto memo_lines = std::make_shared<std::vector<bool>>();
+  Export e{"history",
           kHistoryFileName,
           128,
           {{"invoice_number", Kind::whole},  {"date", Kind::date},
@@ -232,7 +276,7 @@ Export history_export() {
            {"shipping", Kind::money},        {"labor_total", Kind::money},
            {"sublet_total", Kind::money},    {"credited", Kind::text}},
           up_to_counter<HistoryHeader>(HistoryHeader::F::next_record),
-          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+          [memo_lines](ConstBytes b, int64_t n, std::string& date) -> std::optional<Row> {
             HistoryRecord r;
             std::copy(b.begin(), b.end(), r.raw.begin());
             date = iso_date(r.sale_date());
@@ -249,7 +293,8 @@ Export history_export() {
                        summary ? "" : trimmed(r.description()),
                        quantity(r.quantity()),
                        summary ? "" : money(r.unit_price()),
-                       summary ? "" : money(double(r.quantity()) * double(r.unit_price())),
+                       summary ? "" : money(line_amount(r, size_t(n) < memo_lines->size() &&
+                                                               (*memo_lines)[size_t(n)])),
                        summary ? "" : money(r.unit_cost()),
                        summary ? "" : (r.tax_mark() == -1 ? "Y" : "N"),
                        trimmed(r.salesperson()),
@@ -261,6 +306,10 @@ Export history_export() {
                        summary ? money(r.sublet_total()) : nonzero(r.sublet_total()),
                        summary ? (trimmed(r.credited_flag()) == "Y" ? "Y" : "N") : ""};
           }};
+  e.prepare = [memo_lines](RecordFile& f, int64_t last) {
+    *memo_lines = credit_memo_lines(f, last);
+  };
+  return e;
 }
 
 Export aging_export() {
@@ -277,7 +326,7 @@ Export aging_export() {
            {"order_number", Kind::text},
            {"po_number", Kind::text}},
           up_to_counter<AgingHeader>(AgingHeader::F::next_record),
-          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+          [](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
             AgingRecord r;
             std::copy(b.begin(), b.end(), r.raw.begin());
             date = iso_date(r.invoice_date());
@@ -307,7 +356,7 @@ Export journal_export() {
            {"source", Kind::text},
            {"invoice_number", Kind::text}},
           up_to_counter<JournalHeader>(JournalHeader::F::next_record),
-          [](ConstBytes b, std::string& date) -> std::optional<Row> {
+          [](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
             JournalRecord r;
             std::copy(b.begin(), b.end(), r.raw.begin());
             date = iso_date(r.entry_date());
@@ -401,6 +450,7 @@ int run_export(Tool& tool, const Args& args) {
   require_file(tool, path);
   auto file = tool.fs.open_records(path, e->record_length);
   const int64_t last = e->last_record(*file);
+  if (e->prepare) e->prepare(*file, last);
 
   std::ostringstream text;
   Writer writer(text, *e, has_flag(args, "--json"));
@@ -415,7 +465,8 @@ int run_export(Tool& tool, const Args& args) {
     file->read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * len));
     for (int64_t i = 0; i < count; ++i) {
       std::string date;
-      const std::optional<Row> row = e->row(ConstBytes(buf.data() + size_t(i) * len, len), date);
+      const std::optional<Row> row =
+          e->row(ConstBytes(buf.data() + size_t(i) * len, len), first + i, date);
       if (!row) continue;
       // A record without a date is outside every range given.
       if ((!from.empty() || !to.empty()) && date.empty()) continue;
