@@ -159,6 +159,7 @@ namespace {
 
 constexpr int kBlockRecords = 128;            // 64 KiB of customers
 constexpr int64_t kIndexBlockRecords = 1024;  // 32 KiB of alphabetic entries
+constexpr int64_t kPrefetchAhead = 8;         // customers between a prefetch and its use
 
 // Customer records a block at a time: block b holds records b * kBlockRecords + 1 on,
 // read in one call when the scan first needs one of them. The scan reads without locks,
@@ -219,6 +220,20 @@ class CustomerBlocks {
   void drop() {
     kept_.clear();
     io_block_ = kNone;
+  }
+
+  // Index order: the kept bytes of `record`, wanted a few customers from now, asked of
+  // the processor ahead of their use. The customers of an index come from anywhere in the
+  // file, so each one's bytes are far from the last one's and would be waited for.
+  // (noipa: GCC takes a function of prefetches alone for one without effect and drops
+  // every call of it.)
+  [[gnu::noipa]] void prefetch(int record) const {
+    const auto b = static_cast<size_t>((record - 1) / kBlockRecords);
+    if (record < 1 || b >= kept_.size() || !kept_[b].bytes) return;
+    const uint8_t* in =
+        kept_[b].bytes.get() + static_cast<size_t>((record - 1) % kBlockRecords) * kept_size_;
+    for (size_t i = 0; i < kept_size_; i += 64) __builtin_prefetch(in + i);
+    __builtin_prefetch(in + kept_size_ - 1);
   }
 
  private:
@@ -363,6 +378,15 @@ bool read_customer(RosterContext& ctx, Scan& scan, int record, int last) {
   });
 }
 
+// The record of index entry n when it is among the entries read already; 0 otherwise.
+int read_index_record_ahead(RosterContext& ctx, const Scan& scan, int64_t n) {
+  if (n < scan.index_first || n >= scan.index_first + scan.index_count) return 0;
+  const bool alpha = ctx.options.order == ScanOrder::alphabetic;
+  const auto len = static_cast<size_t>(ctx.index->record_length());
+  const auto at = static_cast<size_t>(n - scan.index_first) * len;
+  return get_int16(ConstBytes(scan.index_block).subspan(at, len), alpha ? 30 : 11);
+}
+
 // Entry n of the index the run reads; nullopt past its end.
 std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) {
   const bool alpha = ctx.options.order == ScanOrder::alphabetic;
@@ -471,6 +495,7 @@ void run_report(RosterContext& ctx) {
     if (!record) break;
     if (*record < 1) continue;
     if (!in_number_range(o, *record)) continue;
+    scan.blocks.prefetch(read_index_record_ahead(ctx, scan, n + kPrefetchAhead));
     hand_over(ctx, scan, *record, 0, n == first_entry);
   }
   if (o.letter_mode) return letter_run_end(ctx);
