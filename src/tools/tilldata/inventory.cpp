@@ -556,11 +556,11 @@ const Command kInventoryCommand{
     "A part already on file is changed in place only with --replace, which first keeps a\n"
     "dated copy of #INV.DAT beside it. Every row is checked first (numbers, dates\n"
     "MM-DD-YY, a free slot for each new part); when any is bad, every bad row is listed\n"
-    "with its line number and nothing is written. The header row names the columns: part_number "
-    "(required), description,\n"
-    "unit, item_code, item_ref, stock (both stock counts) or stock_count_a and\n"
-    "stock_count_b, price (level A) and price_b, price_c, price_d, cost, units_sold_total,\n"
-    "units_sold_period, period_stamp, last_sale_date, deleted_flag (Y), history_code (hex).\n\n"
+    "with its line number and nothing is written. The header row names the columns:\n"
+    "part_number (required), description, unit, item_code, item_ref, stock (both stock\n"
+    "counts) or stock_count_a and stock_count_b, price (level A) and price_b, price_c,\n"
+    "price_d, cost, units_sold_total, units_sold_period, period_stamp, last_sale_date,\n"
+    "deleted_flag (Y), history_code (hex).\n\n"
     "find looks PART up the way the station does (through #USE.DAT when it was replaced)\n"
     "and shows its slot and fields.\n",
     run_inventory,
