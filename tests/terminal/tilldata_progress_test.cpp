@@ -51,13 +51,18 @@ TEST(TilldataProgress, LongJobsSayHowFarTheyHaveGotOnATerminalOnly) {
   TmuxSession t("cd " + dir.string() + " && " + bin + "/tilldata --data " + data.string() +
                 " export history > out.csv && " + bin + "/tilldata --data " + data.string() +
                 " customers import big.csv && " + bin + "/tilldata --data " + data.string() +
-                " export history 2>quiet.txt >/dev/null; echo \"[exit $?]\"; sleep 600");
+                " export history 2>quiet.txt >/dev/null && " + bin + "/tilldata --data " +
+                data.string() + " export history out2.csv; echo \"[exit $?]\"; sleep 600");
   ASSERT_TRUE(t.wait_for("[exit 0]")) << t.pane();
   const std::string pane = t.pane();
   EXPECT_NE(pane.find("exporting HISTORY.DAT: 6000 of 6000 records (100%)"), std::string::npos)
       << pane;
   EXPECT_NE(pane.find("importing big.csv: 6000 of 6000 records (100%)"), std::string::npos) << pane;
   EXPECT_NE(pane.find("imported 6000 customers"), std::string::npos) << pane;
+  // Exported to a file, the line that says so follows the finished count on a line of
+  // its own.
+  EXPECT_NE(pane.find("records (100%)\nexported 6000 rows of HISTORY.DAT"), std::string::npos)
+      << pane;
   EXPECT_EQ(fs::file_size(dir / "quiet.txt"), 0u);
   fs::remove_all(dir);
 }

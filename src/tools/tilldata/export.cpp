@@ -454,7 +454,8 @@ int run_export(Tool& tool, const Args& args) {
 
   std::ostringstream text;
   Writer writer(text, *e, has_flag(args, "--json"));
-  Progress progress(tool, "exporting " + std::string(e->file), std::max<int64_t>(last - 1, 0));
+  std::optional<Progress> progress;
+  progress.emplace(tool, "exporting " + std::string(e->file), std::max<int64_t>(last - 1, 0));
   // Read in batches: a history of a million records is read in a thousand calls.
   constexpr int64_t kBatch = 1024;
   const size_t len = size_t(e->record_length);
@@ -475,8 +476,9 @@ int run_export(Tool& tool, const Args& args) {
       writer.row(*row);
       ++rows;
     }
-    progress.at(first + count - 2);
+    progress->at(first + count - 2);
   }
+  progress.reset();  // its line ended before anything else is said
   writer.end();
 
   if (pos.size() == 2 && pos[1] != "-") {
