@@ -482,12 +482,8 @@ class Dialog {
     code(7);
     s_.at(17, 19, std::string(5, ' '));
     show(17, 19, "1001");
-    in_.field_max_length = 5;
-    in_.force_capitals = true;
-    in_.name_lookup_keys = true;
-    in_.read_line(CharClass::any_printable);
-    in_.force_capitals = false;
-    in_.name_lookup_keys = false;
+    in_.read_line(CharClass::any_printable,
+                  LineOptions{.max_length = 5, .capitals = true, .name_lookup_keys = true});
     if (prev()) return {Q::q9, true};
     if (esc()) return {Q::restart};
     o_.start_entry = 0;

@@ -82,10 +82,7 @@ class CreditLookup {
     s_.screen_function(6);
     s_.print("to Credit ");
     s_.screen_function(7);
-    in_.field_max_length = 5;
-    in_.force_capitals = in_.letter_commands = in_.payment_shortcuts = false;
-    in_.auto_slash = in_.clear_on_first_key = in_.name_lookup_keys = false;
-    in_.read_line(CharClass::digits);
+    in_.line(CharClass::digits, 5);
     if (in_.last_key == keycode::kEsc || in_.last_key == keycode::kExtended)
       return Prompted::leave;
     if (in_.entry_value < 1) return Prompted::again;

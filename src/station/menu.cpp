@@ -28,6 +28,9 @@ std::optional<EmployeeRecord> find_employee(RecordFile& file, const std::string&
   return std::nullopt;
 }
 
+// The letters that answer the customer prompt at once, wherever they are typed.
+constexpr std::string_view kCommandLetters = "ABCDHILMNROV";
+
 struct MenuBox {
   int row, col;
   const char* label;
@@ -174,12 +177,8 @@ PromptOutcome customer_prompt(StationContext& ctx) {
   s.screen_function(9);
   s.print(Screen::enter_glyph() + " ");
 
-  in.field_max_length = 5;
-  in.force_capitals = true;
-  in.letter_commands = true;
-  in.read_line(CharClass::any_printable);
-  in.force_capitals = false;
-  in.letter_commands = false;
+  in.read_line(CharClass::any_printable,
+               LineOptions{.max_length = 5, .capitals = true, .command_keys = kCommandLetters});
 
   if (in.last_key == keycode::kExtended || in.last_key == keycode::kEsc) {
     if (!ctx.config.require_login) leave_to_main_menu(ctx);

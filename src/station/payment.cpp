@@ -36,13 +36,17 @@ enum class Step {
   already_credited,
 };
 
-// The line-entry options for one field, every other option off.
-void field_options(Input& in, int max_length, bool capitals) {
-  in.field_max_length = max_length;
-  in.force_capitals = capitals;
-  in.letter_commands = in.payment_shortcuts = in.auto_slash = in.clear_on_first_key = false;
-  in.name_lookup_keys = false;
-}
+// The terms field on row 9 from column 9: a letter of the payment menu answers at once,
+// N starts "NET-" for the days to be typed, and the first key blanks the terms shown.
+constexpr LineOptions kTermsField{.max_length = 7,
+                                  .capitals = true,
+                                  .first_key_answers = "ACDHMOV",
+                                  .abbreviation_key = 'N',
+                                  .abbreviation = "NET-",
+                                  .abbreviation_blanks = 10,
+                                  .blanks_behind_first = 12};
+// The card's expiry, MM/YY.
+constexpr LineOptions kExpiryField{.max_length = 4, .auto_slash = true};
 
 bool starts(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 
@@ -140,10 +144,7 @@ class PaymentScreen {
     s_.at(9, 9, 7, st_.customer_record >= 1 ? st_.payment_type : std::string("CASH-SALE"));
     s_.move_cursor(9, 9);
 
-    field_options(in_, 7, /*capitals=*/true);
-    in_.payment_shortcuts = in_.clear_on_first_key = true;
-    in_.read_line(CharClass::any_printable);
-    field_options(in_, 1, false);
+    in_.read_line(CharClass::any_printable, kTermsField);
     if (in_.last_key == keycode::kEsc || in_.last_key == keycode::kExtended) return Step::abandon;
     const std::string entry = in_.entry_text;
 
@@ -263,10 +264,7 @@ class PaymentScreen {
     s_.at(9, 59, 6, "Exp. Date:");
     s_.at(9, 69, 7, "__/__");
     s_.move_cursor(9, 69);
-    field_options(in_, 4, false);
-    in_.auto_slash = true;
-    in_.read_line(CharClass::digits);
-    field_options(in_, 1, false);
+    in_.read_line(CharClass::digits, kExpiryField);
     if (in_.last_key == keycode::kEsc || in_.last_key == keycode::kExtended)
       return Step::card_entry;
     std::string expiry = in_.entry_text;

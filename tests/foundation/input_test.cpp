@@ -43,8 +43,7 @@ TEST(StationLine, ValueLimitAndClasses) {
   for (const auto& c : cases) {
     Rig rig(ProgramKind::Station);
     rig.console.type(c.typed).key(kEnter);
-    rig.input.field_max_length = 10;
-    rig.input.read_line(c.cls);
+    rig.input.read_line(c.cls, {.max_length = 10});
     EXPECT_EQ(rig.input.entry_text, c.text) << c.typed;
     EXPECT_DOUBLE_EQ(rig.input.entry_value, c.value) << c.typed;
     EXPECT_EQ(rig.input.last_key, kEnter);
@@ -54,9 +53,8 @@ TEST(StationLine, ValueLimitAndClasses) {
 
 TEST(StationLine, BackspaceOnEmptyAndOnlyCharacter) {
   Rig rig(ProgramKind::Station);
-  rig.input.field_max_length = 5;
   rig.console.key(kBs).key(kBs).type("A").key(kBs).key(kEnter);
-  rig.input.read_line(CharClass::any_printable);
+  rig.input.read_line(CharClass::any_printable, {.max_length = 5});
   EXPECT_EQ(rig.input.entry_text, "");
   EXPECT_EQ(row_text(rig.screen.image(), 9, 8, 10), "   ");
   EXPECT_EQ(rig.screen.col(), 9);  // on the erased character's cell
@@ -65,16 +63,14 @@ TEST(StationLine, BackspaceOnEmptyAndOnlyCharacter) {
 
 TEST(StationLine, LengthLimitSoundsToneButEnterEscAndBackspaceWork) {
   Rig rig(ProgramKind::Station);
-  rig.input.field_max_length = 3;
   rig.console.type("ABCD").key(kBs).type("X").key(kEnter);
-  rig.input.read_line(CharClass::any_printable);
+  rig.input.read_line(CharClass::any_printable, {.max_length = 3});
   EXPECT_EQ(rig.input.entry_text, "ABX");
   EXPECT_EQ(rig.console.tones, 1);
 
   Rig esc(ProgramKind::Station);
-  esc.input.field_max_length = 2;
   esc.console.type("12").type("3").key(kEsc);
-  esc.input.read_line(CharClass::digits);
+  esc.input.read_line(CharClass::digits, {.max_length = 2});
   EXPECT_EQ(esc.input.last_key, kEsc);
   EXPECT_EQ(esc.input.entry_value, 0);
 }
@@ -82,78 +78,71 @@ TEST(StationLine, LengthLimitSoundsToneButEnterEscAndBackspaceWork) {
 TEST(StationLine, AutoSlashExpiry) {
   Rig rig(ProgramKind::Station);
   rig.screen.move_cursor(9, 69);
-  rig.input.field_max_length = 4;
-  rig.input.auto_slash = true;
   rig.console.type("1234").key(kEnter);
-  rig.input.read_line(CharClass::digits);
+  rig.input.read_line(CharClass::digits, {.max_length = 4, .auto_slash = true});
   EXPECT_EQ(rig.input.entry_text, "1234");
   EXPECT_EQ(row_text(rig.screen.image(), 9, 69, 73), "12/34");
 
   // Backspaces: down to one digit the slash stays and the cursor stands between.
   Rig back(ProgramKind::Station);
   back.screen.move_cursor(9, 69);
-  back.input.field_max_length = 4;
-  back.input.auto_slash = true;
   back.console.type("1234").key(kBs).key(kBs);
   back.console.key(kBs).key(kEnter);
-  back.input.read_line(CharClass::digits);
+  back.input.read_line(CharClass::digits, {.max_length = 4, .auto_slash = true});
   EXPECT_EQ(back.input.entry_text, "1");
   EXPECT_EQ(row_text(back.screen.image(), 9, 69, 73), "1 /  ");
   EXPECT_EQ(back.screen.col(), 70);
 }
 
 TEST(StationLine, PaymentShortcuts) {
+  // The payment screen's terms field: its letters answer at once, N starts "NET-".
+  const LineOptions terms{.max_length = 7,
+                          .capitals = true,
+                          .first_key_answers = "ACDHMOV",
+                          .abbreviation_key = 'N',
+                          .abbreviation = "NET-",
+                          .abbreviation_blanks = 10};
   Rig net(ProgramKind::Station);
-  net.input.field_max_length = 7;
-  net.input.force_capitals = true;
-  net.input.payment_shortcuts = true;
   net.console.type("n30").key(kEnter);
-  net.input.read_line(CharClass::any_printable);
+  net.input.read_line(CharClass::any_printable, terms);
   EXPECT_EQ(net.input.entry_text, "NET-30");
   EXPECT_EQ(row_text(net.screen.image(), 9, 9, 14), "NET-30");
 
   Rig cash(ProgramKind::Station);
-  cash.input.field_max_length = 7;
-  cash.input.force_capitals = true;
-  cash.input.payment_shortcuts = true;
   cash.console.type("c");
-  cash.input.read_line(CharClass::any_printable);
+  cash.input.read_line(CharClass::any_printable, terms);
   EXPECT_EQ(cash.input.entry_text, "C");
   EXPECT_EQ(cash.input.last_key, 'C');
 
   // Only as the first key: later a C is an ordinary character.
   Rig later(ProgramKind::Station);
-  later.input.field_max_length = 7;
-  later.input.payment_shortcuts = true;
+  LineOptions small_letters = terms;
+  small_letters.capitals = false;
   later.console.type("PRE").key(kEnter);
-  later.input.read_line(CharClass::any_printable);
+  later.input.read_line(CharClass::any_printable, small_letters);
   EXPECT_EQ(later.input.entry_text, "PRE");
 }
 
 TEST(StationLine, LetterCommandsEndTheEntryAtOnce) {
   Rig rig(ProgramKind::Station);
-  rig.input.field_max_length = 5;
-  rig.input.force_capitals = true;
-  rig.input.letter_commands = true;
   rig.console.type("10b");
-  rig.input.read_line(CharClass::any_printable);
+  rig.input.read_line(CharClass::any_printable,
+                      {.max_length = 5, .capitals = true, .command_keys = "ABCDHILMNROV"});
   EXPECT_EQ(rig.input.entry_text, "B");
   EXPECT_EQ(rig.input.last_key, 'B');
 }
 
 TEST(StationLine, FunctionAndCursorKeys) {
   Rig f1(ProgramKind::Station);
-  f1.input.field_max_length = 5;
   f1.console.type("12").ext(keys::kF1);
-  f1.input.read_line(CharClass::digits);
+  f1.input.read_line(CharClass::digits, {.max_length = 5});
   EXPECT_EQ(f1.input.last_key, 0);
   EXPECT_EQ(f1.input.entry_text, "12");
   EXPECT_EQ(f1.input.entry_value, 0);
 
   Rig up(ProgramKind::Station);
-  up.input.field_max_length = 5;
   up.console.ext(keys::kDown);
-  up.input.read_line(CharClass::digits);
+  up.input.read_line(CharClass::digits, {.max_length = 5});
   EXPECT_EQ(up.input.last_key, 11);
 }
 
@@ -161,10 +150,8 @@ TEST(StationLine, ClearOnFirstKeyBlanksOldValue) {
   Rig rig(ProgramKind::Station);
   rig.screen.at(9, 9, "CASH-SALE");
   rig.screen.move_cursor(9, 9);
-  rig.input.field_max_length = 7;
-  rig.input.clear_on_first_key = true;
   rig.console.type("45").key(kEnter);
-  rig.input.read_line(CharClass::any_printable);
+  rig.input.read_line(CharClass::any_printable, {.max_length = 7, .blanks_behind_first = 12});
   EXPECT_EQ(rig.input.entry_text, "45");
   EXPECT_EQ(row_text(rig.screen.image(), 9, 9, 18), "45        ");
 }
@@ -214,43 +201,36 @@ TEST(RosterKey, F1IsHelpOtherKeysAreExtended) {
 
 TEST(RosterLine, OnlyUpArrowEndsAndValuesHaveNoLimit) {
   Rig rig(ProgramKind::Roster);
-  rig.input.field_max_length = 6;
   rig.console.type("4").ext(keys::kDown).ext(keys::kF1).ext(keys::kDel).type("0000").key(kEnter);
-  rig.input.read_line(CharClass::digits);
+  rig.input.read_line(CharClass::digits, {.max_length = 6});
   EXPECT_EQ(rig.input.entry_text, "40000");
   EXPECT_EQ(rig.input.entry_value, 40000);
   EXPECT_EQ(rig.console.tones, 0);
 
   Rig up(ProgramKind::Roster);
-  up.input.field_max_length = 6;
   up.console.type("12").ext(keys::kUp);
-  up.input.read_line(CharClass::digits);
+  up.input.read_line(CharClass::digits, {.max_length = 6});
   EXPECT_EQ(up.input.last_key, 11);
 
   Rig esc(ProgramKind::Roster);
-  esc.input.field_max_length = 6;
   esc.console.type("12").key(kEsc);
-  esc.input.read_line(CharClass::digits);
+  esc.input.read_line(CharClass::digits, {.max_length = 6});
   EXPECT_EQ(esc.input.last_key, kEsc);
   EXPECT_EQ(esc.input.entry_value, 12);
 }
 
 TEST(RosterLine, CapitalsAndNameLookupKeys) {
   Rig rig(ProgramKind::Roster);
-  rig.input.field_max_length = 5;
-  rig.input.force_capitals = true;
-  rig.input.name_lookup_keys = true;
   rig.console.type("z");
-  rig.input.read_line(CharClass::any_printable);
+  rig.input.read_line(CharClass::any_printable,
+                      {.max_length = 5, .capitals = true, .name_lookup_keys = true});
   EXPECT_TRUE(rig.input.lookup_requested);
   EXPECT_EQ(rig.input.entry_text, "1001");
   EXPECT_EQ(rig.input.entry_value, 1001);
 
   Rig caps(ProgramKind::Roster);
-  caps.input.field_max_length = 5;
-  caps.input.force_capitals = true;
   caps.console.type("ab{").key(kEnter);  // { (123) becomes [ (91)
-  caps.input.read_line(CharClass::any_printable);
+  caps.input.read_line(CharClass::any_printable, {.max_length = 5, .capitals = true});
   EXPECT_EQ(caps.input.entry_text, "AB[");
   EXPECT_FALSE(caps.input.lookup_requested);
 }
