@@ -12,12 +12,14 @@ namespace till {
 
 namespace {
 
-// 16 to 18 are the text files of the card exchange, which no record file shares.
-const std::array<std::string_view, 19> kStationLabels = {
+// 16 to 18 are the text files of the card exchange, which no record file shares; 19 is
+// the card deposit file, whose steps are recorded as the employee file's (14) but whose
+// full or damaged counter is its own.
+const std::array<std::string_view, 20> kStationLabels = {
     "",          "(PROGRAM DATA)", "(CUSTOMER)",     "(INVENTORY)",   "(SALES)",
     "(A/R)",     "(CHECKS)",       "(HISTORY)",      "(JOURNAL)",     "(SALES-ORDER)",
     "(INVOIRPT)", "(SERIAL)",      "(PRINTER)",      "(GL-FILE)",     "(EMPLOYEE)",
-    "(SUPERSEDE)", "(CREDCARD.BAT)", "(REQUEST.TXT)", "(RESPONSE.TXT)"};
+    "(SUPERSEDE)", "(CREDCARD.BAT)", "(REQUEST.TXT)", "(RESPONSE.TXT)", "(DEPOSIT)"};
 const std::array<std::string_view, 5> kRosterLabels = {"(PROGRAM-DATA)", "(CUSTOMER)", "(SORT.TMP)",
                                                        "(Alpha-CUST)", "(Zip-CUST)"};
 
@@ -115,9 +117,11 @@ int ErrorTrap::try_step(const std::function<void()>& step) {
   try {
     step();
     note_.clear();
+    about_file_ = 0;
     return 0;
   } catch (const BasicError& e) {
     note_ = e.note();
+    about_file_ = e.file();
     return e.code();
   }
 }
@@ -259,17 +263,17 @@ void ErrorTrap::show_error_screen(int code, int location) {
   screen_.print("< ERROR >");
   screen_.print_number(location);
   screen_.at(4, 11, " Please Write Down These Numbers and Contact Your Supervisor ");
+  // The file the failure is about: a file whose steps are recorded under another file's
+  // number (for the retry line operators know) is named here by its own label.
+  std::string_view label = file_label(kind_, about_file_ != 0 ? about_file_ : failing_file_);
+  if (label.empty()) label = label_;
   if (code == err::kDamagedFile) {
     // The one failure that is the file's own: say which file, and that it needs repair
     // rather than a retry.
-    std::string_view label = file_label(kind_, failing_file_);
-    if (label.empty()) label = label_;
     screen_.at(6, 11, std::string(label) + " File Is Damaged: Its Record Counter Is Past Its End");
   } else if (!note_.empty()) {
     // What the failing step itself said (a file whose counter is full, a printer's
     // words), beside the file's label, within the row.
-    std::string_view label = file_label(kind_, failing_file_);
-    if (label.empty()) label = label_;
     const std::string line = label.empty() ? note_ : std::string(label) + " " + note_;
     screen_.at(6, 11, line.substr(0, 70));
   }

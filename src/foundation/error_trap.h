@@ -151,7 +151,8 @@ class ErrorTrap {
   int failing_file_ = 0;
   std::string location_tag_;
   std::string label_;
-  std::string note_;  // the note of the last failing step
+  std::string note_;     // the note of the last failing step
+  int about_file_ = 0;   // the file it named as its own (0: the recorded one)
   int saved_row_ = 1, saved_col_ = 1;
 };
 

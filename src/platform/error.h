@@ -33,6 +33,8 @@ constexpr int kDamagedFile = 72;
 // A numbered run-time error. `detail` is for logs and messages on the terminal,
 // never shown on the program's own screens (those show only the number). `note` is
 // one short line the operator may be shown beside the number: what a printer said.
+// `file` is the number of the file the error is about when the step that failed is
+// recorded under another file's number (0: the step's own).
 class BasicError : public std::runtime_error {
  public:
   explicit BasicError(int code, const std::string& detail = {}, std::string note = {})
@@ -41,10 +43,16 @@ class BasicError : public std::runtime_error {
         note_(std::move(note)) {}
   int code() const { return code_; }
   const std::string& note() const { return note_; }
+  int file() const { return file_; }
+  BasicError& about_file(int n) {
+    file_ = n;
+    return *this;
+  }
 
  private:
   int code_;
   std::string note_;
+  int file_ = 0;
 };
 
 // errno of a failed system call turned into the error number the programs expect.

@@ -196,7 +196,12 @@ int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan
   const bool counted = steps.run(fno, plan.header_tag, [&] {
     file.read(1, header);
     n = read_next_record(header, plan.counter);
-    check_append_room(file, plan.counter, n);
+    try {
+      check_append_room(file, plan.counter, n);
+    } catch (BasicError& e) {
+      if (plan.own_file_number != 0) e.about_file(plan.own_file_number);
+      throw;
+    }
   });
   if (!counted) return 0;
   {

@@ -159,6 +159,9 @@ struct AppendPlan {
   std::string_view header_tag;  // locking and reading record 1 (and the new record)
   std::string_view store_tag;   // storing the next number in record 1
   std::string_view record_tag;  // the new record, when it has a tag of its own
+  // The file's own number where its steps are recorded under another file's (SERIAL.DAT
+  // under the order file's): a full or damaged counter is reported as this file's.
+  int own_file_number = 0;
 };
 
 // The append of every file that grows: lock record 1 and read the next number n, lock

@@ -493,7 +493,8 @@ void post_deposit(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
       steps.run(file_no::employee, "{J}", [&] { f.write(1, header.bytes()); });
     }
   }
-  const AppendPlan plan{DepositHeader::F::next_record, file_no::employee, "{J}", "{K}"};
+  const AppendPlan plan{DepositHeader::F::next_record, file_no::employee, "{J}", "{K}", {},
+                        file_no::deposit};
   append_record(f, steps, plan, [&](Bytes bytes, int64_t) {
     DepositRecord rec(bytes);
     rec.set_card_type(st.card_type);

@@ -29,7 +29,8 @@ void plan_serial_record(StationContext& ctx, SalePlan& sale, const InvoiceJob& j
                         const OrderLine& line) {
   StationSteps steps(ctx);
   RecordFile& file = sale.serial_file(steps);
-  const AppendPlan plan{SerialHeader::F::next_record, file_no::sales_order, "{W}", "{W}"};
+  const AppendPlan plan{SerialHeader::F::next_record, file_no::sales_order, "{W}", "{W}", {},
+                        file_no::serial};
   append_record(file, steps, plan, [&](Bytes bytes, int64_t) {
     SerialRecord rec(bytes);
     fill_serial_record(rec, job, line, ctx.state, ctx.config.business_date);

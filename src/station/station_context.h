@@ -42,6 +42,9 @@ constexpr int printer = 12;         // the invoice printer device
 constexpr int gl = 13;              // GL.DAT 512
 constexpr int employee = 14;        // EMP.DAT; the deposit file too
 constexpr int supersede = 15;       // #USE.DAT 30
+// The deposit file's own label on the error screen's full and damaged lines; its steps
+// are recorded as the employee file's (14), as the retry line has always named them.
+constexpr int deposit = 19;
 }  // namespace file_no
 
 // Slots of the file table. Every file sits at its own file number, except the two that

@@ -335,5 +335,46 @@ TEST(StationFaults, AFullOrDamagedCounterIsNamedByItsStep) {
   }
 }
 
+// SERIAL.DAT's records are written under the order file's number and the deposit file's
+// under the employee file's, as the retry line has always shown them; a counter of
+// theirs that is full or damaged is still named by the file itself.
+TEST(StationFaults, AFullOrDamagedCounterOfAFileOnAnotherFilesNumber) {
+  const struct {
+    const char* file;
+    int length;
+    int64_t next, records;
+    const char* line;
+    int location;
+  } cases[] = {
+      {"SERIAL.DAT", 128, 32767, 32766, "(SERIAL) File Is Full: Its Record Counter Is at Its Limit",
+       station::loc::serial_record},
+      {"SERIAL.DAT", 128, 40, 1, "(SERIAL) File Is Damaged: Its Record Counter Is Past Its End",
+       station::loc::serial_record},
+      {"DEPOSIT.DAT", 64, 32767, 32766,
+       "(DEPOSIT) File Is Full: Its Record Counter Is at Its Limit", station::loc::deposit_append},
+      {"DEPOSIT.DAT", 64, 40, 1, "(DEPOSIT) File Is Damaged: Its Record Counter Is Past Its End",
+       station::loc::deposit_append},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Sale sale;
+    auto file = sale.data.records(c.file, c.length);
+    // Both files keep their counter in a 2-byte integer: at offset 0 in SERIAL.DAT, at
+    // offset 8 in the deposit file.
+    std::vector<uint8_t> header(size_t(c.length), 0);
+    const size_t at = std::string_view(c.file) == "SERIAL.DAT" ? 0 : 8;
+    header[at] = uint8_t(c.next & 0xFF);
+    header[at + 1] = uint8_t(c.next >> 8);
+    file->write(1, header);
+    if (c.records > 1) file->write(c.records, std::vector<uint8_t>(size_t(c.length), 0));
+    const Outcome r = sale.run("x");
+    EXPECT_EQ(r.started, std::vector<std::string>{"MAINHUB"});
+    EXPECT_EQ(r.error_location(), c.location);
+    EXPECT_TRUE(r.showed(6, 11, c.line));
+    EXPECT_TRUE(sale.untouched());
+    EXPECT_EQ(sale.data.count(c.file, c.length), c.records) << "nothing appended";
+  }
+}
+
 }  // namespace
 }  // namespace till::posting_flow
