@@ -82,14 +82,20 @@ LoadedOrder load_station_order(StationContext& ctx) {
   SharedState& st = ctx.state;
   st.station_id = effective_station_id(st.station_id);
   ctx.step(file_no::sales_order, "{F2}");
+  // An order file that is not there is not made: order entry writes it, and a hand-over
+  // without one has no order to invoice.
+  bool on_file = false;
   ctx.trap.attempt(loc::order_open, [&] {
-    ctx.files.open(file_no::sales_order, ctx.fs,
-                   ctx.data_path(station_order_file_name(st.station_id)),
-                   kStationOrderRecordLength);
+    const std::string path = ctx.data_path(station_order_file_name(st.station_id));
+    on_file = ctx.fs.exists(path);
+    if (on_file) ctx.files.open(file_no::sales_order, ctx.fs, path, kStationOrderRecordLength);
   });
   LoadedOrder loaded;
+  if (!on_file) return loaded;
   ctx.trap.attempt(loc::order_read,
                    [&] { loaded.order = read_station_order(ctx.files[file_no::sales_order]); });
+  // No line, no sale: the customer is not locked for it.
+  if (loaded.order.lines.empty()) return loaded;
   ctx.step(file_no::customer, "{H}");
   // A customer record handed over at or past the end of the customer file is no
   // customer: the sale would grow the file and post to a record no report shows. The

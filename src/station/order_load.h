@@ -88,7 +88,8 @@ Order read_station_order(RecordFile& file);
 // file 9 ("{F2}") and read; then, for a customer record above 1, that customer locked
 // and read ("{H}"; the lock stays until posting). Returns the order and the customer on
 // hand (for record 1, the shared cash account, the file's record 1 as it is; for a cash
-// sale an empty record).
+// sale an empty record). An order file that does not exist is not made, and it or one
+// that holds no line gives an order without lines and no customer.
 struct LoadedOrder {
   Order order;
   CustomerRecord customer;

@@ -4,6 +4,7 @@
 
 #include "station/invoice_print.h"
 #include "station/leaving.h"
+#include "station/main_screen.h"
 #include "station/order_load.h"
 #include "station/posting.h"
 #include "station/sale_commit.h"
@@ -25,10 +26,32 @@ void resume_posted_sale(StationContext& ctx, InvoiceJob& job) {
   show_invoice_total(ctx, job);
 }
 
+// A hand-over with no order behind it (no order file, or one without a line) is no sale:
+// a 0.00 invoice printed and posted would take an invoice number and put an empty sale
+// in the books. The clerk is told on the main screen, in the form of its warnings, and
+// the station starts again for the next sale; the hand-over is used up, and the hold
+// file, if any, stays for the order to be retrieved.
+[[noreturn]] void refuse_empty_order(StationContext& ctx) {
+  draw_main_screen(ctx);
+  Screen& s = ctx.screen;
+  s.set_colour(20, 1);
+  s.error_tone();
+  s.at(14, 14, "Warning! ");
+  s.screen_function(7);
+  s.print("There is No Order to Invoice at This Station.");
+  s.at(15, 14, "Nothing Was Printed or Posted: Enter the Order Again.");
+  s.at(17, 33, 6, "Press Any Key ");
+  s.screen_function(7);
+  ctx.input.read_key();
+  ctx.state.caller_id = "NONE";
+  restart_station(ctx);
+}
+
 }  // namespace
 
 void run_sold_order(StationContext& ctx) {
   LoadedOrder loaded = load_station_order(ctx);
+  if (loaded.order.lines.empty()) refuse_empty_order(ctx);
   InvoiceJob job;
   job.order = std::move(loaded.order);
   job.customer = std::move(loaded.customer);

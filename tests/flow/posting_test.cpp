@@ -335,6 +335,36 @@ TEST_F(Posting, ASoldOrderForARecordPastTheCustomerFileIsRefusedWithNothingPoste
   EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 10);
 }
 
+// A hand-over of a sold order that order entry never wrote (no order file, or one whose
+// record 1 counts no line) is no sale: nothing printed or posted, no invoice number
+// taken, no order file made; the clerk is told on the main screen and the station starts
+// again for the next sale.
+TEST_F(Posting, ASoldOrderWithNoLinesIsRefusedWithNothingPrintedOrPosted) {
+  for (const bool file_there : {false, true}) {
+    SCOPED_TRACE(file_there ? "an order file with no line" : "no order file");
+    PostingData fresh;
+    fresh.part("BOLT", 10);
+    if (file_there) fresh.order({}, 0);
+    RunResult r = fresh.sell(PostingData::sold(kInState, "NET-30", false), "x");
+    EXPECT_EQ(r.next_program, "TILLMAIN") << r.err;
+    EXPECT_EQ(r.state.caller_id, "NONE");
+    EXPECT_TRUE(any_dump(r, [](const Dump& d) {
+      return d.cells(24, 4, 12) == "STATION 1" &&
+             d.cells(14, 14, 67) == "Warning! There is No Order to Invoice at This Station." &&
+             d.cells(15, 14, 66) == "Nothing Was Printed or Posted: Enter the Order Again." &&
+             d.cells(17, 33, 46) == "Press Any Key ";
+    }));
+    EXPECT_EQ(fs::exists(fresh.dir / "1.DAT"), file_there);
+    EXPECT_EQ(fresh.printed(), "");
+    EXPECT_LE(fresh.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 1);
+    EXPECT_LE(fresh.count("HISTORY.DAT", 128), 1);
+    EXPECT_LE(fresh.count("INVOIRPT.DAT", 128), 1);
+    EXPECT_LE(fresh.count("I-AGING.DAT", 128), 1);
+    EXPECT_EQ(fresh.customer_at(kInState).ytd_sales, 1000);
+    EXPECT_EQ(fresh.part_record("BOLT").stock_count_a(), 10);
+  }
+}
+
 TEST_F(Posting, TheSharedCashAccountIsBilledToTheOrdersName) {
   // Record 1 is the customer file's header: its counters and heading are no customer.
   CustomerFileHeader h;
