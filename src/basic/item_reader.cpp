@@ -15,8 +15,8 @@ namespace till {
 // - a quoted item runs to the closing quote (or the line end when that is missing, so
 //   one stray quote cannot swallow the rest of the file); what follows it up to the
 //   next comma or line end is dropped;
-// - a line end is LF or CR LF (a lone CR counts too); a Ctrl-Z byte ends the data, as
-//   it ended text files written on the old systems.
+// - a line end is LF or CR LF (a lone CR counts too); a Ctrl-Z byte ends the data: it
+//   is the end-of-file mark some text files carry, and nothing after it is data.
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Items of a sequential text file in the old comma-separated syntax: blanks before an
-// item are skipped, an item ends at a comma or a line end, an item that begins with a
-// double quote runs to the closing quote and may hold commas.
+// Items of a sequential text file in the comma-separated syntax the suite's text files
+// are written in (the card exchange files, the reference charts): blanks before an item
+// are skipped, an item ends at a comma or a line end, an item that begins with a double
+// quote runs to the closing quote and may hold commas.
 #pragma once
 
 #include <string>

@@ -16,8 +16,8 @@ std::array<uint8_t, 4> to_mbf_single(float value) {
   const uint32_t bits = std::bit_cast<uint32_t>(value);
   const uint32_t ieee_exp = (bits >> 23) & 0xFF;
   if (ieee_exp == 0xFF) throw BasicError(err::kOverflow, "no MBF form for infinity or NaN");
-  // Zero and subnormals: the old files never held anything that small, and MBF has no
-  // subnormal form; they are stored as zero.
+  // Zero and subnormals: MBF has no subnormal form and no stored amount is that small;
+  // they are stored as zero.
   if (ieee_exp == 0) return {0, 0, 0, 0};
   const uint32_t mbf_exp = ieee_exp + 2;
   if (mbf_exp > 0xFF) throw BasicError(err::kOverflow, "single too large for MBF");

@@ -64,9 +64,9 @@ DecimalDigits round_digits(DecimalDigits d, int keep) {
 
 namespace {
 
-// The old interpreter's number form: plain decimal from .01 up to the largest number
-// of `precision` integer digits, an exponent form outside that range (" 1E+07",
-// " 5E-03"); "D" marks the exponent of a double.
+// The number form of STR$ and of printed numbers: plain decimal from .01 up to the
+// largest number of `precision` integer digits, an exponent form outside that range
+// (" 1E+07", " 5E-03"); "D" marks the exponent of a double.
 std::string str_form(double value, int precision, char exp_letter) {
   const DecimalDigits d = round_digits(exact_decimal(value), precision);
   if (d.digits.empty()) return " 0";

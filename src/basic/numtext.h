@@ -1,4 +1,5 @@
-// Number to text and text to number as the old BASIC did them.
+// Number to text (STR$ and the print form) and text to number (VAL), in the forms the
+// stored files, screens and printouts hold.
 #pragma once
 
 #include <string>
@@ -7,8 +8,8 @@
 namespace till {
 
 // STR$ of a single: a leading blank (or "-"), at most 7 significant digits, no zero
-// before the point, no trailing zeros, "E+07"-style exponents where the old form used
-// them (" 12.5", "-.75", " .3333333", " 1E+07", " 1.234568E+07").
+// before the point, no trailing zeros, "E+07"-style exponents outside the plain range
+// (" 12.5", "-.75", " .3333333", " 1E+07", " 1.234568E+07").
 std::string str_single(float value);
 // STR$ of a double: 16 significant digits, "D" exponents (" 1D+16").
 std::string str_double(double value);

@@ -10,8 +10,8 @@ namespace till {
 
 namespace {
 
-// The old interpreter's number for a value of the wrong kind for its field (a text in
-// a number field or the other way round).
+// The run-time error number for a value of the wrong kind for its field (a text in a
+// number field or the other way round).
 constexpr int kTypeMismatch = 13;
 
 struct Segment {
@@ -29,9 +29,8 @@ struct Segment {
 
 bool is_field(const Segment& s) { return s.kind != Segment::literal; }
 
-// Splits the picture into literal runs and fields, as the old interpreter read them:
-// a number field begins with "#", "$$" or a "." directly before a "#"; a single "$"
-// and a "-" are ordinary characters.
+// Splits the picture into literal runs and fields: a number field begins with "#",
+// "$$" or a "." directly before a "#"; a single "$" and a "-" are ordinary characters.
 std::vector<Segment> parse(std::string_view pic) {
   std::vector<Segment> out;
   auto add_literal = [&out](char c) {

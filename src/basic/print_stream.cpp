@@ -4,10 +4,10 @@
 
 namespace till {
 
-// The counter is the old interpreter's device column: it knows nothing of what the
-// bytes mean, so escape sequences and line feeds move it like any text, and only the
-// line end of a statement (or of a tab that wraps) sets it back to 1. The printed
-// layouts place their tabs with that counting, so it is kept as it was.
+// The counter is the device column: it knows nothing of what the bytes mean, so escape
+// sequences and line feeds move it like any text, and only the line end of a statement
+// (or of a tab that wraps) sets it back to 1. The printed layouts place their tabs by
+// this counting, escape sequences included, so it must not learn what the bytes mean.
 
 void PrintStream::put(std::string_view bytes) {
   sink_->write(bytes);

@@ -348,7 +348,7 @@ void set_station_print_strings(ProgramConfig& c) {
 
 int digit_text_value(std::string_view text) {
   const double v = std::nearbyint(val(text));
-  // The old conversion to an integer overflowed outside the 16-bit range.
+  // A digit text becomes a 16-bit integer: outside its range it is an overflow.
   if (v < -32768.0 || v > 32767.0) throw BasicError(err::kOverflow, "digit text out of range");
   return static_cast<int>(v);
 }

@@ -148,7 +148,7 @@ DataSetFiles roster_data_set(std::string_view suffix);
 class CustomerFile {
  public:
   explicit CustomerFile(std::unique_ptr<RecordFile> file);
-  // Opens dir/name for shared read/write (created when missing, as the old opens did).
+  // Opens dir/name for shared read/write (created empty when missing).
   static CustomerFile open(FileSystem& fs, const std::string& dir, const std::string& name);
 
   // Header read under a lock of record 1 (the report program's way).

@@ -39,8 +39,8 @@ class PrinterChannel {
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
-  // The port by its old name, with a serial port's line settings ("COM1:9600,N,8,1,LF").
-  void set_port(std::string old_name) { port_ = std::move(old_name); }
+  // The port by its name, with a serial port's line settings ("COM1:9600,N,8,1,LF").
+  void set_port(std::string name) { port_ = std::move(name); }
   const std::string& port() const { return port_; }
 
   // The job being built.
@@ -58,8 +58,8 @@ class PrinterChannel {
   // One delivery outside the trap, a failure only logged: the way out after the error
   // screen, where the printer may be what failed.
   void end_job_once(std::string_view what) noexcept;
-  // The device is closed, as the old programs closed a file: the job being built is
-  // delivered once (failures logged) and the column counts from 1 again.
+  // Closes the device: the job being built is delivered once (failures logged) and the
+  // column counts from 1 again.
   void close() noexcept;
 
  private:

@@ -153,7 +153,7 @@ int run_giving_terminal_back(const char* program_name, Console& console, const S
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());
     return kExitNoProgramData;
   } catch (const std::exception& e) {
-    // Not a run-time error of the old kind but the seams themselves failing: no screen
+    // Not a numbered run-time error but the seams themselves failing: no screen
     // can be shown any more, so the terminal is given back and the reason said.
     give_back(e.what());
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());

@@ -154,7 +154,8 @@ void Screen::clear_to_end_of_screen() {
 }
 
 void Screen::scroll_up() {
-  // Rows 1-24 scroll; row 25 is left alone, as on the old console.
+  // Rows 1-24 scroll; row 25 stays as it is, so what a screen keeps there (key help,
+  // the printer line) survives a scroll.
   for (int row = 1; row < kRows - 1; ++row)
     for (int col = 1; col <= kCols; ++col) image_.at(row, col) = image_.at(row + 1, col);
   for (int col = 1; col <= kCols; ++col)

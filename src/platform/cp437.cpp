@@ -1,5 +1,5 @@
-// Code page 437 as one 256-entry table, the way the old screens meant their bytes: the
-// low codes as the glyphs the PC showed for them (faces, arrows), not as controls.
+// Code page 437 as one 256-entry table. Screens and stored texts write every code as a
+// glyph: the low codes are faces and arrows, never controls.
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-// Printer and serial devices: the old port name is mapped to a file that is appended
+// Printer and serial devices: a port name is mapped to a file that is appended
 // to, a device node (a serial line set up with termios), or a command started for each
 // job. Every wait on a device is bounded: descriptors are non-blocking and polled, so a
 // device that stops taking bytes, or a command that neither reads nor ends, is given up

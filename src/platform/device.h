@@ -1,9 +1,9 @@
-// Printer and serial devices by their old names ("LPT1:", "COM1:9600,N,8,1,LF"), and
-// the print jobs delivered to them. TILL_LPT1..3 and TILL_COM1..4 map a port to a path
-// (appended to: a file, a device node, or a serial line set up with termios) or to
-// "|command" (started for each job, reading the job on its standard input). Unset:
-// LPT1.PRN ... COM4.PRN in the working directory. TILL_PRINTER_TIMEOUT: the seconds a
-// job may go without progress before it is given up.
+// Printer and serial devices by their port names ("LPT1:", "COM1:9600,N,8,1,LF", as the
+// program data file names them), and the print jobs delivered to them. TILL_LPT1..3
+// and TILL_COM1..4 map a port to a path (appended to: a file, a device node, or a
+// serial line set up with termios) or to "|command" (started for each job, reading the
+// job on its standard input). Unset: LPT1.PRN ... COM4.PRN in the working directory.
+// TILL_PRINTER_TIMEOUT: the seconds a job may go without progress before it is given up.
 #pragma once
 
 #include <chrono>

@@ -9,8 +9,8 @@ int error_code_from_errno(int errnum) {
   switch (errnum) {
     case ENOENT:
       return err::kFileNotFound;
-    // The old programs knew one "path/file access error" for a file they may not
-    // open and for a path that leads nowhere sensible (a file where a folder should be).
+    // One "path/file access error" stands for a file that may not be opened and for a
+    // path that leads nowhere sensible (a file where a folder should be).
     case EACCES:
     case EPERM:
     case EROFS:

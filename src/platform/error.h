@@ -1,4 +1,5 @@
-// Run-time failures as the old programs numbered them. Every failing platform
+// Run-time failures by number. The numbers are the ones the suite's other programs
+// show and operators write down, so they keep their values. Every failing platform
 // operation throws a BasicError; each program's error trap decides what follows.
 #pragma once
 
@@ -26,7 +27,7 @@ constexpr int kAccessDenied = 70;
 constexpr int kDriveNotReady = 71;
 constexpr int kPathFileAccess = 75;
 // Not a failure of the system but of a file's own bookkeeping: a record counter that
-// points past the end of its file. The old number for a damaged disk file.
+// points past the end of its file, reported under the number for a damaged disk file.
 constexpr int kDamagedFile = 72;
 }  // namespace err
 

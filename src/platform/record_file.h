@@ -157,8 +157,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens a record file for shared read/write, creating it when missing (as the old
-  // random-access opens did). The descriptor is close-on-exec.
+  // Opens a record file for shared read/write, creating it empty when missing (a file
+  // no station has written yet reads as all zeros). The descriptor is close-on-exec.
   virtual std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) = 0;
 
   // True when the file exists.

@@ -132,8 +132,8 @@ class PosixRecordFile : public RecordFile {
       if (got == 0) break;  // end of file
       done += static_cast<size_t>(got);
     }
-    // The old files were read this way: what lies past the end is zero bytes, so a
-    // counter in a record never written reads as 0.
+    // What lies past the end reads as zero bytes, so that a counter in a record never
+    // written reads as 0: the stored files rely on it for their empty headers.
     std::memset(out.data() + done, 0, out.size() - done);
   }
 

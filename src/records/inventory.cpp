@@ -64,7 +64,8 @@ float part_hash(std::string_view key) {
     };
     int w = (code(i - 1) * 512) % 65536;
     if (w >= 32768) w -= 65536;
-    // Left to right as the old expression added them, in single precision.
+    // Right character first, then the left one, each sum rounded to single precision:
+    // the parts already in the inventory file sit at the slots these exact sums give.
     h = h + static_cast<float>(code(i));
     h = h + static_cast<float>(w);
   }

@@ -153,8 +153,8 @@ inline std::string stored_part_number(const std::string& key) {
 float part_hash(std::string_view key);
 
 // Home slot in a table of size n: h - INT(h / n) * n in single precision, 0 taken as 1.
-// A size of 0: BasicError 11 (the old division by zero, which the station reports as a
-// file in need of repair).
+// A size of 0: BasicError 11 (division by zero), which the station reports as a file in
+// need of repair.
 int64_t inventory_slot(float h, float table_size);
 // The same for the supersede table (an integer size).
 int64_t supersede_slot(float h, int table_size);
@@ -169,8 +169,8 @@ struct ProbeResult {
 };
 
 // The probe of both files from `home`: the slot, then the slot plus 1, 4, 9, ... (the
-// step grows 1, 3, 5, ...), wrapped into 1 .. size - 1 by the old rule (past the size:
-// minus the size; at the size: 1). It ends at a match, at an empty slot, when the step
+// step grows 1, 3, 5, ...), wrapped into 1 .. size - 1 (past the size: minus the size;
+// at the size: 1), the rule by which the stored files placed their parts. It ends at a match, at an empty slot, when the step
 // reaches the size (only possible for an odd size), or, for a table of even size whose
 // every visited slot is taken, after `size` slots have been read.
 ProbeResult probe_slots(int64_t home, double table_size,

@@ -55,7 +55,7 @@ constexpr bool layout_covers(const std::array<FieldSpec, K>& fields, size_t leng
 }
 
 // Field access over record bytes. A number written into a field wider than the number
-// fills the rest of the field with blanks, as the old files have it.
+// fills the rest of the field with blanks, as every record of the stored files has it.
 std::string field_text(ConstBytes rec, const FieldSpec& f);
 void set_field_text(Bytes rec, const FieldSpec& f, std::string_view text);
 int16_t field_int16(ConstBytes rec, const FieldSpec& f);
@@ -71,7 +71,7 @@ void set_field_double(Bytes rec, const FieldSpec& f, double value);
 void set_field_from_text(Bytes rec, const FieldSpec& f, std::string_view value);
 
 // One field as a person reads it: texts in double quotes (bytes outside 0x20-0x7E as
-// \xHH), numbers in the old number form, raw bytes in hex.
+// \xHH), numbers in the number form of basic/numtext (" 12.5"), raw bytes in hex.
 std::string format_field(ConstBytes rec, const FieldSpec& f);
 
 // The bytes of one record of length N, and typed access to its fields.

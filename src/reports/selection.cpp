@@ -163,7 +163,7 @@ constexpr int64_t kPrefetchAhead = 8;         // customers between a prefetch an
 
 // Customer records a block at a time: block b holds records b * kBlockRecords + 1 on,
 // read in one call when the scan first needs one of them. The scan reads without locks,
-// as it did record by record, so a block is as current as the single reads were. In
+// so a block is as current as reading each record at its turn would be. In
 // number order only the block at hand is kept. In index order the customers come in any
 // order, so every block read is kept for the rest of the run and each is read once; of
 // each record only the bytes of the fields the run decodes are kept, since fresh memory

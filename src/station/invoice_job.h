@@ -15,7 +15,8 @@
 
 namespace till::station {
 
-// The sums of one print job, all single precision as the totals have always been.
+// The sums of one print job, all in single precision, the precision the amounts in the
+// files are stored in.
 struct InvoiceTotals {
   float labor = 0;            // L: labor lines (copy 1 of a new invoice, "SOLD")
   float sublet = 0;           // SL: sublet lines
@@ -54,7 +55,7 @@ struct InvoiceJob {
   bool continuation = false;
   InvoiceTotals totals;
   // The history code of the inventory record read last: history lines of parts not on
-  // file carry the one read before, as they always have.
+  // file carry the one read before them, as the history on file has it.
   std::array<uint8_t, 2> last_history_code{};
   // In-state mark of the posting; cleared before a reprint.
   bool in_state = false;

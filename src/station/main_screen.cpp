@@ -111,8 +111,8 @@ void draw_main_screen(StationContext& ctx) {
 }
 
 void show_file_full_warning(StationContext& ctx, CountedFile file) {
-  // Where to go and what to delete: the invoice report file's words as they have always
-  // been, and the same form for the other files.
+  // Where to go and what to delete: the words of the invoice report file's warning, and
+  // the same form for the other files.
   struct Words {
     const char* program;
     const char* remedy;

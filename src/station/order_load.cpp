@@ -109,8 +109,8 @@ LoadedOrder load_station_order(StationContext& ctx) {
       loaded.customer_lock = std::move(held.lock);
     });
   } else if (st.customer_record == 1) {
-    // The shared cash account has no record of its own: what is on hand is the file's
-    // first record, as it always was.
+    // The shared cash account has no record of its own: its figures are the file's first
+    // record.
     ctx.trap.attempt(loc::order_customer, [&] { loaded.customer = ctx.files.customers->read(1); });
   }
   return loaded;

@@ -1,7 +1,7 @@
 // Posting runs once per invoice, after the last copy has been built, with daily sales
 // record 1 still locked from the start of the print job: that lock keeps the other
-// stations out of the invoice numbering. Every step locks, reads and changes its records
-// as it always has, but through the sale's plan: the changes are images in the plan
+// stations out of the invoice numbering. Every step locks and reads its records in its
+// turn and changes them through the sale's plan: the changes are images in the plan
 // until the whole sale is known, and a record with an image stays locked until the plan
 // has been applied. An error before that leaves no trace in the files.
 #include "station/posting.h"
@@ -111,8 +111,8 @@ void fill_history_summary(HistoryRecord& rec, const InvoiceJob& job, const Share
   // The shipping charged, with or without a freight line: a credit memo takes it back.
   rec.set_freight_amount(job.order.header.shipping);
   rec.set_invoice_total(t.total);
-  // The old station stored whatever unit cost lay one place past the last line; that is
-  // 0 unless an earlier, longer order left one there, so 0 is what it means.
+  // An invoice report record stands for the whole sale, so its unit cost names no line:
+  // it is written as 0.
   rec.set_unit_cost(0);
   rec.set_labor_total(t.labor);
   rec.set_sublet_total(t.sublet);

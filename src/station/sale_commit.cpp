@@ -141,7 +141,7 @@ void recover_sales_at_start(StationContext& ctx, FileSteps& steps) {
   if (!ctx.fs.exists(sales_path)) return;
   std::unique_ptr<RecordFile> sales;
   RecordLock hold;
-  // Waiting for the record as the start-up always has: the same line, the same step.
+  // Waiting for the record as the start-up does: the same line, the same step.
   ctx.step(file_no::sales, "{DD}");
   ctx.trap.attempt(loc::header_sales, [&] {
     if (!sales) sales = ctx.fs.open_records(sales_path, kSalesRecordLength);

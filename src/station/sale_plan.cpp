@@ -55,7 +55,7 @@ RecordFile& SalePlan::open_for_sale(FileSteps& steps, int slot, const std::strin
 
 RecordFile& SalePlan::serial_file(FileSteps& steps) {
   // Named "(SERIAL)" while it is opened and "(SALES-ORDER)" while its records are
-  // written: it has always been written on the order file's number.
+  // written, under the order file's number.
   return open_for_sale(steps, file_slot::serial, std::string(kSerialFileName), file_no::serial,
                        "{II}", file_no::sales_order, SerialHeader::kLength);
 }

@@ -1,5 +1,5 @@
-// Start-up of the station, in the order the station has always done it, so that a
-// failing step shows the same tag and file as before.
+// Start-up of the station in a fixed order of steps. Each step keeps its tag, file and
+// location: what the error screen shows for a failing step is what operators write down.
 #include "station/startup.h"
 
 #include <array>
@@ -88,6 +88,8 @@ void load_configuration(StationContext& ctx) {
   ctx.files.adopt(file_no::program_data, std::move(load.file));
   ctx.state.order_number = ctx.config.next_order_number;
   set_station_print_strings(ctx.config);
+  // The invoice printer named in the program data. No line width is set for it: a job's
+  // bytes reach the device as they were built, and no line is ever broken for it.
   ctx.printer.set_port(invoice_device_name(ctx.config));
 }
 
@@ -155,7 +157,6 @@ void run_station(StationContext& ctx) {
   s.move_cursor(1, 1);
   s.show_cursor(true);
   s.set_cursor_shape(7);
-  // The printer devices never break lines: the device seam sends bytes as they are.
   ctx.startup.handed_over_state = hand_over_text(ctx.state);
   ctx.names = load_name_tables();
   {

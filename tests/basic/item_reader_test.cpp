@@ -38,7 +38,7 @@ TEST(ItemReader, Items) {
       {"a\n\n\r\n\nb", {"a", "b"}},
       // a quote left open ends at the line end
       {"\"abc\ndef", {"abc", "def"}},
-      // Ctrl-Z ends a file written on the old systems
+      // Ctrl-Z is an end-of-file mark: nothing after it is data
       {"a\r\n\x1a", {"a"}},
       {"a,b\x1a,c", {"a", "b"}},
       {"216,x,y,\"Cleveland, Akron\"\r\n217,,,Springfield\r\n",

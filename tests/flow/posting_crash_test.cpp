@@ -51,7 +51,7 @@ std::string differing(const Files& a, const Files& b) {
 }
 
 // The files with the highest order number of the program data file left out: every
-// start of a station raises it to the next order number, as it always has, so a station
+// start of a station raises it to the next order number, so a station
 // started once more than in another run leaves it one ahead.
 Files without_highest_order_number(Files files) {
   auto it = files.find("#PGM.DAT");
@@ -367,7 +367,7 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
   ASSERT_FALSE(reference.after_both == absent_before_restart) << "station 1's sale wrote nothing";
   if (sc.handed_over) {
     // A start after a finished sale posts nothing (the program data's order numbers are
-    // put right at every start, as they always were).
+    // put right at every start).
     ASSERT_EQ(differing(reference.after_restart, reference.after_both), " #PGM.DAT");
     ASSERT_FALSE(absent_after_restart == absent_before_restart);
   }

@@ -86,7 +86,7 @@ TEST_F(ChainTest, MissingProgramShowsTheErrorScreenThenTheMainMenu) {
   EXPECT_EQ(row_text(console.last, 2, 30, 48), " 53 < ERROR > 9000 ");
   EXPECT_TRUE(console.keys.empty());
   EXPECT_EQ(starts_when_closed, (std::vector<size_t>{0, 1}));
-  // Leaving to the main menu forgets the operator, as the station always does.
+  // Leaving to the main menu forgets the operator, as the station's way there does.
   EXPECT_EQ(starter.state_at_start[1].operator_initials, "");
   EXPECT_EQ(starter.state_at_start[1].caller_id, "CASH");
 }

@@ -1,4 +1,4 @@
-// Print jobs delivered to the ports by their old names: the default printer files,
+// Print jobs delivered to the ports by their names: the default printer files,
 // mapped paths and commands, serial lines on a pseudo-terminal, names that are no port,
 // and the failures of each (a command that fails, stops reading or never ends; a device
 // that stops taking bytes), each within its time limit.

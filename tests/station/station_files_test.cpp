@@ -67,9 +67,9 @@ TEST_F(StationFilesTest, SlotsOpenOnceAndApart) {
   EXPECT_FALSE(ctx.files.is_open(file_no::sales_order));
 }
 
-// The old way out closed every file in the leave routine and then unwound through the
-// locks that still pointed at them. Now the leave routine only throws, the locks let go
-// of live files on the way, and main's closing finds nothing held.
+// A way out must not close the files under the locks that still point at them: the
+// leave routine only throws, the locks let go of live files on the way, and main's
+// closing finds nothing held.
 TEST_F(StationFilesTest, LeavingWithLocksOnTheStackReleasesThemBeforeTheFilesClose) {
   StationContext ctx(console, *fs, clock, starter, *printers, dir.string(), SharedState{}, "");
   ctx.files.open(file_no::customer, *fs, path("I-CUST.DAT"), 512);
