@@ -453,6 +453,7 @@ void run_invoice_credit(StationContext& ctx) {
     }
     InvoiceJob job = credit_memo_job(*credit, paid.credit_amount);
     job.sales_hold = std::move(sales_hold);
+    job.card_charged = paid.card_charged;
     print_invoice(ctx, job);
     while (reprint_prompt(ctx, job)) {
       ctx.state.refund_warning = false;

@@ -61,6 +61,11 @@ struct InvoiceJob {
   bool in_state = false;
   // The hand-over this sale came from (sale_commit.h); 0 for a credit memo.
   uint64_t token = 0;
+  // Money has moved by card for this sale before it is printed: a sold order paid by
+  // card (order entry took the card before the hand-over), or a credit memo whose refund
+  // the card client approved. Such a sale is never dropped: its plan is made durable
+  // before the print job goes out, and a printer given up with Ctrl+Z still posts it.
+  bool card_charged = false;
 
   // The two long locks of a sale, each with one owner, the job: the customer record
   // (above 1) from loading the order or the credited invoice until posting writes it,

@@ -4,9 +4,12 @@
 #include "station/invoice_print.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "basic/money.h"
 #include "basic/numtext.h"
+#include "foundation/chain.h"
 #include "platform/device.h"
 #include "station/inventory_lookup.h"
 #include "station/invoice_form.h"
@@ -369,7 +372,20 @@ class StationEffects final : public InvoiceEffects {
     s.at(17, 31, 10, " Invoicing... ");
     s.screen_function(5);
   }
+  // The warning waits for a key, so it is kept until the job and the sale are made (and
+  // the plan of a sale paid by card is on disk): a station stopped while it waits then
+  // loses no card payment.
   void card_total_warning(float card_amount, float total) override {
+    warnings_.emplace_back(card_amount, total);
+  }
+  void show_card_warnings() {
+    for (const auto& [card_amount, total] : warnings_) show_card_warning(card_amount, total);
+    warnings_.clear();
+  }
+  std::string time_text() override { return make_time_text(ctx_.clock); }
+
+ private:
+  void show_card_warning(float card_amount, float total) {
     Screen& s = ctx_.screen;
     s.screen_function(7);
     s.move_cursor(8, 1);
@@ -388,9 +404,7 @@ class StationEffects final : public InvoiceEffects {
       s.screen_function(2);
     }
   }
-  std::string time_text() override { return make_time_text(ctx_.clock); }
 
- private:
   SalePlan& sale() {
     if (!sale_) throw BasicError(err::kInvalidArgument, "a reprint changes no file");
     return *sale_;
@@ -399,7 +413,27 @@ class StationEffects final : public InvoiceEffects {
   StationContext& ctx_;
   StationSteps& steps_;
   SalePlan* sale_;
+  std::vector<std::pair<float, float>> warnings_;  // card amount, total
 };
+
+// The printer given up (Ctrl+Z at its line) after the card was charged: the sale has been
+// posted all the same, and the operator is told so on the printer line's row, in its
+// colours, before the station leaves.
+void show_posted_not_printed(StationContext& ctx, int invoice_number) {
+  Screen& s = ctx.screen;
+  s.error_tone();
+  s.at(25, 2, 7, std::string(78, ' '));
+  s.at(25, 11, 6, "Invoice");
+  s.screen_function(7);
+  s.print_number(invoice_number);
+  s.screen_function(10);
+  s.print("Is Posted But Not Printed  ");
+  s.screen_function(6);
+  s.print("Reprint It, Press any key ");
+  s.screen_function(7);
+  s.wait_key();
+  s.at(25, 2, std::string(78, ' '));
+}
 
 }  // namespace
 
@@ -432,6 +466,7 @@ void total_printed_invoice(StationContext& ctx, InvoiceJob& job) {
   PrintStream out(discarded);
   start_job_page(job, ctx.config, effects);
   print_copy(out, job, 1, ctx.config, ctx.state, effects);
+  effects.show_card_warnings();
 }
 
 void print_invoice(StationContext& ctx, InvoiceJob& job) {
@@ -444,12 +479,16 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
     start_job_page(job, config, effects);
     for (int k = 1; k <= config.invoice_copies; ++k)
       print_copy(out, job, k, config, ctx.state, effects);
+    effects.show_card_warnings();
     send_to_printer(ctx, printout.data, job_name(job, ctx.state));
     return;
   }
   // A new invoice: the whole print job and the whole sale are made first, the job is
   // sent, and only once the printer has it is the sale applied to the files. Until then
-  // a failure anywhere (a full file, a printer given up with Ctrl+Z) leaves no trace.
+  // a failure anywhere (a full file, a printer given up with Ctrl+Z) leaves no trace:
+  // unless the card has been charged. That money has moved, so the sale must not be
+  // lost: its plan is on disk before the printer is tried (a station stopped from then
+  // on is completed by the next one), and a printer given up still posts it.
   SalePlan sale(ctx);
   StationEffects effects(ctx, steps, &sale);
   printer_setup(out, config);
@@ -457,8 +496,18 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   job.invoice_number = take_invoice_number(ctx, sale, job);
   for (int k = 1; k <= config.invoice_copies; ++k) print_copy(out, job, k, config, ctx.state, effects);
   plan_posting(ctx, sale, job);
-  send_to_printer(ctx, printout.data, job_name(job, ctx.state));
-  commit_sale(ctx, sale, job.token, job.invoice_number);
+  SaleCommit commit(ctx, sale, job.token, job.invoice_number);
+  if (job.card_charged) commit.make_durable();
+  effects.show_card_warnings();
+  try {
+    send_to_printer(ctx, printout.data, job_name(job, ctx.state));
+  } catch (const ChainTo&) {
+    if (!job.card_charged) throw;
+    commit.complete();
+    show_posted_not_printed(ctx, job.invoice_number);
+    throw;
+  }
+  commit.complete();
   // The sale is on file: its two long locks go before the station waits for the cash.
   job.customer_lock.release();
   job.sales_hold.release();

@@ -78,7 +78,7 @@ class PaymentScreen {
         case Step::authorization: step = authorization(); break;
         case Step::confirmation: step = confirmation(); break;
         case Step::cancel_question: step = cancel_question(); break;
-        case Step::print: return {PaymentExit::print, credit_amount_};
+        case Step::print: return {PaymentExit::print, credit_amount_, card_charged_};
         case Step::abandon: return {PaymentExit::abandon, credit_amount_};
         case Step::already_credited: return {PaymentExit::already_credited, credit_amount_};
       }
@@ -354,8 +354,12 @@ class PaymentScreen {
       release_hold();
       return Step::payment_type;
     }
-    // Let other stations go on before the decline waits for its key.
-    if (!reply_approves(st_.authorization_reply)) release_hold();
+    // Let other stations go on before the decline waits for its key. An approval is the
+    // refund made: from here on the credit memo must reach the files.
+    if (reply_approves(st_.authorization_reply))
+      card_charged_ = true;
+    else
+      release_hold();
     return judge_card_reply(site) == CardOutcome::approved ? Step::print : Step::payment_type;
   }
 
@@ -409,6 +413,7 @@ class PaymentScreen {
   const CreditToTender& credit_;
   std::string word_;  // the accepted payment word of this pass
   float credit_amount_ = 0;
+  bool card_charged_ = false;
 };
 
 }  // namespace

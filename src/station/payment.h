@@ -33,6 +33,8 @@ struct PaymentResult {
   // The credit rounded to cents: minus the credited invoice's total, so crediting an
   // ordinary sale gives a negative amount. Printing compares the card total with it.
   float credit_amount = 0;
+  // The card client ran for this credit memo and approved: the money has moved.
+  bool card_charged = false;
 };
 
 // The credited invoice as the screen needs it.

@@ -174,11 +174,11 @@ void recover_sales_at_start(StationContext& ctx, FileSteps& steps) {
   }
 }
 
-void commit_sale(StationContext& ctx, SalePlan& sale, uint64_t token, int invoice_number) {
-  StationSteps steps(ctx);
-  WritePlan& plan = sale.writes();
-  const RedoPlan redo_plan = redo_plan_of(plan, token, invoice_number);
-  std::unique_ptr<RecordFile> file = open_own_redo_file(ctx, steps);
+void SaleCommit::make_durable() {
+  if (redo_) return;
+  StationSteps steps(ctx_);
+  const RedoPlan redo_plan = redo_plan_of(sale_.writes(), token_, invoice_number_);
+  std::unique_ptr<RecordFile> file = open_own_redo_file(ctx_, steps);
   RedoFile redo(*file);
   try {
     steps.run(file_no::sales, kPlanTag, [&] { redo.write_plan(redo_plan); });
@@ -188,19 +188,31 @@ void commit_sale(StationContext& ctx, SalePlan& sale, uint64_t token, int invoic
     redo.discard_plan();
     throw;
   }
+  file_ = std::move(file);
+  redo_.emplace(redo);
+}
+
+void SaleCommit::complete() {
+  make_durable();
   // From here on the sale will be on file, by this station or the next.
+  StationSteps steps(ctx_);
+  WritePlan& plan = sale_.writes();
   try {
-    StationRedoTarget target(ctx, 0);
+    StationRedoTarget target(ctx_, 0);
     apply_plan(plan, target, steps, kApplyTag);
-    if (token != 0) use_up_hand_over(ctx, steps);
-    steps.run(file_no::sales, kMarkTag, [&] { redo.mark_applied(0, invoice_number); });
+    if (token_ != 0) use_up_hand_over(ctx_, steps);
+    steps.run(file_no::sales, kMarkTag, [&] { redo_->mark_applied(0, invoice_number_); });
   } catch (const ChainTo&) {
     // Leaving for good with the sale pending: the hand-over goes with the shared state
     // as used up, since the next station completes the sale.
-    if (token != 0) ctx.state.caller_id = "NONE";
+    if (token_ != 0) ctx_.state.caller_id = "NONE";
     throw;
   }
   plan.release_locks();
+}
+
+void commit_sale(StationContext& ctx, SalePlan& sale, uint64_t token, int invoice_number) {
+  SaleCommit(ctx, sale, token, invoice_number).complete();
 }
 
 void forget_hand_over(StationContext& ctx) {

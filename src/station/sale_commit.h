@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "records/redo_file.h"
 #include "station/order_load.h"
@@ -28,10 +30,33 @@ bool replay_pending_sales(StationContext& ctx, FileSteps& steps, int held_custom
 // station's own redo file says of its last sale kept in ctx.startup.
 void recover_sales_at_start(StationContext& ctx, FileSteps& steps);
 
-// The sale on file: its plan written to the redo file and flushed, then applied to the
-// data files (flushed too), marked applied, and every lock of the plan let go. A failure
-// before the plan is in the redo file leaves the files untouched; after it, the sale
-// stays pending and the next station completes it.
+// The sale on file, in two halves that a sale whose money has already moved takes apart
+// (its plan made durable before the printer is tried, the rest after).
+class SaleCommit {
+ public:
+  SaleCommit(StationContext& ctx, SalePlan& sale, uint64_t token, int invoice_number)
+      : ctx_(ctx), sale_(sale), token_(token), invoice_number_(invoice_number) {}
+
+  // The plan written to the station's redo file and flushed: from here on the sale will
+  // be on file, by this station or, should it stop, by the next station that takes daily
+  // sales record 1 or the next start. A failure leaves no plan (the files untouched).
+  // Done once; a second call does nothing.
+  void make_durable();
+  // The plan made durable (unless it is), applied to the data files (flushed too),
+  // marked applied, and every lock of the plan let go. A failure after the plan is in
+  // the redo file leaves the sale pending for the next station to complete.
+  void complete();
+
+ private:
+  StationContext& ctx_;
+  SalePlan& sale_;
+  uint64_t token_;
+  int invoice_number_;
+  std::unique_ptr<RecordFile> file_;
+  std::optional<RedoFile> redo_;
+};
+
+// The whole commit at once: SaleCommit::complete.
 void commit_sale(StationContext& ctx, SalePlan& sale, uint64_t token, int invoice_number);
 
 // A sale found on file when its hand-over comes again: the hand-over is used up (the

@@ -57,6 +57,9 @@ void run_sold_order(StationContext& ctx) {
   job.customer = std::move(loaded.customer);
   job.customer_lock = std::move(loaded.customer_lock);
   job.token = sale_token(ctx, job.order);
+  // What the hand-over carries of a card: a card type says a card paid, and order entry
+  // charges it before the order is handed over.
+  job.card_charged = !ctx.state.card_type.empty();
   if (job.token != 0 && job.token == ctx.startup.last_sale_token)
     resume_posted_sale(ctx, job);
   else

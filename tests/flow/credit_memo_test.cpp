@@ -152,6 +152,65 @@ TEST(CreditMemoFlow, CardSaleRefundedThroughTheCardClient) {
   EXPECT_FLOAT_EQ(s[1].invoice_total(), -107);
 }
 
+// Once the card client has paid the credit back to the card, the credit memo reaches the
+// files whatever becomes of its printout: the printer given up with Ctrl+Z (the line says
+// the memo is posted and must be reprinted), or the station killed by the print job
+// itself (the next start completes it). A memo paid back in cash keeps the old way: a
+// printer given up leaves nothing of it.
+TEST(CreditMemoFlow, ARefundPaidToTheCardIsNeverLostWithItsPrintout) {
+  const std::string card_keys = "1{Enter}Y" "V4111 1111 1111 1111{Enter}0125{Enter}" "{Enter}";
+  const std::string refused = "|cat > /dev/null; exit 1";
+  const struct {
+    const char* what;
+    bool card;
+    std::string printer, keys;
+    bool on_file;
+  } cases[] = {
+      {"card, Ctrl+Z at the printer line", true, refused, "{Ctrl+Z}x", true},
+      {"card, the station killed as it prints", true, "|kill -9 $PPID", "", true},
+      {"cash, Ctrl+Z at the printer line", false, refused, "{Ctrl+Z}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreditData data;
+    data.card_authorization_on();
+    SharedState sale;
+    if (c.card) {
+      sale.payment_type = sale.card_type = "VISA-CARD";
+      sale.card_number = "4111111111111111";
+      sale.card_expiry = "0125";
+      sale.paid_at_sale = true;
+      data.sell(kGoods, 7, sale, "{Esc}");
+    } else {
+      data.cash_sale(kGoods, 7);
+    }
+    const RunResult r =
+        data.credit((c.card ? card_keys : "1{Enter}YC{Enter}") + c.keys, {{"TILL_LPT1", c.printer}});
+    if (c.keys.empty()) {
+      EXPECT_NE(r.status, 0) << "killed";
+      // The next start of the station, before anything else, completes the memo.
+      SharedState again;
+      again.station_id = "1";
+      data.state(again);
+      const RunResult next = data.run("tillmain", "");
+      EXPECT_EQ(next.status, 3) << next.err;
+    } else {
+      EXPECT_EQ(r.next_program, "MAINHUB") << r.err;
+      EXPECT_TRUE(shown(r, 25, 11, "Device Error 25  Printer is Not Ready"));
+      EXPECT_EQ(shown(r, 25, 11, "Invoice 2 Is Posted But Not Printed  Reprint It, Press any key "),
+                c.on_file);
+    }
+    const std::vector<HistoryRecord> s = data.summaries();
+    EXPECT_EQ(s.size(), c.on_file ? 2u : 1u);
+    if (s.empty()) continue;
+    EXPECT_EQ(s[0].credited_flag() == "Y", c.on_file);
+    if (s.size() > 1) {
+      EXPECT_FLOAT_EQ(s[1].invoice_total(), -107);
+    }
+    EXPECT_EQ(data.today().invoice_count(), c.on_file ? 2 : 1);
+  }
+}
+
 TEST(CreditMemoFlow, DeclinedCardGoesBackToThePaymentType) {
   CreditData data;
   data.card_authorization_on();

@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/faulty_file_system.h"
 #include "platform/script_console.h"
+#include "records/redo_file.h"
 #include "station/locations.h"
 #include "station/startup.h"
 #include "support/fake_console.h"
@@ -92,7 +93,7 @@ struct Outcome {
 // deposit), a stock line with a serial number (inventory, history, serial), labour, the
 // journal on, a hold file to delete, and the counters.
 struct Sale {
-  Sale() {
+  explicit Sale(bool by_card = true) : card(by_card) {
     data.part("BOLT", 10);
     data.journal_on();
     data.card_sales_on();
@@ -101,9 +102,9 @@ struct Sale {
     till::testing::spit(data.dir / "H1.HLD", "held order");
   }
 
-  static SharedState state() {
-    SharedState s = PostingData::sold(kInState, "VISA", true);
-    s.card_type = "VISA";
+  SharedState state() const {
+    SharedState s = PostingData::sold(kInState, card ? "VISA" : "NET-30", card);
+    if (card) s.card_type = "VISA";
     s.hold_file_name = "H1";
     return s;
   }
@@ -119,6 +120,7 @@ struct Sale {
     ProbingStarter starter([this] { return every_byte_free(); });
     FakePrinters printers;
     printers.outcomes = std::move(printer);
+    printers.at_delivery = at_printer;
     Outcome out;
     {
       StationContext ctx(console, faulty, clock, starter, printers, data.dir.string(), state(),
@@ -167,7 +169,15 @@ struct Sale {
            !std::filesystem::exists(data.dir / "H1.HLD");
   }
 
+  // Station 1's redo file holds a plan not yet applied.
+  bool pending() {
+    if (!std::filesystem::exists(data.dir / "1.RDO")) return false;
+    return RedoFile(*data.records("1.RDO", kRedoBlockLength)).read().pending;
+  }
+
+  bool card;
   PostingData data;
+  std::function<void()> at_printer;  // as the printer is given each job
 };
 
 TEST(StationFaults, TheSaleRunsThroughWithoutAFault) {
@@ -257,25 +267,46 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
   }
 }
 
-// The printer not ready: Ctrl+Z leaves with nothing of the sale written; a key sends
-// the whole job again, and the sale is printed once and posted.
+// The printer not ready: a key sends the whole job again, and the sale is printed once
+// and posted. Ctrl+Z leaves for the main menu with nothing of the sale written, unless a
+// card paid for it: that money has moved, so its plan is on disk before the printer is
+// tried, Ctrl+Z posts it all the same and the line says it must be reprinted, and the
+// hand-over is used up so that a restart does not post it again.
 TEST(StationFaults, APrinterNotReady) {
   const FakePrinters::Outcome off_line{err::kDeviceFault, "off line"};
-  {
-    Sale sale;
-    const Outcome r = sale.run("{Ctrl+Z}", {}, {off_line});
+  const struct {
+    bool card;
+    const char* keys;
+    bool posted;
+    const char* next;
+  } cases[] = {
+      {false, "{Ctrl+Z}", false, "MAINHUB"},
+      {true, "{Ctrl+Z}x", true, "MAINHUB"},
+      {false, "x{Esc}", true, "TILLMAIN"},
+      {true, "x{Esc}", true, "TILLMAIN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.card ? "by card, " : "on account, ") + c.keys);
+    Sale sale(c.card);
+    std::optional<bool> pending_at_printer;
+    sale.at_printer = [&] {
+      if (!pending_at_printer) pending_at_printer = sale.pending();
+    };
+    const Outcome r = sale.run(c.keys, {}, {off_line});
+    EXPECT_FALSE(r.keys_ran_out);
     EXPECT_TRUE(r.showed(25, 11, "Device Error 25  Printer is Not Ready"));
-    EXPECT_EQ(r.started, std::vector<std::string>{"MAINHUB"});
+    EXPECT_EQ(pending_at_printer, std::optional<bool>(c.card));
+    EXPECT_EQ(r.started, std::vector<std::string>{c.next});
+    EXPECT_EQ(r.invoices_printed, std::string(c.next) == "TILLMAIN" ? 1 : 0);
     EXPECT_TRUE(r.all_free);
-    EXPECT_TRUE(sale.untouched());
-  }
-  {
-    Sale sale;
-    const Outcome r = sale.run("x{Esc}", {}, {off_line});
-    EXPECT_EQ(r.started, std::vector<std::string>{"TILLMAIN"});
-    EXPECT_EQ(r.invoices_printed, 1);
-    EXPECT_TRUE(r.all_free);
-    EXPECT_TRUE(sale.posted());
+    EXPECT_TRUE(c.posted ? sale.posted() : sale.untouched());
+    EXPECT_FALSE(sale.pending());
+    const bool told = r.showed(25, 11, "Invoice 1 Is Posted But Not Printed  Reprint It, Press any key ");
+    EXPECT_EQ(told, c.card && std::string(c.next) == "MAINHUB");
+    if (c.posted) {
+      EXPECT_EQ(decode_shared_state(slurp(sale.data.dir / "STATE.TXT")).caller_id,
+                "NONE");
+    }
   }
 }
 

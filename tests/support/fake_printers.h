@@ -26,6 +26,7 @@ class FakePrinters : public Printers {
 
   void deliver(const std::string& port, PrintJob& job, const WaitNotice& notice) override {
     ++deliveries;
+    if (at_delivery) at_delivery();
     const Outcome o = outcomes.empty() ? Outcome{} : outcomes.front();
     if (!outcomes.empty()) outcomes.pop_front();
     if (o.waits.count() > 0) {
@@ -39,6 +40,7 @@ class FakePrinters : public Printers {
 
   std::deque<Outcome> outcomes;         // of the next deliveries, in order
   std::function<void()> while_waiting;  // runs while a delivery waits
+  std::function<void()> at_delivery;    // runs as each delivery begins
   std::map<std::string, std::vector<std::string>> jobs;
   int deliveries = 0;
 };
