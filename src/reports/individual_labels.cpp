@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "reports/customer_display.h"
 #include "reports/labels.h"
@@ -23,17 +24,21 @@ uint8_t first_code(std::string_view s) { return s.empty() ? 0 : static_cast<uint
 // Every step but the customer prompt leads back to the start of a pass.
 enum class Pass { again, leave };
 
-Pass one_customer(RosterContext& ctx) {
+void show_pass_heading(RosterContext& ctx) {
   Screen& s = ctx.screen;
-  Input& in = ctx.input;
   open_label_device(ctx);
   s.screen_function(7);
   clear_from(s, 4);
   if (ctx.config.default_label_type == 3) s.at(25, 22, 6, "Default Label 3.5 x 15/16 Laser");
   if (ctx.config.default_label_type == 4) s.at(25, 22, 6, "Default Label 4 x 1 1/4 Laser");
   s.screen_function(7);
+}
 
-  int number = 0;
+// The customer by name (through the look-up) or by number, asked until one from the
+// first customer number on is given; nothing at Esc.
+std::optional<int> ask_customer_number(RosterContext& ctx) {
+  Screen& s = ctx.screen;
+  Input& in = ctx.input;
   for (;;) {
     clear_from(s, 5);
     s.at(5, 2, 6, "Enter Customer's ");
@@ -48,11 +53,8 @@ Pass one_customer(RosterContext& ctx) {
     s.screen_function(7);
     in.line(CharClass::any_printable, 20, true);
     clear_row(s, 5);
-    if (in.last_key == keycode::kEsc) {
-      ctx.options.labels = false;
-      clear_from(s, 5);
-      return Pass::leave;
-    }
+    if (in.last_key == keycode::kEsc) return std::nullopt;
+    int number = 0;
     if (first_code(in.entry_text) > 64) {
       const std::optional<LookedUp> found = name_lookup(ctx, in.entry_text);
       if (!found) continue;
@@ -62,46 +64,62 @@ Pass one_customer(RosterContext& ctx) {
       // beyond the file.
       number = static_cast<int>(std::clamp(in.entry_value, -1e9, 1e9));
     }
-    if (number >= kFirstCustomerNumber) break;
+    if (number >= kFirstCustomerNumber) return number;
   }
+}
 
+struct Chosen {
+  int record;
+  CustomerRecord customer;
+};
+
+// The customer's record, read and shown; nothing for a number past the file (said on
+// the screen), a failed read or a deleted customer.
+std::optional<Chosen> read_chosen_customer(RosterContext& ctx, int number) {
   const int record = record_of_customer_number(number);
   if (record > ctx.header.next_record - 1) {
-    s.print("Invalid Customer Number ");
-    return Pass::again;
+    ctx.screen.print("Invalid Customer Number ");
+    return std::nullopt;
   }
   CustomerRecord c;
   ctx.step(file_no::customer, "{V}");
   if (!ctx.trap.attempt(loc::individual_customer, [&] { c = ctx.customers->read(record); }))
-    return Pass::again;
-  if (c.company_name.substr(0, 4) == "(DEL") return Pass::again;
+    return std::nullopt;
+  if (c.company_name.substr(0, 4) == "(DEL") return std::nullopt;
   customer_display(ctx, c, record);
+  return Chosen{record, c};
+}
 
-  bool bill_chosen = false;
-  if (first_code(c.ship_name) >= 40) {
-    for (;;) {
-      s.at(7, 28, 7, "B");
-      s.screen_function(6);
-      s.print("ill-To or ");
-      s.screen_function(7);
-      s.print("S");
-      s.screen_function(6);
-      s.print("hip-to Labels ");
-      s.screen_function(7);
-      s.print("B");
-      s.cursor_left();
-      in.read_key();
-      if (in.last_key == keycode::kExtended || in.last_key == keycode::kEsc) return Pass::again;
-      const char k = in.entry_text.empty() ? 'B' : in.entry_text[0];
-      if (k == 'B') {
-        bill_chosen = true;
-        break;
-      }
-      if (k == 'S') break;
-    }
+enum class Address { bill_chosen, as_on_file, back };
+
+// Bill-to or ship-to, asked only of a customer with a ship-to name.
+Address ask_bill_or_ship(RosterContext& ctx, const CustomerRecord& c) {
+  if (first_code(c.ship_name) < 40) return Address::as_on_file;
+  Screen& s = ctx.screen;
+  Input& in = ctx.input;
+  for (;;) {
+    s.at(7, 28, 7, "B");
+    s.screen_function(6);
+    s.print("ill-To or ");
+    s.screen_function(7);
+    s.print("S");
+    s.screen_function(6);
+    s.print("hip-to Labels ");
+    s.screen_function(7);
+    s.print("B");
+    s.cursor_left();
+    in.read_key();
+    if (in.last_key == keycode::kExtended || in.last_key == keycode::kEsc) return Address::back;
+    const char k = in.entry_text.empty() ? 'B' : in.entry_text[0];
+    if (k == 'B') return Address::bill_chosen;
+    if (k == 'S') return Address::as_on_file;
   }
+}
 
-  int quantity = 1;
+// 1 to kMostLabels labels (nothing or 0 is 1); nothing at Esc or a function key.
+std::optional<int> ask_quantity(RosterContext& ctx) {
+  Screen& s = ctx.screen;
+  Input& in = ctx.input;
   for (;;) {
     s.at(9, 53, "   ");
     s.at(9, 28, 6, "Enter ");
@@ -112,33 +130,55 @@ Pass one_customer(RosterContext& ctx) {
     s.screen_function(7);
     show_default(s, 9, 53, "1");
     in.line(CharClass::digits, 3);
-    if (in.last_key == keycode::kExtended || in.last_key == keycode::kEsc) return Pass::again;
-    quantity = static_cast<int>(in.entry_value);
+    if (in.last_key == keycode::kExtended || in.last_key == keycode::kEsc) return std::nullopt;
+    const int quantity = static_cast<int>(in.entry_value);
     if (quantity > kMostLabels) continue;
     if (quantity < 1) {
-      quantity = 1;
       s.at(9, 53, "1");
+      return 1;
     }
-    break;
+    return quantity;
   }
+}
 
+// False at Esc; function keys are not an answer.
+bool printer_ready(RosterContext& ctx) {
+  Input& in = ctx.input;
   for (;;) {
-    s.at(13, 22, 6, "Ready Printer with Labels, ");
-    s.screen_function(7);
-    s.print("Press any key ");
+    ctx.screen.at(13, 22, 6, "Ready Printer with Labels, ");
+    ctx.screen.screen_function(7);
+    ctx.screen.print("Press any key ");
     in.read_key();
     if (in.last_key == keycode::kExtended) continue;
-    if (in.last_key == keycode::kEsc) return Pass::again;
-    break;
+    return in.last_key != keycode::kEsc;
   }
+}
 
-  const bool ship_to = first_code(c.ship_name) > 32 && !bill_chosen;
+void print_labels(RosterContext& ctx, const Chosen& chosen, bool bill_chosen, int quantity) {
+  const bool ship_to = first_code(chosen.customer.ship_name) > 32 && !bill_chosen;
   if (ship_to || ctx.options.labels) open_label_device(ctx);
-  print_individual_labels(ctx.label_device.out(), c, record, ship_to, quantity,
-                          ctx.config.label_customer_number);
+  print_individual_labels(ctx.label_device.out(), chosen.customer, chosen.record, ship_to,
+                          quantity, ctx.config.label_customer_number);
   ctx.step(file_no::label_device, "{E}");
   ctx.label_device.end_job(loc::individual_printer, "individual labels");
   completion_message(ctx);
+}
+
+Pass one_customer(RosterContext& ctx) {
+  show_pass_heading(ctx);
+  const std::optional<int> number = ask_customer_number(ctx);
+  if (!number) {
+    ctx.options.labels = false;
+    clear_from(ctx.screen, 5);
+    return Pass::leave;
+  }
+  const std::optional<Chosen> chosen = read_chosen_customer(ctx, *number);
+  if (!chosen) return Pass::again;
+  const Address address = ask_bill_or_ship(ctx, chosen->customer);
+  if (address == Address::back) return Pass::again;
+  const std::optional<int> quantity = ask_quantity(ctx);
+  if (!quantity || !printer_ready(ctx)) return Pass::again;
+  print_labels(ctx, *chosen, address == Address::bill_chosen, *quantity);
   return Pass::again;
 }
 
