@@ -112,105 +112,135 @@ void Input::line(CharClass cls, int max_length, bool capitals) {
   read_line(cls, LineOptions{.max_length = max_length, .capitals = capitals});
 }
 
-void Input::read_line(CharClass cls, const LineOptions& o) {
-  const InputRules rules = rules_of(screen_->kind());
-  const int start_row = screen_->row(), start_col = screen_->col();
-  lookup_requested = false;
-  for (;;) {  // start and restart
-    if (rules.sets_cursor_shape) screen_->set_cursor_shape(7);
-    entry_text.clear();
-    int count = 0;
-    entry_value = 0;
-    bool restart = false;
-    while (!restart) {
-      const Key k = screen_->wait_key();
-      if (k.extended) {
-        extended_code = k.code;
-        if (!rules.only_up_ends) {
-          last_key = k.code == keys::kF1 ? keycode::kHelp : keycode::kExtended;
-          return;
-        }
-        if (k.code == keys::kUp) {
-          last_key = keycode::kExtended;
-          return;
-        }
-        continue;  // other function and cursor keys are ignored
-      }
-      int ch = k.code;
-      if (ch == keycode::kEsc && !rules.esc_reads_value) {
-        last_key = ch;
-        return;
-      }
-      if (ch == keycode::kBackspace || ch == keycode::kCtrlBackspace) {
-        if (!erase_last(count)) {
-          restart = true;
-          continue;
-        }
-        if (o.auto_slash && count == 1) {
-          // Keep the slash on screen and stand on the second character's cell.
-          screen_->print("/");
-          screen_->cursor_left();
-          screen_->cursor_left_erase();
-        }
-        continue;
-      }
-      if (o.capitals) ch = capital(ch, rules);
-      if (ch == keycode::kEnter || ch == keycode::kTab || ch == keycode::kEsc) {
-        last_key = ch;
-        const double v = text_value(entry_text);
-        entry_value = v < rules.value_limit ? v : 0;
-        return;
-      }
-      if (count == 0 && o.abbreviation_key != 0 && ch == o.abbreviation_key) {
-        const int r = screen_->row(), c = screen_->col();
-        screen_->print(std::string(size_t(o.abbreviation_blanks), ' '));
-        screen_->move_cursor(r, c);
-        screen_->at(start_row, start_col, o.abbreviation);
-        entry_text = std::string(o.abbreviation);
-        count = static_cast<int>(o.abbreviation.size());
-        continue;
-      }
-      if ((count == 0 && is_one_of(ch, o.first_key_answers)) || is_one_of(ch, o.command_keys)) {
-        entry_text = std::string(1, char(ch));
-        last_key = ch;
-        return;
-      }
-      if (o.name_lookup_keys && (ch == 'A' || ch == 'Z')) {
-        last_key = ch;
-        entry_text = "1001";
-        entry_value = 1001;
-        lookup_requested = true;
-        return;
-      }
-      if (count >= o.max_length && ch > 21) {
-        screen_->error_tone();
-        continue;
-      }
-      if (char_in_class(ch, cls)) {
-        screen_->print(std::string(1, char(ch)));
-        entry_text.push_back(char(ch));
-        ++count;
-        if (o.auto_slash && count == 2) screen_->print("/");
-        if (o.blanks_behind_first > 0 && count == 1) {
-          screen_->print(std::string(size_t(o.blanks_behind_first), ' '));
-          screen_->move_cursor(start_row, start_col + 1);
-        }
-        continue;
-      }
-      screen_->error_tone();
+namespace {
+
+// One line entry in progress: the field's start, what has been typed, and what each
+// key does to it.
+class LineEntry {
+ public:
+  enum class Verdict { go_on, restart, done };
+
+  LineEntry(Input& in, CharClass cls, const LineOptions& o)
+      : in_(in), s_(in.screen()), cls_(cls), o_(o), rules_(rules_of(s_.kind())),
+        start_row_(s_.row()), start_col_(s_.col()) {}
+
+  // The field empty again, at its start or after it was erased.
+  void start() {
+    if (rules_.sets_cursor_shape) s_.set_cursor_shape(7);
+    in_.entry_text.clear();
+    in_.entry_value = 0;
+    count_ = 0;
+  }
+
+  Verdict take(const Key& k) {
+    if (k.extended) return extended_key(k.code);
+    int ch = k.code;
+    if (ch == keycode::kEsc && !rules_.esc_reads_value) return end_with(ch);
+    if (ch == keycode::kBackspace || ch == keycode::kCtrlBackspace) return backspace();
+    if (o_.capitals) ch = capital(ch, rules_);
+    if (ch == keycode::kEnter || ch == keycode::kTab || ch == keycode::kEsc) {
+      const double v = text_value(in_.entry_text);
+      in_.entry_value = v < rules_.value_limit ? v : 0;
+      return end_with(ch);
+    }
+    if (count_ == 0 && o_.abbreviation_key != 0 && ch == o_.abbreviation_key) {
+      start_abbreviation();
+      return Verdict::go_on;
+    }
+    if ((count_ == 0 && is_one_of(ch, o_.first_key_answers)) || is_one_of(ch, o_.command_keys)) {
+      in_.entry_text = std::string(1, char(ch));
+      return end_with(ch);
+    }
+    if (o_.name_lookup_keys && (ch == 'A' || ch == 'Z')) {
+      in_.entry_text = "1001";
+      in_.entry_value = 1001;
+      in_.lookup_requested = true;
+      return end_with(ch);
+    }
+    if (count_ >= o_.max_length && ch > 21) {
+      s_.error_tone();
+      return Verdict::go_on;
+    }
+    if (char_in_class(ch, cls_))
+      type_character(ch);
+    else
+      s_.error_tone();
+    return Verdict::go_on;
+  }
+
+ private:
+  Verdict end_with(int key) {
+    in_.last_key = key;
+    return Verdict::done;
+  }
+
+  Verdict extended_key(int code) {
+    in_.extended_code = code;
+    if (!rules_.only_up_ends)
+      return end_with(code == keys::kF1 ? keycode::kHelp : keycode::kExtended);
+    if (code == keys::kUp) return end_with(keycode::kExtended);
+    return Verdict::go_on;  // other function and cursor keys are ignored
+  }
+
+  // An empty field starts over with nothing visible; over its only character the cell
+  // is blanked and the field starts over too.
+  Verdict backspace() {
+    if (count_ == 0) return Verdict::restart;
+    s_.cursor_left_erase();
+    if (count_ == 1) return Verdict::restart;
+    in_.entry_text.pop_back();
+    --count_;
+    if (o_.auto_slash && count_ == 1) {
+      // Keep the slash on screen and stand on the second character's cell.
+      s_.print("/");
+      s_.cursor_left();
+      s_.cursor_left_erase();
+    }
+    return Verdict::go_on;
+  }
+
+  void start_abbreviation() {
+    const int r = s_.row(), c = s_.col();
+    s_.print(std::string(size_t(o_.abbreviation_blanks), ' '));
+    s_.move_cursor(r, c);
+    s_.at(start_row_, start_col_, o_.abbreviation);
+    in_.entry_text = std::string(o_.abbreviation);
+    count_ = static_cast<int>(o_.abbreviation.size());
+  }
+
+  void type_character(int ch) {
+    s_.print(std::string(1, char(ch)));
+    in_.entry_text.push_back(char(ch));
+    ++count_;
+    if (o_.auto_slash && count_ == 2) s_.print("/");
+    if (o_.blanks_behind_first > 0 && count_ == 1) {
+      s_.print(std::string(size_t(o_.blanks_behind_first), ' '));
+      s_.move_cursor(start_row_, start_col_ + 1);
     }
   }
-}
 
-bool Input::erase_last(int& count) {
-  // An empty field starts over with nothing visible; over its only character the cell is
-  // blanked and the field starts over too.
-  if (count == 0) return false;
-  screen_->cursor_left_erase();
-  if (count == 1) return false;
-  entry_text.pop_back();
-  --count;
-  return true;
+  Input& in_;
+  Screen& s_;
+  const CharClass cls_;
+  const LineOptions& o_;
+  const InputRules rules_;
+  const int start_row_, start_col_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+void Input::read_line(CharClass cls, const LineOptions& o) {
+  lookup_requested = false;
+  LineEntry entry(*this, cls, o);
+  for (;;) {  // start and restart
+    entry.start();
+    LineEntry::Verdict verdict;
+    do {
+      verdict = entry.take(screen_->wait_key());
+    } while (verdict == LineEntry::Verdict::go_on);
+    if (verdict == LineEntry::Verdict::done) return;
+  }
 }
 
 char Input::yes_no(char default_answer, int colour_code) {

@@ -82,8 +82,6 @@ class Input {
   Screen& screen() { return *screen_; }
 
  private:
-  // Backspace: false when the field must start over (it was empty or held one character).
-  bool erase_last(int& count);
   Screen* screen_;
 };
 
