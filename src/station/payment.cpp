@@ -134,6 +134,32 @@ class PaymentScreen {
 
   Step payment_type() {
     st_.paid_at_sale = false;
+    show_terms_field();
+    in_.read_line(CharClass::any_printable, kTermsField);
+    if (in_.last_key == keycode::kEsc || in_.last_key == keycode::kExtended) return Step::abandon;
+    const std::string entry = in_.entry_text;
+
+    // A cash customer has no account to carry COD or NET terms.
+    if (st_.customer_record < 1 && (entry == "O" || starts(entry, "NET")))
+      return Step::payment_type;
+
+    const std::string check_number = entry == "H" ? ask_check_number() : std::string();
+    const std::string word = word_of_entry(entry);
+    if (!take_payment_word(word, check_number)) return Step::payment_type;
+    word_ = word;
+
+    s_.at(9, 9, std::string(16, ' '));
+    s_.at(9, 9, st_.payment_type);
+
+    // The word itself: the invoice's own "CASH-SALE " (as its 10-character field holds
+    // it) taken by Enter is not this word.
+    if (st_.customer_record < 1 && st_.refund_warning && word_ == "CASH-SALE")
+      warn_of_refund_outside_accounts();
+    return Step::card_entry;
+  }
+
+  // The menu of payments and the terms field with the terms the sale has so far.
+  void show_terms_field() {
     s_.move_cursor(5, 1);
     s_.screen_function(2);
     if (starts(customer_.terms, "CARD")) draw_card_on_file();
@@ -143,29 +169,27 @@ class PaymentScreen {
     s_.at(9, 1, 6, "  Terms:");
     s_.at(9, 9, 7, st_.customer_record >= 1 ? st_.payment_type : std::string("CASH-SALE"));
     s_.move_cursor(9, 9);
+  }
 
-    in_.read_line(CharClass::any_printable, kTermsField);
-    if (in_.last_key == keycode::kEsc || in_.last_key == keycode::kExtended) return Step::abandon;
-    const std::string entry = in_.entry_text;
+  std::string ask_check_number() {
+    s_.at(9, 9, "CHECK  ");
+    s_.screen_function(6);
+    s_.print("Enter Check #:");
+    s_.screen_function(7);
+    in_.line(CharClass::any_printable, 15);
+    std::string number = in_.entry_text;
+    s_.at(9, 9, std::string(40, ' '));
+    return number;
+  }
 
-    // A cash customer has no account to carry COD or NET terms.
-    if (st_.customer_record < 1 && (entry == "O" || starts(entry, "NET")))
-      return Step::payment_type;
-
+  // The word the terms field's entry stands for: a letter of the menu, the typed terms,
+  // or, for Enter alone, the sale's terms so far. A card's letter also chooses the card,
+  // which is paid at the sale.
+  std::string word_of_entry(const std::string& entry) {
     std::string word = entry;
-    std::string check_number;
     if (entry == "O") word = "COD";
     if (entry == "C") word = "CASH-SALE";
-    if (entry == "H") {
-      s_.at(9, 9, "CHECK  ");
-      s_.screen_function(6);
-      s_.print("Enter Check #:");
-      s_.screen_function(7);
-      in_.line(CharClass::any_printable, 15);
-      check_number = in_.entry_text;
-      s_.at(9, 9, std::string(40, ' '));
-      word = "CHECK";
-    }
+    if (entry == "H") word = "CHECK";
     if (entry.empty()) word = st_.payment_type;
     st_.card_type.clear();
     if (entry == "M") st_.card_type = "MASTER-CARD";
@@ -176,9 +200,13 @@ class PaymentScreen {
       word = st_.card_type;
       st_.paid_at_sale = true;
     }
+    return word;
+  }
 
-    // The word rules, in their order. A card name that only comes from the invoice's own
-    // payment type is not taken: the operator presses the card's letter.
+  // The word rules, in their order: the sale's payment type and whether it is paid at
+  // the sale. False for a word no rule takes. A card name that only comes from the
+  // invoice's own payment type is not taken: the operator presses the card's letter.
+  bool take_payment_word(const std::string& word, const std::string& check_number) {
     if (starts(word, "CASH-SALE")) {
       st_.payment_type = "CASH-SALE";
       st_.paid_at_sale = true;
@@ -198,24 +226,18 @@ class PaymentScreen {
     } else if (starts(word, "NET") || starts(word, "ON-ACC") || val(word) > 0) {
       st_.payment_type = word;
     } else {
-      return Step::payment_type;
+      return false;
     }
-    word_ = word;
+    return true;
+  }
 
-    s_.at(9, 9, std::string(16, ' '));
-    s_.at(9, 9, st_.payment_type);
-
-    // The word itself: the invoice's own "CASH-SALE " (as its 10-character field holds
-    // it) taken by Enter is not this word.
-    if (st_.customer_record < 1 && st_.refund_warning && word_ == "CASH-SALE") {
-      s_.error_tone();
-      s_.at(18, 8, 7, "<<< Warning! >>>");
-      s_.screen_function(6);
-      s_.print(", This Refund will NOT show-up in your A/R file.");
-      s_.at(17, 12, "Typically, issue either Cash, Check or Credit-Card refund.");
-      s_.screen_function(7);
-    }
-    return Step::card_entry;
+  void warn_of_refund_outside_accounts() {
+    s_.error_tone();
+    s_.at(18, 8, 7, "<<< Warning! >>>");
+    s_.screen_function(6);
+    s_.print(", This Refund will NOT show-up in your A/R file.");
+    s_.at(17, 12, "Typically, issue either Cash, Check or Credit-Card refund.");
+    s_.screen_function(7);
   }
 
   Step card_entry() {
