@@ -160,10 +160,9 @@ void operator_login(StationContext& ctx) {
   }
 }
 
-PromptOutcome customer_prompt(StationContext& ctx) {
-  Screen& s = ctx.screen;
-  Input& in = ctx.input;
-  SharedState& st = ctx.state;
+namespace {
+
+void draw_customer_prompt(Screen& s) {
   s.at(11, 3, 9, blanks(49));
   s.at(11, 3, 8, "Cust-");
   s.screen_function(9);
@@ -176,34 +175,22 @@ PromptOutcome customer_prompt(StationContext& ctx) {
   s.print("lpha, or ");
   s.screen_function(9);
   s.print(Screen::enter_glyph() + " ");
+}
 
-  in.read_line(CharClass::any_printable,
-               LineOptions{.max_length = 5, .capitals = true, .command_keys = kCommandLetters});
+// Only the customers on file: a number past the last one would start a sale that writes
+// a record no report shows.
+bool customer_on_file(StationContext& ctx, int record) {
+  CustomerFileHeader header;
+  ctx.step(file_no::customer, "{CN}");
+  ctx.trap.attempt(loc::customer_number_check,
+                   [&] { header = ctx.files.customers->peek_header(); });
+  return record < header.next_record;
+}
 
-  if (in.last_key == keycode::kExtended || in.last_key == keycode::kEsc) {
-    if (!ctx.config.require_login) leave_to_main_menu(ctx);
-    st.operator_initials.clear();
-    return PromptOutcome::log_in_again;
-  }
-
-  s.at(11, 2, blanks(49));
-  st.customer_record = static_cast<int>(std::nearbyint(in.entry_value - 999));
-  if (st.customer_record > 1) {
-    // Only the customers on file: a number past the last one would start a sale that
-    // writes a record no report shows.
-    CustomerFileHeader header;
-    ctx.step(file_no::customer, "{CN}");
-    ctx.trap.attempt(loc::customer_number_check,
-                     [&] { header = ctx.files.customers->peek_header(); });
-    if (st.customer_record >= header.next_record) {
-      st.customer_record = 0;
-      login_message(ctx, " Invalid Customer Number ");
-      return PromptOutcome::show_menu;
-    }
-    go_to_order_entry(ctx);
-  }
-
-  const std::string& answer = in.entry_text;
+// Where a command letter, or Enter alone, leads; an answer that is none of them leads
+// back to the menu.
+void follow_answer(StationContext& ctx, const std::string& answer, int last_key) {
+  SharedState& st = ctx.state;
   if (answer == "N" || answer == "n") {
     st.caller_id = "TURNPIKE";
     run_invoice_credit(ctx);
@@ -215,7 +202,7 @@ PromptOutcome customer_prompt(StationContext& ctx) {
   } else if (answer.empty()) {
     st.caller_id = "CASH";
     go_to_order_entry(ctx);
-  } else if (in.last_key == 'A') {
+  } else if (last_key == 'A') {
     start_with(ctx, "ATILLMAIN", "TURNSTIL");
   } else if (answer == "O") {
     start_with(ctx, "HOLD", "TURNSTIL");
@@ -231,6 +218,34 @@ PromptOutcome customer_prompt(StationContext& ctx) {
   } else if (answer == "H") {
     start_with(ctx, "TILLMAIN", "ARCHIVE");
   }
+}
+
+}  // namespace
+
+PromptOutcome customer_prompt(StationContext& ctx) {
+  Input& in = ctx.input;
+  SharedState& st = ctx.state;
+  draw_customer_prompt(ctx.screen);
+  in.read_line(CharClass::any_printable,
+               LineOptions{.max_length = 5, .capitals = true, .command_keys = kCommandLetters});
+
+  if (in.last_key == keycode::kExtended || in.last_key == keycode::kEsc) {
+    if (!ctx.config.require_login) leave_to_main_menu(ctx);
+    st.operator_initials.clear();
+    return PromptOutcome::log_in_again;
+  }
+
+  ctx.screen.at(11, 2, blanks(49));
+  st.customer_record = static_cast<int>(std::nearbyint(in.entry_value - 999));
+  if (st.customer_record > 1) {
+    if (!customer_on_file(ctx, st.customer_record)) {
+      st.customer_record = 0;
+      login_message(ctx, " Invalid Customer Number ");
+      return PromptOutcome::show_menu;
+    }
+    go_to_order_entry(ctx);
+  }
+  follow_answer(ctx, in.entry_text, in.last_key);
   return PromptOutcome::show_menu;
 }
 
