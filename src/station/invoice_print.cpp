@@ -112,15 +112,12 @@ void print_card_data(PrintStream& out, const ProgramConfig& c, const SharedState
   out.lf(1).end();
 }
 
-// One line of the line loop; false when the line was skipped and counts no row.
-bool print_line(PrintStream& out, InvoiceJob& job, OrderLine& ln, const ProgramConfig& c,
-                const SharedState& state, InvoiceEffects& effects) {
-  InvoiceTotals& t = job.totals;
-  if (!begins(ln.description, "CORE-CHARGE")) {
-    if (begins(rtrim(ln.part_number), "DELETED")) return false;
-    if (job.new_invoice_copy_1()) effects.apply_to_inventory(job, ln);
-  }
-
+// The line's amount: quantity times price, the price alone where that is 0, turned round
+// for a returned quantity or a credit invoice (and back again for a returned quantity of
+// a station credit). A negative price of a positive quantity is printed positive; the
+// amount keeps the price as loaded once copy 1 has counted labour, sublet or freight.
+float line_amount(const InvoiceJob& job, OrderLine& ln, const SharedState& state) {
+  const InvoiceTotals& t = job.totals;
   const float q = ln.quantity;
   float e = q * ln.unit_price;
   if (ln.unit_price < 0 && q > 0) ln.unit_price = -ln.unit_price;
@@ -128,76 +125,112 @@ bool print_line(PrintStream& out, InvoiceJob& job, OrderLine& ln, const ProgramC
   if (e == 0) e = ln.unit_price;
   if (q < 0 || state.credit_invoice) e = -e;
   if (job.credit.station_credit && q < 0) e = -e;
+  return e;
+}
+
+// Copy 1 of a new invoice: the labour and sublet of a sold order, and the freight lines,
+// each of which gives back the row it does not print on.
+void count_copy_1_blocks(InvoiceJob& job, const OrderLine& ln, float e,
+                         const SharedState& state, bool sales_tax_line) {
+  InvoiceTotals& t = job.totals;
+  if (state.caller_id == "SOLD") {
+    if (ln.is_labor()) t.labor += e;
+    if (ln.is_sublet()) t.sublet += e;
+  }
+  if (ln.is_freight() && !sales_tax_line) {
+    t.freight += e;
+    job.rows -= 1;
+  }
+}
+
+// A labour or sublet line: a comment when it has neither quantity nor price, hours when
+// it has a quantity, otherwise a fixed amount, which is then the line's amount.
+void print_labor_line(PrintStream& out, const OrderLine& ln, const ProgramConfig& c,
+                      const SharedState& state, float& e) {
+  const float q = ln.quantity;
+  const float p = ln.unit_price;
+  if (q == 0 && p == 0) {
+    out.text(c.pitch_17).picture(c.comment_line_format, {txt(ln.description)}).end();
+    return;
+  }
+  if (q == 0 && p > 0) e = state.credit_invoice ? -p : p;
+  if (q != 0) {
+    out.text(c.pitch_17);
+    out.picture(c.hours_line_format,
+                {num(q), txt(ln.part_number), txt(ln.description), num(p), num(e)});
+  } else {
+    out.text(c.pitch_17).picture(c.amount_line_format, {txt(ln.description), num(p), num(p)});
+  }
+  out.end();
+}
+
+// A part's line, after the line of the number it superseded; copy 1 of a new invoice
+// records its serial number.
+void print_part_line(PrintStream& out, InvoiceJob& job, const OrderLine& ln,
+                     const ProgramConfig& c, const SharedState& state, InvoiceEffects& effects,
+                     float e) {
+  if (!ln.serial_number.empty()) {
+    if (job.new_invoice_copy_1() && first_code(ln.serial_number) > 32 && !state.credit_invoice)
+      effects.append_serial(job, ln);
+    if (first_code(ln.superseded_from) > 32) {
+      out.text(c.pitch_17).tab(44).text(ln.superseded_from).text("  Superseded to> ");
+      out.text(ln.part_number).end();
+      job.rows += 1;
+    }
+  }
+  out.text(c.pitch_17);
+  out.picture(c.invoice_line_format,
+              {num(ln.quantity), txt(ln.part_number), txt(ln.description), txt(ln.serial_number),
+               txt(ln.unit), num(ln.unit_price), num(e)});
+  out.end();
+}
+
+// Copy 1 counts every printed line into the totals.
+void add_to_totals(InvoiceTotals& t, const OrderLine& ln, float e) {
+  const float q = ln.quantity;
+  t.all_lines += e;
+  if (begins(ln.part_number, "DISCOUNT")) {
+    t.discount += ln.unit_price;  // every discount line counts, not only the last
+    return;
+  }
+  if (ln.is_stock_line()) t.taxable += e;
+  if (ln.is_labor()) t.labor_block += e;
+  if (ln.is_sublet()) t.labor_block += e;
+  if (ln.taxable_mark == 0) t.nontaxable += e;
+  t.cost += ln.unit_cost * (q == 0 ? 1.0f : q);
+}
+
+// One line of the line loop; false when the line was skipped and counts no row.
+bool print_line(PrintStream& out, InvoiceJob& job, OrderLine& ln, const ProgramConfig& c,
+                const SharedState& state, InvoiceEffects& effects) {
+  if (!begins(ln.description, "CORE-CHARGE")) {
+    if (begins(rtrim(ln.part_number), "DELETED")) return false;
+    if (job.new_invoice_copy_1()) effects.apply_to_inventory(job, ln);
+  }
+  float e = line_amount(job, ln, state);
 
   // A "SALES-TAX" line is never printed or counted. The one a credit memo loads from the
   // history's summary carries the freight mark when the invoice had shipping without a
   // freight line; as a freight line it would book the tax as freight and take back a row
   // that was never counted, pushing the totals of copy 1 off the form.
   const bool sales_tax_line = begins(ln.description, "SALES-TAX");
-  if (job.new_invoice_copy_1()) {
-    if (state.caller_id == "SOLD") {
-      if (ln.is_labor()) t.labor += e;
-      if (ln.is_sublet()) t.sublet += e;
-    }
-    if (ln.is_freight() && !sales_tax_line) {
-      t.freight += e;
-      job.rows -= 1;
-    }
-  }
-
+  if (job.new_invoice_copy_1()) count_copy_1_blocks(job, ln, e, state, sales_tax_line);
   if (sales_tax_line) return false;
 
-  const float p = ln.unit_price;
   bool totals_skipped = false;
   if (ln.is_labor() || ln.is_sublet()) {
-    if (q == 0 && p == 0) {
-      out.text(c.pitch_17).picture(c.comment_line_format, {txt(ln.description)}).end();
-    } else {
-      if (q == 0 && p > 0) e = state.credit_invoice ? -p : p;
-      if (q != 0) {
-        out.text(c.pitch_17);
-        out.picture(c.hours_line_format,
-                    {num(q), txt(ln.part_number), txt(ln.description), num(p), num(e)});
-      } else {
-        out.text(c.pitch_17).picture(c.amount_line_format, {txt(ln.description), num(p), num(p)});
-      }
-      out.end();
-    }
+    print_labor_line(out, ln, c, state, e);
   } else if (ln.is_freight() && job.order.header.shipping != 0) {
     // The shipping amount stands in the totals; the freight line only keeps its row.
     if (job.copy != 1) out.end();
     totals_skipped = true;
-  } else if (!rtrim(ln.description).empty() && !ln.is_freight() && q == 0) {
+  } else if (!rtrim(ln.description).empty() && !ln.is_freight() && ln.quantity == 0) {
     out.text(c.pitch_17).tab(50).text(ln.description).end();
   } else {
-    if (!ln.serial_number.empty()) {
-      if (job.new_invoice_copy_1() && first_code(ln.serial_number) > 32 && !state.credit_invoice)
-        effects.append_serial(job, ln);
-      if (first_code(ln.superseded_from) > 32) {
-        out.text(c.pitch_17).tab(44).text(ln.superseded_from).text("  Superseded to> ");
-        out.text(ln.part_number).end();
-        job.rows += 1;
-      }
-    }
-    out.text(c.pitch_17);
-    out.picture(c.invoice_line_format, {num(q), txt(ln.part_number), txt(ln.description),
-                                        txt(ln.serial_number), txt(ln.unit), num(p), num(e)});
-    out.end();
+    print_part_line(out, job, ln, c, state, effects, e);
   }
 
-  if (!totals_skipped && job.copy == 1) {
-    t.all_lines += e;
-    if (begins(ln.part_number, "DISCOUNT")) {
-      t.discount += p;  // every discount line counts, not only the last
-    } else {
-      if (ln.is_stock_line()) t.taxable += e;
-      if (ln.is_labor()) t.labor_block += e;
-      if (ln.is_sublet()) t.labor_block += e;
-      if (ln.taxable_mark == 0) t.nontaxable += e;
-      t.cost += ln.unit_cost * (q == 0 ? 1.0f : q);
-    }
-  }
-
+  if (!totals_skipped && job.copy == 1) add_to_totals(job.totals, ln, e);
   if (job.new_invoice_copy_1()) effects.append_history_line(job, ln);
   job.rows += 1;
   return true;
@@ -258,14 +291,15 @@ void print_page_header(PrintStream& out, const InvoiceJob& job, const ProgramCon
   print_card_data(out, c, state);
 }
 
-void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& c,
-                  const SharedState& state, InvoiceEffects& effects) {
+namespace {
+
+// The invoice messages and the blocks of the foot beside the footer texts: taxable,
+// labour, sales tax (worked out again for a counter sale when asked) and shipping.
+void print_foot_blocks(PrintStream& out, InvoiceJob& job, const ProgramConfig& c,
+                       const SharedState& state, float held) {
   InvoiceTotals& t = job.totals;
   float& tax = job.order.header.tax;
   const std::string& total_pic = c.amount_format;
-
-  const int r = 28 - job.rows;
-  if (r > 0) out.lf(r);
   out.end();
   out.text(c.pitch_12_5).tab(34).text(c.invoice_message_1).end();
   out.end();
@@ -282,20 +316,13 @@ void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig&
   out.text(c.pitch_17).text(" ").text(footer_pair(c, 3)).tab(123).text("Sales-Tax  ");
   out.picture(total_pic, {num(tax)}).end();
 
-  const float h = held_shipping(job, state);
   out.text(c.pitch_17).text(" ").text(footer_pair(c, 4)).tab(124).text("Shipping  ");
-  out.picture(total_pic, {num(-h)}).end();
+  out.picture(total_pic, {num(-held)}).end();
+}
 
-  float total = t.taxable + t.labor_block;
-  total = total + tax;
-  total = total - h;
-  total = total + t.discount;
-  t.total = total;
-
-  const float card = job.credit.card_amount;
-  if (!state.card_type.empty() && card != 0 && std::floor(t.total) != std::floor(card))
-    effects.card_total_warning(card, t.total);
-
+// The discount, when there is one, and the total where the form style puts it.
+void print_total_lines(PrintStream& out, const InvoiceTotals& t, const ProgramConfig& c) {
+  const std::string& total_pic = c.amount_format;
   if (t.discount != 0) {
     out.text(c.pitch_17).tab(124).text("Discount  ").picture(total_pic, {num(t.discount)}).end();
   } else {
@@ -307,8 +334,12 @@ void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig&
   } else if (c.invoice_form_style == 2) {
     out.text(c.pitch_17).tab(150).picture(total_pic, {num(t.total)}).end();
   }
+}
 
-  // The station line sits at the foot of the page; a top offset moves it up by half.
+// The station line at the foot of the page, with the name of copy k and the total again.
+void print_station_line(PrintStream& out, const InvoiceTotals& t, int k, const ProgramConfig& c,
+                        const SharedState& state) {
+  // A top offset moves the line up by half of it.
   double y = 3135;
   if (c.top_offset > 1) y = round_half_even(3135.0 - c.top_offset * 0.5);
   out.text(esc("*p")).text(str_single(static_cast<float>(y))).text("Y");
@@ -318,8 +349,32 @@ void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig&
   if (k >= 1 && k <= 5) out.tab(78).text(kLabels[k - 1]);
   out.tab(138).text(c.italic_on).text(c.pitch_10_5).text("THANK YOU!");
   out.text(c.pitch_17).text(footer_pair(c, 4)).tab(126).text(c.pitch_17);
-  out.picture(total_pic, {num(t.total)}).end();
+  out.picture(c.amount_format, {num(t.total)}).end();
   out.text(c.pitch_10_5).lf(3).end();
+}
+
+}  // namespace
+
+void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& c,
+                  const SharedState& state, InvoiceEffects& effects) {
+  InvoiceTotals& t = job.totals;
+  const int r = 28 - job.rows;
+  if (r > 0) out.lf(r);
+  const float h = held_shipping(job, state);
+  print_foot_blocks(out, job, c, state, h);
+
+  float total = t.taxable + t.labor_block;
+  total = total + job.order.header.tax;
+  total = total - h;
+  total = total + t.discount;
+  t.total = total;
+
+  const float card = job.credit.card_amount;
+  if (!state.card_type.empty() && card != 0 && std::floor(t.total) != std::floor(card))
+    effects.card_total_warning(card, t.total);
+
+  print_total_lines(out, t, c);
+  print_station_line(out, t, k, c, state);
 }
 
 void print_copy(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& config,
