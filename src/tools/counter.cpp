@@ -284,53 +284,51 @@ void write_order(Entry& e, float tax) {
   throw ChainTo{"TILLMAIN"};
 }
 
-void counter(standin::Context& c) {
+// Says why no order is taken (in colour `fg`) and goes back to the station at a key.
+[[noreturn]] void refuse(Entry& e, const std::string& why, int fg) {
+  standin::say(e.c.screen, 8, why, fg);
+  standin::say(e.c.screen, 20, "Press any key to go back to the station ", 14);
+  e.c.input.read_key();
+  back_to_station(e);
+}
+
+// The customer the station handed over, or a cash sale with the name for its invoice.
+void take_customer(Entry& e) {
+  standin::Context& c = e.c;
   Screen& s = c.screen;
-  standin::draw_frame(s, "ORDER ENTRY (COUNTER)");
-  Entry e{c};
-  if (c.state.caller_id == "RETRIEVE") {
-    standin::say(s, 8, "Held orders are not kept in this installation.");
-    standin::say(s, 20, "Press any key to go back to the station ", 14);
-    c.input.read_key();
-    back_to_station(e);
-  }
-  standin::show_caller(c, 5);
-  standin::show_customer(c, 7);
   e.record = c.state.customer_record > 1 ? c.state.customer_record : 0;
   if (e.record > 1) {
     CustomerFile file = CustomerFile::open(c.fs, c.data_dir, customer_file_name(""));
     // A record past the last customer is no customer: no order is taken for it.
-    if (e.record >= file.peek_header().next_record) {
-      standin::say(s, 8, "Customer " + std::to_string(e.record + 999) + " is not on file.", 12);
-      standin::say(s, 20, "Press any key to go back to the station ", 14);
-      c.input.read_key();
-      back_to_station(e);
-    }
+    if (e.record >= file.peek_header().next_record)
+      refuse(e, "Customer " + std::to_string(e.record + 999) + " is not on file.", 12);
     e.customer = file.read(e.record);
     standin::say(
         s, 8, "Price level " + rtrim(e.customer.price_level) + ", terms " + rtrim(e.customer.terms),
         7);
-  } else {
-    standin::say(s, 8, "Cash sale", 7);
-    if (!ask(e, kPromptRow, "Name for the invoice (Enter for none): ", CharClass::any_printable,
-             28))
-      back_to_station(e);
-    c.state.customer_record = 0;
-    e.cash_name = c.input.entry_text;
-    if (!e.cash_name.empty()) standin::say(s, 8, "Cash sale: " + e.cash_name, 7);
+    return;
   }
+  standin::say(s, 8, "Cash sale", 7);
+  if (!ask(e, kPromptRow, "Name for the invoice (Enter for none): ", CharClass::any_printable, 28))
+    back_to_station(e);
+  c.state.customer_record = 0;
+  e.cash_name = c.input.entry_text;
+  if (!e.cash_name.empty()) standin::say(s, 8, "Cash sale: " + e.cash_name, 7);
+}
 
+// Lines until Enter on an order that has at least one.
+void take_lines(Entry& e) {
   for (;;) {
     show_lines(e);
-    clear_prompts(s);
+    clear_prompts(e.c.screen);
     if (!ask(e, kPromptRow, "Part number (L labour, F freight, D discount, Enter: done): ",
              CharClass::any_printable, 15)) {
       back_to_station(e);
     }
-    const std::string typed = c.input.entry_text;
+    const std::string typed = e.c.input.entry_text;
     message(e, "");
     if (typed.empty()) {
-      if (!e.lines.empty()) break;
+      if (!e.lines.empty()) return;
       message(e, "The order has no lines yet (Esc leaves without a sale).");
       continue;
     }
@@ -347,21 +345,21 @@ void counter(standin::Context& c) {
     else
       add_part(e, typed);
   }
+}
 
-  clear_prompts(s);
-  if (!take_payment(e)) back_to_station(e);
-  clear_prompts(s);
+// The tax rate in per cent: 6, or 0 for a customer who buys for resale, unless typed.
+double ask_tax_rate(Entry& e) {
   const bool exempt = rtrim(e.customer.resale) == "Y";
-  double rate = exempt ? 0 : 6;
   if (!ask(e, kPromptRow,
            exempt ? "Tax rate % (resale: Enter for 0): " : "Tax rate % (Enter for 6): ",
            CharClass::figures, 6))
     back_to_station(e);
-  if (!c.input.entry_text.empty()) rate = c.input.entry_value;
-  const float tax = order_tax(e, float(rate));
-  write_order(e, tax);
+  if (!e.c.input.entry_text.empty()) return e.c.input.entry_value;
+  return exempt ? 0 : 6;
+}
 
-  SharedState& st = c.state;
+[[noreturn]] void hand_sale_to_station(Entry& e, double rate) {
+  SharedState& st = e.c.state;
   st.tax_rate = float(rate) / 100.0f;
   st.credit_invoice = false;
   st.credit_label.clear();
@@ -369,6 +367,24 @@ void counter(standin::Context& c) {
   st.entry_code = "CTR";
   st.caller_id = "SOLD";
   throw ChainTo{"TILLMAIN"};
+}
+
+void counter(standin::Context& c) {
+  Screen& s = c.screen;
+  standin::draw_frame(s, "ORDER ENTRY (COUNTER)");
+  Entry e{c};
+  if (c.state.caller_id == "RETRIEVE")
+    refuse(e, "Held orders are not kept in this installation.", 15);
+  standin::show_caller(c, 5);
+  standin::show_customer(c, 7);
+  take_customer(e);
+  take_lines(e);
+  clear_prompts(s);
+  if (!take_payment(e)) back_to_station(e);
+  clear_prompts(s);
+  const double rate = ask_tax_rate(e);
+  write_order(e, order_tax(e, float(rate)));
+  hand_sale_to_station(e, rate);
 }
 
 }  // namespace
