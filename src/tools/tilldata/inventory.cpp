@@ -429,10 +429,9 @@ std::string money(double v) {
   return buf;
 }
 
-}  // namespace
-
-std::string demo_parts_csv() {
-  const std::vector<PartFamily> families = {
+// The demo's parts: each family's sizes, priced up 8% a size from the family's price.
+std::vector<PartFamily> demo_part_families() {
+  return {
       {"HB-",
        "HEX BOLT GR5",
        "EA",
@@ -516,9 +515,14 @@ std::string demo_parts_csv() {
       {"LUG-", "WHEEL LUG NUT", "EA", 1.45, {"12M", "14M", "12S", "916", "58", "M14"}},
       {"VLV-", "BALL VALVE", "EA", 12.60, {"14", "38", "12", "34", "1"}},
   };
+}
+
+}  // namespace
+
+std::string demo_parts_csv() {
   std::string csv = "part_number,description,unit,price,price_b,price_c,price_d,cost,stock\n";
   int n = 0;
-  for (const PartFamily& f : families) {
+  for (const PartFamily& f : demo_part_families()) {
     for (size_t i = 0; i < f.sizes.size(); ++i, ++n) {
       const double a = f.base_price * (1.0 + 0.08 * double(i));
       const int stock = 5 + (n * 37) % 180;
