@@ -154,34 +154,55 @@ std::vector<std::string> file_names(const InitOptions& o) {
   return names;
 }
 
+// The customer file and its indexes: new ones (the demo's customers or none), or, where
+// the customers are there and only an index is missing, the index rebuilt from them.
+void write_customers(Tool& tool, const InitOptions& o) {
+  const std::string& dir = o.dir;
+  const auto is_wanted = [&](std::string_view name) { return wanted(tool, o, name); };
+  const DataSetFiles customer_files = roster_data_set("");
+  const std::string customer_path = path_in(dir, customer_files.customer_file);
+  if (!(o.missing && tool.fs.exists(customer_path))) {
+    const std::vector<CustomerRecord> customers =
+        o.demo ? demo_customers() : std::vector<CustomerRecord>{};
+    write_customer_files(tool, dir, customer_files,
+                         new_customer_header(o.demo ? demo_customer_heading() : "CUSTOMER LIST"),
+                         customers, is_wanted);
+    return;
+  }
+  if (!is_wanted(customer_files.alphabetic_index) && !is_wanted(customer_files.zip_index)) return;
+  CustomerFile file(tool.fs.open_records(customer_path, kCustomerRecordLength));
+  const CustomerFileHeader h = file.peek_header();
+  const int64_t last = std::min<int64_t>(h.next_record - 1, file.records().record_count());
+  std::vector<CustomerRecord> customers;
+  for (int64_t r = 2; r <= last; ++r) customers.push_back(file.read(r));
+  write_customer_files(tool, dir, customer_files, h, customers, is_wanted);
+}
+
+// The employee file: its header and the demo's staff, or no one.
+std::string employee_file(const InitOptions& o) {
+  const std::vector<DemoEmployee> staff = o.demo ? demo_employees() : std::vector<DemoEmployee>{};
+  EmployeeHeader employees;
+  employees.raw.fill(' ');
+  employees.set_employee_end(static_cast<int16_t>(staff.size() + 2));
+  std::string emp = bytes_of(employees);
+  for (const DemoEmployee& e : staff) {
+    EmployeeRecord r;
+    r.raw.fill(' ');
+    r.set_initials(e.initials);
+    r.set_employee_name(e.name);
+    r.set_employee_code(e.code);
+    emp += bytes_of(r);
+  }
+  return emp;
+}
+
 void write_data_set(Tool& tool, const InitOptions& o) {
   const std::string& dir = o.dir;
   auto write = [&](std::string_view name, const std::string& content) {
     if (wanted(tool, o, name)) tool.fs.write_file(path_in(dir, std::string(name)), content);
   };
   write(kProgramDataFileName, program_data(o, tool.clock));
-
-  const DataSetFiles customer_files = roster_data_set("");
-  const std::string customer_path = path_in(dir, customer_files.customer_file);
-  if (o.missing && tool.fs.exists(customer_path)) {
-    // The customers are there: a missing index is rebuilt from them.
-    if (wanted(tool, o, customer_files.alphabetic_index) ||
-        wanted(tool, o, customer_files.zip_index)) {
-      CustomerFile file(tool.fs.open_records(customer_path, kCustomerRecordLength));
-      const CustomerFileHeader h = file.peek_header();
-      const int64_t last = std::min<int64_t>(h.next_record - 1, file.records().record_count());
-      std::vector<CustomerRecord> customers;
-      for (int64_t r = 2; r <= last; ++r) customers.push_back(file.read(r));
-      write_customer_files(tool, dir, customer_files, h, customers,
-                           [&](std::string_view name) { return wanted(tool, o, name); });
-    }
-  } else {
-    const std::vector<CustomerRecord> customers =
-        o.demo ? demo_customers() : std::vector<CustomerRecord>{};
-    write_customer_files(tool, dir, customer_files,
-                         new_customer_header(o.demo ? demo_customer_heading() : "CUSTOMER LIST"),
-                         customers, [&](std::string_view name) { return wanted(tool, o, name); });
-  }
+  write_customers(tool, o);
 
   write(kInventoryFileName, repeated(InventoryRecord::empty_slot(), o.inventory_size));
   write(kSupersedeFileName, repeated(SupersedeRecord::empty_slot(), o.supersede_size));
@@ -200,20 +221,7 @@ void write_data_set(Tool& tool, const InitOptions& o) {
   write(kJournalFileName, bytes_of(header_with_next<JournalHeader>(JournalHeader::F::next_record)));
   write_ledger(tool, o);
 
-  const std::vector<DemoEmployee> staff = o.demo ? demo_employees() : std::vector<DemoEmployee>{};
-  EmployeeHeader employees;
-  employees.raw.fill(' ');
-  employees.set_employee_end(static_cast<int16_t>(staff.size() + 2));
-  std::string emp = bytes_of(employees);
-  for (const DemoEmployee& e : staff) {
-    EmployeeRecord r;
-    r.raw.fill(' ');
-    r.set_initials(e.initials);
-    r.set_employee_name(e.name);
-    r.set_employee_code(e.code);
-    emp += bytes_of(r);
-  }
-  write(kEmployeeFileName, emp);
+  write(kEmployeeFileName, employee_file(o));
   write(kSerialFileName, bytes_of(header_with_next<SerialHeader>(SerialHeader::F::next_record)));
   write("DEPOSIT.DAT", bytes_of(header_with_next<DepositHeader>(DepositHeader::F::next_record)));
 
