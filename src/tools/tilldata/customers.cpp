@@ -321,24 +321,18 @@ std::string customers_to_csv(const std::vector<CustomerRecord>& customers) {
   return out;
 }
 
-std::vector<CustomerRecord> customers_from_csv(
-    const std::string& csv, const std::string& source,
-    const std::function<void(int64_t done, int64_t total)>& progress) {
-  const std::vector<CsvRow> rows = parse_csv(csv, source);
-  if (rows.empty()) throw ToolError(source + ": no header row");
-  const auto& fields = customer_fields();
+namespace {
 
-  // Columns by header name.
-  const CsvRow& head = rows[0];
+// The field of each column by its header name; no field for the customer number's
+// column. An unknown or repeated name is refused.
+std::vector<const Info*> columns_of_header(const CsvRow& head, const std::string& source) {
+  const auto& fields = customer_fields();
   std::vector<const Info*> columns;
-  std::optional<size_t> number_column;
   std::map<std::string, int> seen;
-  for (size_t i = 0; i < head.cells.size(); ++i) {
-    const std::string& name = head.cells[i];
+  for (const std::string& name : head.cells) {
     if (seen[name]++)
       throw ToolError(source + ":" + std::to_string(head.line) + ": column " + name + " twice");
     if (name == kNumberColumn) {
-      number_column = i;
       columns.push_back(nullptr);
       continue;
     }
@@ -349,10 +343,48 @@ std::vector<CustomerRecord> customers_from_csv(
     }
     columns.push_back(&*it);
   }
+  return columns;
+}
+
+using Problem = std::function<void(int line, const std::string& what)>;
+
+// One row's customer, the customer number it should have checked where it is given;
+// every refused value is a problem, and its field stays blank.
+CustomerRecord customer_of_row(const CsvRow& row, const std::vector<const Info*>& columns,
+                               int expected_number, const Problem& problem) {
+  CustomerRecord c = blank_customer();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const std::string& value = row.cells[i];
+    if (!columns[i]) {
+      if (!value.empty() && value != std::to_string(expected_number)) {
+        problem(row.line, "customer_number " + value + " should be " +
+                              std::to_string(expected_number) +
+                              " (numbers run on from 1001 without gaps; deleted customers "
+                              "stay in the file)");
+      }
+      continue;
+    }
+    if (auto why = refusal(*columns[i], value)) {
+      problem(row.line, std::string(columns[i]->name) + ": " + *why);
+    } else {
+      store(c, *columns[i], value);
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+std::vector<CustomerRecord> customers_from_csv(
+    const std::string& csv, const std::string& source,
+    const std::function<void(int64_t done, int64_t total)>& progress) {
+  const std::vector<CsvRow> rows = parse_csv(csv, source);
+  if (rows.empty()) throw ToolError(source + ": no header row");
+  const std::vector<const Info*> columns = columns_of_header(rows[0], source);
 
   std::vector<CustomerRecord> customers;
   std::vector<std::string> problems;
-  auto problem = [&](int line, const std::string& what) {
+  const Problem problem = [&](int line, const std::string& what) {
     problems.push_back(source + ":" + std::to_string(line) + ": " + what);
   };
   for (size_t r = 1; r < rows.size(); ++r) {
@@ -365,25 +397,7 @@ std::vector<CustomerRecord> customers_from_csv(
       customers.push_back(blank_customer());
       continue;
     }
-    CustomerRecord c = blank_customer();
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const std::string& value = row.cells[i];
-      if (!columns[i]) {
-        if (!value.empty() && value != std::to_string(expected_number)) {
-          problem(row.line, "customer_number " + value + " should be " +
-                                std::to_string(expected_number) +
-                                " (numbers run on from 1001 without gaps; deleted customers "
-                                "stay in the file)");
-        }
-        continue;
-      }
-      if (auto why = refusal(*columns[i], value)) {
-        problem(row.line, std::string(columns[i]->name) + ": " + *why);
-      } else {
-        store(c, *columns[i], value);
-      }
-    }
-    customers.push_back(c);
+    customers.push_back(customer_of_row(row, columns, expected_number, problem));
   }
   if (customers.size() + 2 > 32767)
     problems.push_back(source + ": too many customers for the file");
