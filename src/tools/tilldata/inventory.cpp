@@ -32,69 +32,101 @@ int CsvTable::column(std::string_view name) const {
   return -1;
 }
 
-CsvTable read_csv_table(const std::string& text, const std::string& source) {
-  CsvTable table;
-  std::vector<std::string> cells;
-  std::string cell;
-  bool quoted = false, in_quotes = false, any = false;
-  int line = 1, row_line = 1;
-  auto end_cell = [&] {
-    cells.push_back(quoted ? cell : rtrim(ltrim(cell)));
-    cell.clear();
-    quoted = false;
-  };
-  auto end_row = [&] {
-    end_cell();
-    const bool empty = cells.size() == 1 && cells[0].empty() && !any;
-    if (!empty) {
-      if (table.columns.empty()) {
-        table.columns = cells;
-        table.header_line = row_line;
-      } else if (cells.size() != table.columns.size()) {
-        table.problems.push_back(source + ":" + std::to_string(row_line) + ": " +
-                                 count_of(int64_t(cells.size()), "cell") +
-                                 " where the header has " + std::to_string(table.columns.size()));
-      } else {
-        table.rows.push_back(cells);
-        table.lines.push_back(row_line);
-      }
+namespace {
+
+// Cells and rows as the text gives them: a quoted cell keeps its blanks and may hold
+// commas, doubled quotes and line ends; an empty line is no row; the first row is the
+// header, and a row of another width is a problem of the table.
+class CsvReader {
+ public:
+  explicit CsvReader(const std::string& source) : source_(source) {}
+
+  CsvTable read(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (in_quotes_)
+        i = quoted_char(text, i);
+      else
+        plain_char(text[i]);
     }
-    cells.clear();
-    any = false;
-    row_line = line;
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
+    if (in_quotes_)
+      throw ToolError(source_ + ":" + std::to_string(row_line_) + ": a quote is not closed");
+    if (!cell_.empty() || !cells_.empty() || any_) end_row();
+    if (table_.columns.empty()) throw ToolError(source_ + ": no header row");
+    return std::move(table_);
+  }
+
+ private:
+  // Returns the index of the last character taken.
+  size_t quoted_char(const std::string& text, size_t i) {
     const char c = text[i];
-    if (in_quotes) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        cell += '"';
-        ++i;
-      } else if (c == '"') {
-        in_quotes = false;
-      } else {
-        if (c == '\n') ++line;
-        cell += c;
-      }
-      continue;
+    if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+      cell_ += '"';
+      return i + 1;
     }
-    if (c == '"' && rtrim(ltrim(cell)).empty()) {
-      cell.clear();
-      in_quotes = quoted = any = true;
+    if (c == '"') {
+      in_quotes_ = false;
+    } else {
+      if (c == '\n') ++line_;
+      cell_ += c;
+    }
+    return i;
+  }
+
+  void plain_char(char c) {
+    if (c == '"' && rtrim(ltrim(cell_)).empty()) {
+      cell_.clear();
+      in_quotes_ = quoted_ = any_ = true;
     } else if (c == ',') {
       end_cell();
-      any = true;
+      any_ = true;
     } else if (c == '\n') {
-      ++line;
+      ++line_;
       end_row();
     } else if (c != '\r') {
-      cell += c;
+      cell_ += c;
     }
   }
-  if (in_quotes)
-    throw ToolError(source + ":" + std::to_string(row_line) + ": a quote is not closed");
-  if (!cell.empty() || !cells.empty() || any) end_row();
-  if (table.columns.empty()) throw ToolError(source + ": no header row");
-  return table;
+
+  void end_cell() {
+    cells_.push_back(quoted_ ? cell_ : rtrim(ltrim(cell_)));
+    cell_.clear();
+    quoted_ = false;
+  }
+
+  void end_row() {
+    end_cell();
+    const bool empty = cells_.size() == 1 && cells_[0].empty() && !any_;
+    if (!empty) {
+      if (table_.columns.empty()) {
+        table_.columns = cells_;
+        table_.header_line = row_line_;
+      } else if (cells_.size() != table_.columns.size()) {
+        table_.problems.push_back(source_ + ":" + std::to_string(row_line_) + ": " +
+                                  count_of(int64_t(cells_.size()), "cell") +
+                                  " where the header has " +
+                                  std::to_string(table_.columns.size()));
+      } else {
+        table_.rows.push_back(cells_);
+        table_.lines.push_back(row_line_);
+      }
+    }
+    cells_.clear();
+    any_ = false;
+    row_line_ = line_;
+  }
+
+  const std::string& source_;
+  CsvTable table_;
+  std::vector<std::string> cells_;
+  std::string cell_;
+  bool quoted_ = false, in_quotes_ = false, any_ = false;
+  int line_ = 1, row_line_ = 1;
+};
+
+}  // namespace
+
+CsvTable read_csv_table(const std::string& text, const std::string& source) {
+  return CsvReader(source).read(text);
 }
 
 TableSizes read_table_sizes(Tool& tool) {
@@ -261,63 +293,73 @@ void carry_out(Tool& tool, SlotTable<R>& table, const ImportPlan& plan, const st
   table.write_back();
 }
 
-ImportPlan import_parts(Tool& tool, const CsvTable& csv, const std::string& source, bool replace) {
-  const TableSizes sizes = read_table_sizes(tool);
-  SlotTable<InventoryRecord> table(tool, kInventoryFileName, sizes.inventory);
-  const int part_col = csv.column("part_number");
-  if (part_col < 0) throw ToolError(source + ": no part_number column");
-  ImportPlan plan;
-  // An unknown column makes every row doubtful: said at once, with the rows' own faults.
+// An unknown column makes every row doubtful: said at once, with the rows' own faults.
+void refuse_unknown_part_columns(const CsvTable& csv, const std::string& source) {
   std::vector<std::string> unknown;
   for (const std::string& c : csv.columns) {
     if (c != "part_number" && c != "stock" && !inventory_column(c))
       unknown.push_back(source + ":" + std::to_string(csv.header_line) + ": unknown column '" + c +
                         "'");
   }
-  if (!unknown.empty()) {
-    unknown.insert(unknown.end(), csv.problems.begin(), csv.problems.end());
-    refuse_rows(unknown);
+  if (unknown.empty()) return;
+  unknown.insert(unknown.end(), csv.problems.begin(), csv.problems.end());
+  refuse_rows(unknown);
+}
+
+// One row into the part's slot (a new part where the slot is empty); its faults go to
+// the plan's problems.
+void import_part_row(SlotTable<InventoryRecord>& table, const TableSizes& sizes,
+                     const CsvTable& csv, size_t i, int part_col, const std::string& where,
+                     std::set<int64_t>& added_here, ImportPlan& plan) {
+  const auto& row = csv.rows[i];
+  std::string why;
+  const std::optional<std::string> stored = stored_number(row[size_t(part_col)], why);
+  if (!stored) {
+    plan.problems.push_back(where + why);
+    return;
   }
+  const int64_t home = inventory_slot(part_hash(part_key(*stored)), sizes.inventory);
+  const int64_t slot =
+      place(table, home, *stored, [](const InventoryRecord& r) { return r.part_number(); });
+  if (slot == 0) {
+    plan.problems.push_back(where + "no free slot for " + ltrim(*stored) + " in " + table.path() +
+                            " (" + std::to_string(table.used()) + " of " +
+                            std::to_string(int64_t(sizes.inventory) - 1) +
+                            " slots used); give the file a larger table size");
+    return;
+  }
+  InventoryRecord& rec = table.at(slot);
+  if (rec.is_empty_slot()) {
+    rec = new_part(*stored);
+    added_here.insert(slot);
+    ++plan.added;
+  } else if (!added_here.count(slot)) {
+    plan.changed.push_back(ltrim(*stored));
+  }
+  try {
+    for (size_t c = 0; c < csv.columns.size(); ++c) set_inventory_cell(rec, csv.columns[c], row[c]);
+  } catch (const std::invalid_argument& e) {
+    plan.problems.push_back(where + e.what());
+  } catch (const BasicError& e) {
+    plan.problems.push_back(where + e.what());
+  }
+  table.mark(slot);
+}
+
+ImportPlan import_parts(Tool& tool, const CsvTable& csv, const std::string& source, bool replace) {
+  const TableSizes sizes = read_table_sizes(tool);
+  SlotTable<InventoryRecord> table(tool, kInventoryFileName, sizes.inventory);
+  const int part_col = csv.column("part_number");
+  if (part_col < 0) throw ToolError(source + ": no part_number column");
+  refuse_unknown_part_columns(csv, source);
+  ImportPlan plan;
   plan.problems = csv.problems;
   std::set<int64_t> added_here;
   Progress shown(tool, "importing " + source, int64_t(csv.rows.size()));
   for (size_t i = 0; i < csv.rows.size(); ++i) {
     shown.at(int64_t(i));
-    const auto& row = csv.rows[i];
     const std::string where = source + ":" + std::to_string(csv.lines[i]) + ": ";
-    std::string why;
-    const std::optional<std::string> stored = stored_number(row[size_t(part_col)], why);
-    if (!stored) {
-      plan.problems.push_back(where + why);
-      continue;
-    }
-    const int64_t home = inventory_slot(part_hash(part_key(*stored)), sizes.inventory);
-    const int64_t slot =
-        place(table, home, *stored, [](const InventoryRecord& r) { return r.part_number(); });
-    if (slot == 0) {
-      plan.problems.push_back(where + "no free slot for " + ltrim(*stored) + " in " + table.path() +
-                              " (" + std::to_string(table.used()) + " of " +
-                              std::to_string(int64_t(sizes.inventory) - 1) +
-                              " slots used); give the file a larger table size");
-      continue;
-    }
-    InventoryRecord& rec = table.at(slot);
-    if (rec.is_empty_slot()) {
-      rec = new_part(*stored);
-      added_here.insert(slot);
-      ++plan.added;
-    } else if (!added_here.count(slot)) {
-      plan.changed.push_back(ltrim(*stored));
-    }
-    try {
-      for (size_t c = 0; c < csv.columns.size(); ++c)
-        set_inventory_cell(rec, csv.columns[c], row[c]);
-    } catch (const std::invalid_argument& e) {
-      plan.problems.push_back(where + e.what());
-    } catch (const BasicError& e) {
-      plan.problems.push_back(where + e.what());
-    }
-    table.mark(slot);
+    import_part_row(table, sizes, csv, i, part_col, where, added_here, plan);
   }
   shown.at(int64_t(csv.rows.size()));
   carry_out(tool, table, plan, source, replace, "part");
