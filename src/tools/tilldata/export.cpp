@@ -430,62 +430,82 @@ std::string range_end(const Args& args, std::string_view option) {
   return v;
 }
 
-int run_export(Tool& tool, const Args& args) {
-  check_flags(args, {"--json"}, {"--from", "--to"});
-  const Args pos = positional(args, {"--from", "--to"});
-  if (pos.empty() || pos.size() > 2)
-    throw UsageError("export needs what to export (daily, invoices, history, aging, journal)");
-  const std::vector<Export> all = exports();
+// The export a name asks for.
+const Export& export_named(const std::vector<Export>& all, const std::string& name) {
   const auto e =
-      std::find_if(all.begin(), all.end(), [&](const Export& x) { return pos[0] == x.name; });
+      std::find_if(all.begin(), all.end(), [&](const Export& x) { return name == x.name; });
   if (e == all.end())
-    throw UsageError("nothing called '" + pos[0] +
+    throw UsageError("nothing called '" + name +
                      "' to export; say daily, invoices, history, aging or journal");
-  const std::string from = range_end(args, "--from");
-  const std::string to = range_end(args, "--to");
-  if (!from.empty() && !to.empty() && to < from)
-    throw UsageError("--to " + to + " is before --from " + from);
+  return *e;
+}
 
-  const std::string path = tool.path(e->file);
-  require_file(tool, path);
-  auto file = tool.fs.open_records(path, e->record_length);
-  const int64_t last = e->last_record(*file);
-  if (e->prepare) e->prepare(*file, last);
+// The dates a record must lie within; an end not given is open.
+struct DateRange {
+  std::string from, to;
+  bool takes(const std::string& date) const {
+    // A record without a date is outside every range given.
+    if ((!from.empty() || !to.empty()) && date.empty()) return false;
+    if (!from.empty() && date < from) return false;
+    if (!to.empty() && date > to) return false;
+    return true;
+  }
+};
 
-  std::ostringstream text;
-  Writer writer(text, *e, has_flag(args, "--json"));
+// Every row of the file within the range, to the writer; the number of rows written.
+int64_t write_rows(Tool& tool, const Export& e, RecordFile& file, int64_t last,
+                   const DateRange& range, Writer& writer) {
   std::optional<Progress> progress;
-  progress.emplace(tool, "exporting " + std::string(e->file), std::max<int64_t>(last - 1, 0));
+  progress.emplace(tool, "exporting " + std::string(e.file), std::max<int64_t>(last - 1, 0));
   // Read in batches: a history of a million records is read in a thousand calls.
   constexpr int64_t kBatch = 1024;
-  const size_t len = size_t(e->record_length);
+  const size_t len = size_t(e.record_length);
   std::vector<uint8_t> buf(size_t(kBatch) * len);
   int64_t rows = 0;
   for (int64_t first = 2; first <= last; first += kBatch) {
     const int64_t count = std::min(kBatch, last - first + 1);
-    file->read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * len));
+    file.read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * len));
     for (int64_t i = 0; i < count; ++i) {
       std::string date;
       const std::optional<Row> row =
-          e->row(ConstBytes(buf.data() + size_t(i) * len, len), first + i, date);
-      if (!row) continue;
-      // A record without a date is outside every range given.
-      if ((!from.empty() || !to.empty()) && date.empty()) continue;
-      if (!from.empty() && date < from) continue;
-      if (!to.empty() && date > to) continue;
+          e.row(ConstBytes(buf.data() + size_t(i) * len, len), first + i, date);
+      if (!row || !range.takes(date)) continue;
       writer.row(*row);
       ++rows;
     }
     progress->at(first + count - 2);
   }
   progress.reset();  // its line ended before anything else is said
+  return rows;
+}
+
+int run_export(Tool& tool, const Args& args) {
+  check_flags(args, {"--json"}, {"--from", "--to"});
+  const Args pos = positional(args, {"--from", "--to"});
+  if (pos.empty() || pos.size() > 2)
+    throw UsageError("export needs what to export (daily, invoices, history, aging, journal)");
+  const std::vector<Export> all = exports();
+  const Export& e = export_named(all, pos[0]);
+  const DateRange range{range_end(args, "--from"), range_end(args, "--to")};
+  if (!range.from.empty() && !range.to.empty() && range.to < range.from)
+    throw UsageError("--to " + range.to + " is before --from " + range.from);
+
+  const std::string path = tool.path(e.file);
+  require_file(tool, path);
+  auto file = tool.fs.open_records(path, e.record_length);
+  const int64_t last = e.last_record(*file);
+  if (e.prepare) e.prepare(*file, last);
+
+  std::ostringstream text;
+  Writer writer(text, e, has_flag(args, "--json"));
+  const int64_t rows = write_rows(tool, e, *file, last, range, writer);
   writer.end();
 
   if (pos.size() == 2 && pos[1] != "-") {
     std::ofstream out(pos[1], std::ios::binary | std::ios::trunc);
     out << text.str();
     if (!out) throw ToolError("cannot write " + pos[1]);
-    tool.err << "exported " << count_of(rows, "row") << " of " << e->file << " to " << pos[1]
+    tool.err << "exported " << count_of(rows, "row") << " of " << e.file << " to " << pos[1]
              << "\n";
   } else {
     tool.out << text.str();
