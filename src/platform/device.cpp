@@ -70,13 +70,8 @@ struct SerialSettings {
                    name + ": line settings: " + why);
 }
 
-SerialSettings parse_serial_settings(const std::string& name, const std::string& text) {
-  static const struct {
-    int baud;
-    speed_t speed;
-  } kSpeeds[] = {{75, B75},       {110, B110},     {150, B150},     {300, B300},      {600, B600},
-                 {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},    {9600, B9600},
-                 {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
+// The comma-separated fields of the settings, blanks trimmed, in capitals.
+std::vector<std::string> settings_fields(const std::string& text) {
   std::vector<std::string> fields;
   size_t start = 0;
   for (;;) {
@@ -85,50 +80,66 @@ SerialSettings parse_serial_settings(const std::string& name, const std::string&
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  auto number = [&](const std::string& f) {
-    if (f.empty() || f.size() > 6 || f.find_first_not_of("0123456789") != std::string::npos)
-      bad_settings(name, "\"" + f + "\" is not a number");
-    return std::stoi(f);
-  };
-  SerialSettings s;
-  if (fields.size() > 0 && !fields[0].empty()) {
-    int baud = number(fields[0]);
-    for (const auto& k : kSpeeds)
-      if (k.baud == baud) s.speed = k.speed;
-    if (!s.speed) bad_settings(name, "unsupported speed " + fields[0]);
+  return fields;
+}
+
+int settings_number(const std::string& name, const std::string& f) {
+  if (f.empty() || f.size() > 6 || f.find_first_not_of("0123456789") != std::string::npos)
+    bad_settings(name, "\"" + f + "\" is not a number");
+  return std::stoi(f);
+}
+
+speed_t line_speed(const std::string& name, const std::string& f) {
+  static const struct {
+    int baud;
+    speed_t speed;
+  } kSpeeds[] = {{75, B75},       {110, B110},     {150, B150},     {300, B300},      {600, B600},
+                 {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},    {9600, B9600},
+                 {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
+  const int baud = settings_number(name, f);
+  for (const auto& k : kSpeeds)
+    if (k.baud == baud) return k.speed;
+  bad_settings(name, "unsupported speed " + f);
+}
+
+// One option after the stop bits.
+void take_line_option(const std::string& name, const std::string& f, SerialSettings& s) {
+  if (f == "RS") {
+    s.rts_off = true;
+  } else if (f == "LF" || f == "ASC" || f == "BIN" || f == "PE") {
+    // "LF" asks for a line feed after each carriage return. Our print streams
+    // already end every line with CR LF, on every device, so the bytes are sent
+    // as they are: adding another line feed would double-space every label.
+  } else {
+    // Handshake time-outs and buffer sizes (CS1000, DS0, RB512 ...) have no
+    // meaning for a line without flow control; accept and ignore them.
+    static const char* kTimed[] = {"CS", "DS", "CD", "OP", "RB", "TB"};
+    bool known = false;
+    for (const char* t : kTimed)
+      if (f.starts_with(t) && f.find_first_not_of("0123456789", 2) == std::string::npos)
+        known = true;
+    if (!known) bad_settings(name, "option \"" + f + "\"");
   }
+}
+
+SerialSettings parse_serial_settings(const std::string& name, const std::string& text) {
+  const std::vector<std::string> fields = settings_fields(text);
+  SerialSettings s;
+  if (fields.size() > 0 && !fields[0].empty()) s.speed = line_speed(name, fields[0]);
   if (fields.size() > 1 && !fields[1].empty()) {
     if (fields[1].size() != 1 || std::string_view("NEOMS").find(fields[1][0]) == std::string::npos)
       bad_settings(name, "parity \"" + fields[1] + "\"");
     s.parity = fields[1][0];
   }
   if (fields.size() > 2 && !fields[2].empty()) {
-    s.data_bits = number(fields[2]);
+    s.data_bits = settings_number(name, fields[2]);
     if (*s.data_bits < 5 || *s.data_bits > 8) bad_settings(name, "data bits " + fields[2]);
   }
   if (fields.size() > 3 && !fields[3].empty()) {
-    s.stop_bits = number(fields[3]);
+    s.stop_bits = settings_number(name, fields[3]);
     if (*s.stop_bits < 1 || *s.stop_bits > 2) bad_settings(name, "stop bits " + fields[3]);
   }
-  for (size_t i = 4; i < fields.size(); ++i) {
-    const std::string& f = fields[i];
-    if (f == "RS") {
-      s.rts_off = true;
-    } else if (f == "LF" || f == "ASC" || f == "BIN" || f == "PE") {
-      // "LF" asks for a line feed after each carriage return. Our print streams
-      // already end every line with CR LF, on every device, so the bytes are sent
-      // as they are: adding another line feed would double-space every label.
-    } else {
-      // Handshake time-outs and buffer sizes (CS1000, DS0, RB512 ...) have no
-      // meaning for a line without flow control; accept and ignore them.
-      static const char* kTimed[] = {"CS", "DS", "CD", "OP", "RB", "TB"};
-      bool known = false;
-      for (const char* t : kTimed)
-        if (f.starts_with(t) && f.find_first_not_of("0123456789", 2) == std::string::npos)
-          known = true;
-      if (!known) bad_settings(name, "option \"" + f + "\"");
-    }
-  }
+  for (size_t i = 4; i < fields.size(); ++i) take_line_option(name, fields[i], s);
   return s;
 }
 
