@@ -1,8 +1,6 @@
 // The report program's context: its seams, its channels and the closing of its files.
 #include "reports/roster_context.h"
 
-#include "reports/leaving.h"
-
 namespace till::reports {
 
 RosterContext::RosterContext(Console& console, FileSystem& file_system, Clock& the_clock,
@@ -18,9 +16,7 @@ RosterContext::RosterContext(Console& console, FileSystem& file_system, Clock& t
       data_dir(std::move(data_directory)),
       state_path(std::move(shared_state_path)),
       printer(printer_seams()),
-      label_device(printer_seams()) {
-  trap.set_leave_routine([this](LeaveWay way) { leave_after_trap(*this, way); });
-}
+      label_device(printer_seams()) {}
 
 std::string RosterContext::data_path(std::string_view name) const {
   return path_in(data_dir, std::string(name));

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "reports/charts.h"
+#include "reports/leaving.h"
 #include "reports/locations.h"
 #include "reports/menu.h"
 
@@ -31,8 +32,10 @@ void open_customer_file(RosterContext& ctx) {
 
 void run_roster(RosterContext& ctx) {
   Screen& s = ctx.screen;
-  // The error trap was installed with the context; the printer channel has no line
-  // length of its own, so 135-character lines and control sequences go out unbroken.
+  // The trap's way out is the report program's own, set before any step can fail.
+  ctx.trap.set_leave_routine([&ctx](LeaveWay way) { leave_after_trap(ctx, way); });
+  // The printer channel has no line length of its own, so 135-character lines and
+  // control sequences go out unbroken.
   ctx.printer.set_port("LPT1:");
   s.move_cursor(1, 1);
   s.show_cursor(true);
