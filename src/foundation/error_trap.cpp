@@ -127,6 +127,7 @@ int ErrorTrap::try_step(const std::function<void()>& step) {
 }
 
 bool ErrorTrap::is_leave_key(const Key& k) const {
+  if (leave_holds_ > 0) return false;
   return !k.extended && k.code == (kind_ == ProgramKind::Station ? kCtrlZ : kEsc);
 }
 

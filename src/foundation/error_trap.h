@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/input.h"
 #include "foundation/program.h"
@@ -82,6 +83,33 @@ class ErrorTrap {
   // Must not return: it throws ChainTo. Without one the trap throws ChainTo{"MAINHUB"}.
   using LeaveRoutine = std::function<void(LeaveWay)>;
 
+  // While a hold is out, the leave key at a retry line (Ctrl+Z, Esc) is a key like any
+  // other: the step is tried again. A flow that must not be given up half-way (a card
+  // already charged for a sale that is not yet on disk) waits for the file or the
+  // printer instead; the error screen still leaves. Movable; an empty hold holds nothing.
+  class LeaveHold {
+   public:
+    LeaveHold() = default;
+    explicit LeaveHold(ErrorTrap& trap) : trap_(&trap) { ++trap.leave_holds_; }
+    LeaveHold(LeaveHold&& o) noexcept : trap_(std::exchange(o.trap_, nullptr)) {}
+    LeaveHold& operator=(LeaveHold&& o) noexcept {
+      if (this != &o) {
+        release();
+        trap_ = std::exchange(o.trap_, nullptr);
+      }
+      return *this;
+    }
+    ~LeaveHold() { release(); }
+    bool held() const { return trap_ != nullptr; }
+    void release() noexcept {
+      if (trap_) --trap_->leave_holds_;
+      trap_ = nullptr;
+    }
+
+   private:
+    ErrorTrap* trap_ = nullptr;
+  };
+
   ErrorTrap(ProgramKind kind, Screen& screen, Input& input, SharedState& state);
 
   void set_leave_routine(LeaveRoutine leave) { leave_ = std::move(leave); }
@@ -153,6 +181,7 @@ class ErrorTrap {
   std::string label_;
   std::string note_;     // the note of the last failing step
   int about_file_ = 0;   // the file it named as its own (0: the recorded one)
+  int leave_holds_ = 0;  // LeaveHold values out
   int saved_row_ = 1, saved_col_ = 1;
 };
 

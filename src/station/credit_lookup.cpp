@@ -438,7 +438,7 @@ void run_invoice_credit(StationContext& ctx) {
       return still_creditable(ctx, credit->invoice, sales_hold, held_customer());
     };
     tender.release_hold = [&] { sales_hold.release(); };
-    const PaymentResult paid = run_payment_screen(ctx, session, credit->customer, tender);
+    PaymentResult paid = run_payment_screen(ctx, session, credit->customer, tender);
     if (paid.exit == PaymentExit::abandon) restart_station(ctx);
 
     // After an approved card the hold is this station's already, and the look finds the
@@ -454,6 +454,7 @@ void run_invoice_credit(StationContext& ctx) {
     InvoiceJob job = credit_memo_job(*credit, paid.credit_amount);
     job.sales_hold = std::move(sales_hold);
     job.card_charged = paid.card_charged;
+    job.leave_hold = std::move(paid.leave_hold);
     print_invoice(ctx, job);
     while (reprint_prompt(ctx, job)) {
       ctx.state.refund_warning = false;

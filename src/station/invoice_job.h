@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/customer.h"
+#include "foundation/error_trap.h"
 #include "foundation/shared_state.h"
 #include "platform/record_file.h"
 #include "records/layout.h"
@@ -66,6 +67,9 @@ struct InvoiceJob {
   // the card client approved. Such a sale is never dropped: its plan is made durable
   // before the print job goes out, and a printer given up with Ctrl+Z still posts it.
   bool card_charged = false;
+  // Held from the moment the card is known charged until the plan is on disk: Ctrl+Z at
+  // a retry line in between (a record in use) tries again instead of leaving the sale.
+  ErrorTrap::LeaveHold leave_hold;
 
   // The two long locks of a sale, each with one owner, the job: the customer record
   // (above 1) from loading the order or the credited invoice until posting writes it,

@@ -553,6 +553,7 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   plan_posting(ctx, sale, job);
   SaleCommit commit(ctx, sale, job.token, job.invoice_number);
   if (job.card_charged) commit.make_durable();
+  job.leave_hold.release();
   effects.show_card_warnings();
   try {
     send_to_printer(ctx, printout.data, job_name(job, ctx.state));

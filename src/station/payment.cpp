@@ -78,7 +78,8 @@ class PaymentScreen {
         case Step::authorization: step = authorization(); break;
         case Step::confirmation: step = confirmation(); break;
         case Step::cancel_question: step = cancel_question(); break;
-        case Step::print: return {PaymentExit::print, credit_amount_, card_charged_};
+        case Step::print:
+          return {PaymentExit::print, credit_amount_, card_charged_, std::move(card_hold_)};
         case Step::abandon: return {PaymentExit::abandon, credit_amount_};
         case Step::already_credited: return {PaymentExit::already_credited, credit_amount_};
       }
@@ -378,10 +379,12 @@ class PaymentScreen {
     }
     // Let other stations go on before the decline waits for its key. An approval is the
     // refund made: from here on the credit memo must reach the files.
-    if (reply_approves(st_.authorization_reply))
+    if (reply_approves(st_.authorization_reply)) {
       card_charged_ = true;
-    else
+      card_hold_ = ErrorTrap::LeaveHold(ctx_.trap);
+    } else {
       release_hold();
+    }
     return judge_card_reply(site) == CardOutcome::approved ? Step::print : Step::payment_type;
   }
 
@@ -436,6 +439,7 @@ class PaymentScreen {
   std::string word_;  // the accepted payment word of this pass
   float credit_amount_ = 0;
   bool card_charged_ = false;
+  ErrorTrap::LeaveHold card_hold_;
 };
 
 }  // namespace

@@ -33,8 +33,10 @@ struct PaymentResult {
   // The credit rounded to cents: minus the credited invoice's total, so crediting an
   // ordinary sale gives a negative amount. Printing compares the card total with it.
   float credit_amount = 0;
-  // The card client ran for this credit memo and approved: the money has moved.
+  // The card client ran for this credit memo and approved: the money has moved, and
+  // from then on the operator cannot leave the memo at a retry line (error_trap.h).
   bool card_charged = false;
+  ErrorTrap::LeaveHold leave_hold;
 };
 
 // The credited invoice as the screen needs it.

@@ -50,6 +50,12 @@ void resume_posted_sale(StationContext& ctx, InvoiceJob& job) {
 }  // namespace
 
 void run_sold_order(StationContext& ctx) {
+  // What the hand-over carries of a card: a card type says a card paid, and order entry
+  // charges it before the order is handed over. Such an order is not left at a retry
+  // line until its sale is on disk.
+  const bool card_charged = !ctx.state.card_type.empty();
+  ErrorTrap::LeaveHold hold;
+  if (card_charged) hold = ErrorTrap::LeaveHold(ctx.trap);
   LoadedOrder loaded = load_station_order(ctx);
   if (loaded.order.lines.empty()) refuse_empty_order(ctx);
   InvoiceJob job;
@@ -57,13 +63,14 @@ void run_sold_order(StationContext& ctx) {
   job.customer = std::move(loaded.customer);
   job.customer_lock = std::move(loaded.customer_lock);
   job.token = sale_token(ctx, job.order);
-  // What the hand-over carries of a card: a card type says a card paid, and order entry
-  // charges it before the order is handed over.
-  job.card_charged = !ctx.state.card_type.empty();
-  if (job.token != 0 && job.token == ctx.startup.last_sale_token)
+  job.card_charged = card_charged;
+  job.leave_hold = std::move(hold);
+  if (job.token != 0 && job.token == ctx.startup.last_sale_token) {
+    job.leave_hold.release();  // on file already
     resume_posted_sale(ctx, job);
-  else
+  } else {
     print_invoice(ctx, job);
+  }
   while (reprint_prompt(ctx, job)) {
     ctx.state.refund_warning = false;
     reset_for_reprint(job);

@@ -3,7 +3,12 @@
 // history, is tendered, printed as a credit invoice and posted.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "flow/credit_flow.h"
+#include "flow/posting_fixture.h"
 
 namespace till::credit_flow {
 namespace {
@@ -209,6 +214,55 @@ TEST(CreditMemoFlow, ARefundPaidToTheCardIsNeverLostWithItsPrintout) {
     }
     EXPECT_EQ(data.today().invoice_count(), c.on_file ? 2 : 1);
   }
+}
+
+// A record in use after the card client has paid the credit back (the part of the memo's
+// line, held by another station): Ctrl+Z at its retry line tries again like any key,
+// since leaving would drop a memo whose money has moved, and the memo is posted once the
+// part is free.
+TEST(CreditMemoFlow, ARefundPaidToTheCardIsNotLeftAtARetryLine) {
+  posting_flow::PostingData data;
+  data.part("BOLT", 10);
+  data.pgm(8, 107, "Y");  // card authorization on
+  data.order({{"BOLT", 2, 5, 3, true}}, 0.6f);
+  SharedState sale = posting_flow::PostingData::sold(0, "VISA-CARD", true);
+  sale.card_type = "VISA-CARD";
+  sale.card_number = "4111111111111111";
+  sale.card_expiry = "0125";
+  ASSERT_EQ(data.sell(sale, "{Esc}").next_program, "TILLMAIN");
+
+  auto inventory = data.records("#INV.DAT", 384);
+  const std::string bolt = data.part_record("BOLT").part_number();
+  int64_t slot = 0;
+  for (int64_t s = 1; s < 101 && !slot; ++s)
+    if (read_record<InventoryRecord>(*inventory, s).part_number() == bolt) slot = s;
+  ASSERT_NE(slot, 0);
+  std::optional<RecordLock> held(std::in_place, *inventory, slot);
+
+  SharedState memo;
+  memo.station_id = "1";
+  memo.caller_id = "TURNPIKE";
+  memo.return_program = "WICKET";
+  data.state(memo);
+  const pid_t pid =
+      data.start("tillmain", "1{Enter}Y" "V4111 1111 1111 1111{Enter}0125{Enter}" "{Enter}" "{Ctrl+Z}");
+  // The part is let go once the station has stood at its retry line a moment.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (slurp(data.dir / "screen.txt").find("File is in Use") == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  held.reset();
+  const RunResult r = data.finish(pid);
+
+  EXPECT_EQ(r.status, 3) << "stands at the reprint prompt: " << r.next_program << r.err;
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) {
+    return d.shows(25, 12, "{LLL} (INVENTORY)  File is in Use");
+  }));
+  EXPECT_EQ(data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 3);
+  const HistoryRecord credited = data.rec<HistoryRecord>("HISTORY.DAT", 3);
+  EXPECT_EQ(credited.credited_flag(), "Y");
+  EXPECT_EQ(data.part_record("BOLT").stock_count_a(), 10) << "the memo put the bolts back";
 }
 
 TEST(CreditMemoFlow, DeclinedCardGoesBackToThePaymentType) {

@@ -272,21 +272,25 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
 // card paid for it: that money has moved, so its plan is on disk before the printer is
 // tried, Ctrl+Z posts it all the same and the line says it must be reprinted, and the
 // hand-over is used up so that a restart does not post it again.
+// A sale paid by card or not, the keys pressed, and where it ends.
+struct KeysCase {
+  bool card;
+  const char* keys;
+  bool posted;
+  std::string next;
+  std::string trace() const { return std::string(card ? "by card, " : "on account, ") + keys; }
+};
+
 TEST(StationFaults, APrinterNotReady) {
   const FakePrinters::Outcome off_line{err::kDeviceFault, "off line"};
-  const struct {
-    bool card;
-    const char* keys;
-    bool posted;
-    const char* next;
-  } cases[] = {
+  const KeysCase cases[] = {
       {false, "{Ctrl+Z}", false, "MAINHUB"},
       {true, "{Ctrl+Z}x", true, "MAINHUB"},
       {false, "x{Esc}", true, "TILLMAIN"},
       {true, "x{Esc}", true, "TILLMAIN"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.card ? "by card, " : "on account, ") + c.keys);
+    SCOPED_TRACE(c.trace());
     Sale sale(c.card);
     std::optional<bool> pending_at_printer;
     sale.at_printer = [&] {
@@ -297,26 +301,31 @@ TEST(StationFaults, APrinterNotReady) {
     EXPECT_TRUE(r.showed(25, 11, "Device Error 25  Printer is Not Ready"));
     EXPECT_EQ(pending_at_printer, std::optional<bool>(c.card));
     EXPECT_EQ(r.started, std::vector<std::string>{c.next});
-    EXPECT_EQ(r.invoices_printed, std::string(c.next) == "TILLMAIN" ? 1 : 0);
+    EXPECT_EQ(r.invoices_printed, c.next == "TILLMAIN" ? 1 : 0);
     EXPECT_TRUE(r.all_free);
     EXPECT_TRUE(c.posted ? sale.posted() : sale.untouched());
     EXPECT_FALSE(sale.pending());
     const bool told = r.showed(25, 11, "Invoice 1 Is Posted But Not Printed  Reprint It, Press any key ");
-    EXPECT_EQ(told, c.card && std::string(c.next) == "MAINHUB");
+    EXPECT_EQ(told, c.card && c.next == "MAINHUB");
     if (c.posted) {
-      EXPECT_EQ(decode_shared_state(slurp(sale.data.dir / "STATE.TXT")).caller_id,
-                "NONE");
+      EXPECT_EQ(decode_shared_state(slurp(sale.data.dir / "STATE.TXT")).caller_id, "NONE");
     }
   }
 }
 
 // Another station holds the sale's part and lets go while the retry line shows: a key
 // then tries again and the sale goes on; Ctrl+Z leaves for the main menu with nothing of
-// the sale written.
+// the sale written. Not for a sale a card has paid: its money has moved, so Ctrl+Z tries
+// again like any key, and the sale goes on once the part is free.
 TEST(StationFaults, APartInUseAtTheRetryLine) {
-  for (const bool leave : {false, true}) {
-    SCOPED_TRACE(leave ? "Ctrl+Z" : "a key, the part released meanwhile");
-    Sale sale;
+  const KeysCase cases[] = {
+      {false, "x{Esc}", true, "TILLMAIN"},
+      {false, "{Ctrl+Z}", false, "MAINHUB"},
+      {true, "{Ctrl+Z}{Esc}", true, "TILLMAIN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trace());
+    Sale sale(c.card);
     const InventoryRecord part = sale.data.part_record("BOLT");
     auto other = sale.data.records("#INV.DAT", 384);
     int64_t slot = 0;
@@ -324,13 +333,14 @@ TEST(StationFaults, APartInUseAtTheRetryLine) {
       if (read_record<InventoryRecord>(*other, s).part_number() == part.part_number()) slot = s;
     ASSERT_NE(slot, 0);
     std::optional<RecordLock> held(std::in_place, *other, slot);
-    const Outcome r = sale.run(leave ? "{Ctrl+Z}" : "x{Esc}", {}, {}, [&](WatchedConsole& console) {
+    const Outcome r = sale.run(c.keys, {}, {}, [&](WatchedConsole& console) {
       console.at_timed_wait = [&] { held.reset(); };
     });
+    EXPECT_FALSE(r.keys_ran_out);
     EXPECT_TRUE(r.showed(25, 12, "{LLL} (INVENTORY)  File is in Use"));
-    EXPECT_EQ(r.started, std::vector<std::string>{leave ? "MAINHUB" : "TILLMAIN"});
+    EXPECT_EQ(r.started, std::vector<std::string>{c.next});
     EXPECT_TRUE(r.all_free);
-    EXPECT_TRUE(leave ? sale.untouched() : sale.posted());
+    EXPECT_TRUE(c.posted ? sale.posted() : sale.untouched());
   }
 }
 

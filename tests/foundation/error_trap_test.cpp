@@ -209,6 +209,26 @@ TEST_F(TrapTest, CtrlZAtTheInUseLineLeavesToTheMainMenu) {
   EXPECT_EQ(left_by(75), LeaveWay::main_menu);
 }
 
+// While a hold is out (moved from value to value as a flow hands it on), Ctrl+Z at a
+// retry line retries like any key; once the last holder lets go it leaves again.
+TEST_F(TrapTest, CtrlZRetriesWhileLeavingIsHeld) {
+  ErrorTrap::LeaveHold first(trap);
+  ErrorTrap::LeaveHold second = std::move(first);
+  for (int code : {75, 25}) {
+    console.key(26);
+    FailingStep step{code, 1};
+    EXPECT_TRUE(trap.attempt(1, std::ref(step))) << code;
+    EXPECT_EQ(step.runs, 2) << code;
+  }
+  first.release();  // already handed on: changes nothing
+  console.key(26);
+  FailingStep step{75, 1};
+  EXPECT_TRUE(trap.attempt(1, std::ref(step)));
+  second.release();
+  console.key(26);
+  EXPECT_EQ(left_by(75), LeaveWay::main_menu);
+}
+
 TEST_F(TrapTest, DeviceLineRetriesOrLeavesWithNothingPending) {
   console.type("x");
   FailingStep step{27, 1};
