@@ -49,13 +49,15 @@ void resume_posted_sale(StationContext& ctx, InvoiceJob& job) {
 
 }  // namespace
 
+bool sold_by_card(const SharedState& state) {
+  return state.caller_id == "SOLD" && !state.card_type.empty();
+}
+
 void run_sold_order(StationContext& ctx) {
-  // What the hand-over carries of a card: a card type says a card paid, and order entry
-  // charges it before the order is handed over. Such an order is not left at a retry
-  // line until its sale is on disk.
-  const bool card_charged = !ctx.state.card_type.empty();
-  ErrorTrap::LeaveHold hold;
-  if (card_charged) hold = ErrorTrap::LeaveHold(ctx.trap);
+  // Not left at a retry line until its sale is on disk: held since the start-up began.
+  const bool card_charged = sold_by_card(ctx.state);
+  ErrorTrap::LeaveHold hold = std::move(ctx.startup.card_hold);
+  if (card_charged && !hold.held()) hold = ErrorTrap::LeaveHold(ctx.trap);
   LoadedOrder loaded = load_station_order(ctx);
   if (loaded.order.lines.empty()) refuse_empty_order(ctx);
   InvoiceJob job;

@@ -158,6 +158,7 @@ void run_station(StationContext& ctx) {
   s.show_cursor(true);
   s.set_cursor_shape(7);
   ctx.startup.handed_over_state = hand_over_text(ctx.state);
+  if (sold_by_card(ctx.state)) ctx.startup.card_hold = ErrorTrap::LeaveHold(ctx.trap);
   ctx.names = load_name_tables();
   {
     // A sale a station left pending when it stopped is completed before anything of the

@@ -102,6 +102,9 @@ struct StartupRecords {
   // What the station's redo file says of its last sale on file (0: none).
   uint64_t last_sale_token = 0;
   int last_sale_invoice = 0;
+  // A sold order paid by card is not left at a retry line from the first step of the
+  // start-up until its sale is on disk; the branch hands this on to the sale.
+  ErrorTrap::LeaveHold card_hold;
 };
 
 struct StationContext {

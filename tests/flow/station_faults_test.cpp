@@ -313,34 +313,41 @@ TEST(StationFaults, APrinterNotReady) {
   }
 }
 
-// Another station holds the sale's part and lets go while the retry line shows: a key
-// then tries again and the sale goes on; Ctrl+Z leaves for the main menu with nothing of
-// the sale written. Not for a sale a card has paid: its money has moved, so Ctrl+Z tries
-// again like any key, and the sale goes on once the part is free.
-TEST(StationFaults, APartInUseAtTheRetryLine) {
+// Another station holds a record the sale needs (the sale's part, or daily sales record 1
+// as the station starts) and lets go while the retry line shows: a key then tries again
+// and the sale goes on; Ctrl+Z leaves for the main menu with nothing of the sale written.
+// Not for a sale a card has paid: its money has moved, so Ctrl+Z tries again like any
+// key, and the sale goes on once the record is free.
+TEST(StationFaults, ARecordInUseAtTheRetryLine) {
   const KeysCase cases[] = {
       {false, "x{Esc}", true, "TILLMAIN"},
       {false, "{Ctrl+Z}", false, "MAINHUB"},
       {true, "{Ctrl+Z}{Esc}", true, "TILLMAIN"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.trace());
-    Sale sale(c.card);
-    const InventoryRecord part = sale.data.part_record("BOLT");
-    auto other = sale.data.records("#INV.DAT", 384);
-    int64_t slot = 0;
-    for (int64_t s = 1; s < 101 && !slot; ++s)
-      if (read_record<InventoryRecord>(*other, s).part_number() == part.part_number()) slot = s;
-    ASSERT_NE(slot, 0);
-    std::optional<RecordLock> held(std::in_place, *other, slot);
-    const Outcome r = sale.run(c.keys, {}, {}, [&](WatchedConsole& console) {
-      console.at_timed_wait = [&] { held.reset(); };
-    });
-    EXPECT_FALSE(r.keys_ran_out);
-    EXPECT_TRUE(r.showed(25, 12, "{LLL} (INVENTORY)  File is in Use"));
-    EXPECT_EQ(r.started, std::vector<std::string>{c.next});
-    EXPECT_TRUE(r.all_free);
-    EXPECT_TRUE(c.posted ? sale.posted() : sale.untouched());
+  for (const bool part_held : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(part_held ? "the part, " : "daily sales record 1, ") + c.trace());
+      Sale sale(c.card);
+      auto other = sale.data.records(part_held ? "#INV.DAT" : "SALES.DAT", part_held ? 384 : 128);
+      int64_t record = 1;
+      if (part_held) {
+        const InventoryRecord part = sale.data.part_record("BOLT");
+        record = 0;
+        for (int64_t s = 1; s < 101 && !record; ++s)
+          if (read_record<InventoryRecord>(*other, s).part_number() == part.part_number()) record = s;
+        ASSERT_NE(record, 0);
+      }
+      std::optional<RecordLock> held(std::in_place, *other, record);
+      const Outcome r = sale.run(c.keys, {}, {}, [&](WatchedConsole& console) {
+        console.at_timed_wait = [&] { held.reset(); };
+      });
+      EXPECT_FALSE(r.keys_ran_out);
+      EXPECT_TRUE(r.showed(25, 12, part_held ? "{LLL} (INVENTORY)  File is in Use"
+                                             : "{DD} (SALES)  File is in Use"));
+      EXPECT_EQ(r.started, std::vector<std::string>{c.next});
+      EXPECT_TRUE(r.all_free);
+      EXPECT_TRUE(c.posted ? sale.posted() : sale.untouched());
+    }
   }
 }
 
