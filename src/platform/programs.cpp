@@ -17,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/record_file.h"
+#include "platform/state_hold.h"
 
 extern char** environ;
 
@@ -62,8 +63,11 @@ class PosixProgramStarter : public ProgramStarter {
     // The file-size signal is ignored here (record_file.h); the next program gets it
     // as every program starts, and sets up its own.
     auto* const before = ::signal(SIGXFSZ, SIG_DFL);
+    // The shared-state file's hold goes on to the next program, and only to it.
+    const bool hold_kept = keep_state_hold_through_exec(true);
     ::execv(path.c_str(), argv);
     int e = errno;
+    if (hold_kept) keep_state_hold_through_exec(false);
     ::signal(SIGXFSZ, before);
     throw BasicError(err::kFileNotFound,
                      "cannot start " + name + " (" + path + "): " + strerror(e));

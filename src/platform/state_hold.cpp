@@ -41,9 +41,10 @@ std::string hold_text(int fd, const Identity& id) {
   return std::to_string(fd) + ":" + std::to_string(id.dev) + ":" + std::to_string(id.ino);
 }
 
-// The descriptor TILL_STATE_HOLD names, when it is still open on the very file `want`
-// (a number inherited from somewhere else, or a file replaced since, is not ours).
-int handed_over(const Identity& want) {
+// The descriptor TILL_STATE_HOLD names, when it is still open on the lock file it names
+// (a number inherited from somewhere else, or a file replaced since, is not ours); -1
+// otherwise. With `want`, only when that is the very file.
+int named_hold(const Identity* want) {
   const char* text = std::getenv(kHoldVariable);
   if (!text || !*text) return -1;
   std::string_view s(text);
@@ -57,9 +58,9 @@ int handed_over(const Identity& want) {
   const int fd = int(parts[0]);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
-  if (st.st_dev != want.dev || st.st_ino != want.ino) return -1;
-  if (parts[1] != static_cast<long long>(want.dev) || parts[2] != static_cast<long long>(want.ino))
+  if (parts[1] != static_cast<long long>(st.st_dev) || parts[2] != static_cast<long long>(st.st_ino))
     return -1;
+  if (want && (st.st_dev != want->dev || st.st_ino != want->ino)) return -1;
   return fd;
 }
 
@@ -85,8 +86,8 @@ class PosixStateHold : public StateHold {
 
 std::unique_ptr<StateHold> take_state_hold(const std::string& state_path) {
   const std::string lock_path = state_path + ".lock";
-  // Close-on-exec at first, so that a failure below leaks nothing into a program
-  // started later; cleared once the lock is ours.
+  // Close-on-exec, so that no program started later gets it unless it is the next
+  // program of the chain.
   int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int e = errno;
@@ -102,11 +103,14 @@ std::unique_ptr<StateHold> take_state_hold(const std::string& state_path) {
   // Handed over by the program before in this chain: that open file holds the lock
   // already, and locking it again through its own descriptor succeeds. The one just
   // opened must not try: two open files conflict even within one process.
-  if (const int inherited = handed_over(id); inherited >= 0) {
+  if (const int inherited = named_hold(&id); inherited >= 0) {
     ::close(fd);
     if (!lock_whole(inherited)) {
       throw BasicError(err::kAccessDenied, lock_path + " is held by another running program");
     }
+    // It came through the exec without close-on-exec; no other child may get it.
+    const int flags = ::fcntl(inherited, F_GETFD);
+    if (flags >= 0) ::fcntl(inherited, F_SETFD, flags | FD_CLOEXEC);
     return std::make_unique<PosixStateHold>(inherited, lock_path);
   }
   if (!lock_whole(fd)) {
@@ -117,15 +121,21 @@ std::unique_ptr<StateHold> take_state_hold(const std::string& state_path) {
     }
     throw BasicError(error_code_from_errno(e), "cannot lock " + lock_path + ": " + strerror(e));
   }
-  // Kept open across exec, and named for the next program.
-  const int flags = ::fcntl(fd, F_GETFD);
-  if (flags < 0 || ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) != 0) {
-    const int e = errno;
-    ::close(fd);
-    throw BasicError(error_code_from_errno(e), "cannot keep " + lock_path + ": " + strerror(e));
-  }
+  // Named for the next program of the chain. The descriptor stays close-on-exec: a
+  // print command or a card client started meanwhile must not get it, or one that
+  // outlives this program (the station killed while it prints) would keep the file
+  // held and the station could not be started again until it ended. Only the exec of
+  // the next program keeps it (keep_state_hold_through_exec).
   ::setenv(kHoldVariable, hold_text(fd, id).c_str(), 1);
   return std::make_unique<PosixStateHold>(fd, lock_path);
+}
+
+bool keep_state_hold_through_exec(bool keep) {
+  const int fd = named_hold(nullptr);
+  if (fd < 0) return false;
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags < 0) return false;
+  return ::fcntl(fd, F_SETFD, keep ? flags & ~FD_CLOEXEC : flags | FD_CLOEXEC) == 0;
 }
 
 }  // namespace till

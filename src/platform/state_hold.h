@@ -23,4 +23,11 @@ class StateHold {
 // BasicError 70. The companion file cannot be made: the I/O error (57, 75).
 std::unique_ptr<StateHold> take_state_hold(const std::string& state_path);
 
+// Called just before the exec that starts the next program of the chain (keep), and
+// after an exec that failed (not keep): the hold's descriptor goes through that exec
+// alone. Every other program started (a print command, the card client) gets none, so
+// that one still running after this program has died cannot keep the file held.
+// False when this process holds no state file.
+bool keep_state_hold_through_exec(bool keep);
+
 }  // namespace till

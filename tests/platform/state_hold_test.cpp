@@ -8,10 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
+#include "platform/device.h"
+#include "platform/error.h"
 #include "platform/platform_test_support.h"
+#include "platform/programs.h"
 
 namespace till {
 namespace {
@@ -97,6 +102,40 @@ TEST(StateHold, OneChainAtATimeAndTheHoldGoesThroughEveryExec) {
   // The chain has ended: the file is free again.
   Holder after(state, 0);
   EXPECT_EQ(after.line(), "holding 0");
+}
+
+// A print command or the card client that goes on running after the program that
+// started it has ended (the station killed while it prints) leaves the file free: only
+// the next program of the chain gets the hold.
+TEST(StateHold, AProgramStartedBesideTheChainDoesNotKeepTheFileHeld) {
+  test::TempDir dir;
+  // Each leaves a process of its own behind, running for two seconds more.
+  const char* const left_running = "sleep 2 </dev/null >/dev/null 2>&1 &";
+  const std::function<void()> starts[] = {
+      [&] {
+        test::ScopedEnv lpt1("TILL_LPT1", (std::string("|cat >/dev/null; ") + left_running).c_str());
+        PrintJob job{"\x1b" "E"};
+        make_environment_printers(std::chrono::seconds(5))->deliver("LPT1:", job, {});
+      },
+      [&] { make_program_starter()->run_and_wait({"/bin/sh", "-c", left_running}); },
+  };
+  int n = 0;
+  for (const auto& start : starts) {
+    const std::string state = dir / ("TILLSTATE" + std::to_string(++n) + ".TXT");
+    const test::ChildResult r = test::run_in_child([&] {
+      auto hold = take_state_hold(state);
+      start();
+      hold.reset();
+      try {
+        take_state_hold(state);
+      } catch (const BasicError& e) {
+        std::printf("refused %d\n", e.code());
+        return 1;
+      }
+      return 0;
+    });
+    EXPECT_EQ(r.status, 0) << "case " << n << ": " << r.out;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   if (n > 0) {
     const std::string next = std::to_string(n - 1);
+    till::keep_state_hold_through_exec(true);
     ::execl("/proc/self/exe", argv[0], argv[1], next.c_str(), static_cast<char*>(nullptr));
     return 3;
   }
