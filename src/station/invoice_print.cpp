@@ -473,7 +473,7 @@ class StationEffects final : public InvoiceEffects {
 
 // The printer given up (Ctrl+Z at its line) after the card was charged: the sale has been
 // posted all the same, and the operator is told so on the printer line's row, in its
-// colours, before the station leaves.
+// colours, before the reprint prompt.
 void show_posted_not_printed(StationContext& ctx, int invoice_number) {
   Screen& s = ctx.screen;
   s.error_tone();
@@ -555,15 +555,20 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   if (job.card_charged) commit.make_durable();
   job.leave_hold.release();
   effects.show_card_warnings();
+  const SharedState before_printer = ctx.state;
+  bool printed = true;
   try {
     send_to_printer(ctx, printout.data, job_name(job, ctx.state));
   } catch (const ChainTo&) {
     if (!job.card_charged) throw;
-    commit.complete();
-    show_posted_not_printed(ctx, job.invoice_number);
-    throw;
+    // The customer has paid and has no invoice yet, and the reprint prompt is the only
+    // place it can be printed: the station goes on to it as after a printed sale,
+    // instead of leaving, and the way out's changes to the shared state are undone.
+    printed = false;
+    ctx.state = before_printer;
   }
   commit.complete();
+  if (!printed) show_posted_not_printed(ctx, job.invoice_number);
   // The sale is on file: its two long locks go before the station waits for the cash.
   job.customer_lock.release();
   job.sales_hold.release();

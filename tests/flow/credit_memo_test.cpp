@@ -159,21 +159,29 @@ TEST(CreditMemoFlow, CardSaleRefundedThroughTheCardClient) {
 
 // Once the card client has paid the credit back to the card, the credit memo reaches the
 // files whatever becomes of its printout: the printer given up with Ctrl+Z (the line says
-// the memo is posted and must be reprinted), or the station killed by the print job
-// itself (the next start completes it). A memo paid back in cash keeps the old way: a
-// printer given up leaves nothing of it.
+// the memo is posted and must be reprinted, and the reprint prompt follows, where it is
+// printed once the printer is back), or the station killed by the print job itself (the
+// next start completes it). A memo paid back in cash keeps the old way: a printer given
+// up leaves nothing of it.
 TEST(CreditMemoFlow, ARefundPaidToTheCardIsNeverLostWithItsPrintout) {
   const std::string card_keys = "1{Enter}Y" "V4111 1111 1111 1111{Enter}0125{Enter}" "{Enter}";
   const std::string refused = "|cat > /dev/null; exit 1";
+  // Refuses its first job and prints the others.
+  const std::string refused_once =
+      "|cat > job.tmp; if [ -e once ]; then cat job.tmp >> LPT1.PRN; else touch once; exit 1; fi";
   const struct {
     const char* what;
     bool card;
     std::string printer, keys;
     bool on_file;
+    const char* next;
   } cases[] = {
-      {"card, Ctrl+Z at the printer line", true, refused, "{Ctrl+Z}x", true},
-      {"card, the station killed as it prints", true, "|kill -9 $PPID", "", true},
-      {"cash, Ctrl+Z at the printer line", false, refused, "{Ctrl+Z}", false},
+      {"card, Ctrl+Z at the printer line", true, refused, "{Ctrl+Z}x{Esc}{Ctrl+Z}", true,
+       "MAINHUB"},
+      {"card, Ctrl+Z at the printer line, then the reprint", true, refused_once,
+       "{Ctrl+Z}xR{Esc}", true, "WICKET"},
+      {"card, the station killed as it prints", true, "|kill -9 $PPID", "", true, ""},
+      {"cash, Ctrl+Z at the printer line", false, refused, "{Ctrl+Z}", false, "MAINHUB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,7 +208,10 @@ TEST(CreditMemoFlow, ARefundPaidToTheCardIsNeverLostWithItsPrintout) {
       const RunResult next = data.run("tillmain", "");
       EXPECT_EQ(next.status, 3) << next.err;
     } else {
-      EXPECT_EQ(r.next_program, "MAINHUB") << r.err;
+      EXPECT_EQ(r.next_program, c.next) << r.err;
+      if (c.printer == refused_once) {
+        EXPECT_NE(data.printed().find("Credit-Invoice"), std::string::npos) << "reprinted";
+      }
       EXPECT_TRUE(shown(r, 25, 11, "Device Error 25  Printer is Not Ready"));
       EXPECT_EQ(shown(r, 25, 11, "Invoice 2 Is Posted But Not Printed  Reprint It, Press any key "),
                 c.on_file);

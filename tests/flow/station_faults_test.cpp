@@ -71,6 +71,7 @@ struct Outcome {
   bool all_free = false;
   int64_t operations = 0;  // record operations of the run
   int invoices_printed = 0;
+  int credit_lines_printed = 0;  // of those, the ones that print a credit's invoice line
   std::vector<ScreenImage> waits;
 
   // The error screen's location; 0 when none was shown.
@@ -137,7 +138,10 @@ struct Sale {
     out.operations = faulty.count(Op::kAny);
     out.waits = std::move(console.waits);
     for (const std::string& job : printers.jobs["LPT1:"])
-      if (job.find("(ORIGINAL)") != std::string::npos) ++out.invoices_printed;
+      if (job.find("(ORIGINAL)") != std::string::npos) {
+        ++out.invoices_printed;
+        if (job.find("Credit-Invoice") != std::string::npos) ++out.credit_lines_printed;
+      }
     return out;
   }
 
@@ -270,8 +274,9 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
 // The printer not ready: a key sends the whole job again, and the sale is printed once
 // and posted. Ctrl+Z leaves for the main menu with nothing of the sale written, unless a
 // card paid for it: that money has moved, so its plan is on disk before the printer is
-// tried, Ctrl+Z posts it all the same and the line says it must be reprinted, and the
-// hand-over is used up so that a restart does not post it again.
+// tried, Ctrl+Z posts it all the same and the line says it must be reprinted, the
+// hand-over is used up so that a restart does not post it again, and the reprint prompt
+// follows, where the invoice is printed once the printer is back.
 // A sale paid by card or not, the keys pressed, and where it ends.
 struct KeysCase {
   bool card;
@@ -285,7 +290,7 @@ TEST(StationFaults, APrinterNotReady) {
   const FakePrinters::Outcome off_line{err::kDeviceFault, "off line"};
   const KeysCase cases[] = {
       {false, "{Ctrl+Z}", false, "MAINHUB"},
-      {true, "{Ctrl+Z}x", true, "MAINHUB"},
+      {true, "{Ctrl+Z}xR{Esc}", true, "TILLMAIN"},
       {false, "x{Esc}", true, "TILLMAIN"},
       {true, "x{Esc}", true, "TILLMAIN"},
   };
@@ -306,7 +311,10 @@ TEST(StationFaults, APrinterNotReady) {
     EXPECT_TRUE(c.posted ? sale.posted() : sale.untouched());
     EXPECT_FALSE(sale.pending());
     const bool told = r.showed(25, 11, "Invoice 1 Is Posted But Not Printed  Reprint It, Press any key ");
-    EXPECT_EQ(told, c.card && c.next == "MAINHUB");
+    const bool given_up = std::string_view(c.keys).starts_with("{Ctrl+Z}");
+    EXPECT_EQ(told, c.card && given_up);
+    // The printed copy is the sale's invoice, not a credit of it.
+    EXPECT_EQ(r.credit_lines_printed, 0);
     if (c.posted) {
       EXPECT_EQ(decode_shared_state(slurp(sale.data.dir / "STATE.TXT")).caller_id, "NONE");
     }
