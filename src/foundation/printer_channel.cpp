@@ -17,6 +17,18 @@ std::string whole_seconds(std::chrono::milliseconds ms) {
 
 }  // namespace
 
+void append_printer_log(FileSystem& fs, const std::string& path, const DateTime& t,
+                        std::string_view station_id, std::string_view text) noexcept {
+  try {
+    char when[32];
+    std::snprintf(when, sizeof when, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year,
+                  t.hour, t.minute, t.second);
+    fs.append_file(path, std::string(when) + "  station " + std::string(station_id) + "  " +
+                             std::string(text) + "\n");
+  } catch (...) {
+  }
+}
+
 void PrinterChannel::end_job(int location, std::string_view what) {
   if (job_.data.empty()) return;
   // The job leaves the channel before its first delivery: whether it goes through, is
@@ -66,14 +78,9 @@ void PrinterChannel::deliver(PrintJob& job) {
 
 void PrinterChannel::log_failure(const BasicError& e, std::string_view what) noexcept {
   try {
-    const DateTime t = seams_.clock.now();
-    char when[32];
-    std::snprintf(when, sizeof when, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year,
-                  t.hour, t.minute, t.second);
-    const std::string line = std::string(when) + "  station " + seams_.state.station_id + "  " +
-                             seams_.printers.describe(port_) + "  " + std::string(what) +
-                             "  error " + std::to_string(e.code()) + ": " + e.what() + "\n";
-    seams_.fs.append_file(seams_.log_path, line);
+    append_printer_log(seams_.fs, seams_.log_path, seams_.clock.now(), seams_.state.station_id,
+                       seams_.printers.describe(port_) + "  " + std::string(what) + "  error " +
+                           std::to_string(e.code()) + ": " + e.what());
   } catch (...) {
     // The log is for the supervisor afterwards; the operator has the printer line.
   }

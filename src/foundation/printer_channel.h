@@ -22,6 +22,11 @@ namespace till {
 // station, the port and what it leads to, the job and what went wrong.
 inline constexpr std::string_view kPrinterLogName = "PRINTER.LOG";
 
+// Appends one line to the log at `path`: "MM-DD-YYYY HH:MM:SS  station S  " and `text`.
+// A log that cannot be written is let be (it is for the supervisor afterwards).
+void append_printer_log(FileSystem& fs, const std::string& path, const DateTime& when,
+                        std::string_view station_id, std::string_view text) noexcept;
+
 // What every channel of a program shares: the seams and where failures are logged.
 struct PrinterSeams {
   Printers& printers;

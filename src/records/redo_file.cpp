@@ -14,6 +14,8 @@
 //  16  8  hand-over token
 //  24  4  invoice number
 //  28  8  checksum of the entries
+//  36  1  1: the plan was made durable before the sale's print job was sent
+//         (a file of a program that left these bytes zero reads as 0)
 //  56  8  checksum of bytes 0-55: the plan's identity
 //  64     the entries: "W", name length (1 byte), name, record length (2), record
 //         number (4), the record's bytes; or "R", name length, name (a file to remove)
@@ -130,6 +132,7 @@ std::vector<uint8_t> encode_redo_plan(const RedoPlan& plan) {
   put_u(b, 16, plan.token, 8);
   put_u(b, 24, uint32_t(plan.invoice_number), 4);
   put_u(b, 28, checksum(std::span<const uint8_t>(b).subspan(kPlanHeader)), 8);
+  b[36] = plan.before_print ? 1 : 0;
   put_u(b, 56, checksum(std::span<const uint8_t>(b).subspan(0, 56)), 8);
   b.resize(blocks_for(b.size()) * kRedoBlockLength, 0);
   return b;
@@ -143,6 +146,7 @@ std::optional<RedoPlan> decode_redo_plan(std::span<const uint8_t> b, uint64_t* i
   RedoPlan plan;
   plan.token = get_u(b, 16, 8);
   plan.invoice_number = int(int32_t(get_u(b, 24, 4)));
+  plan.before_print = b[36] == 1;
   const uint64_t count = get_u(b, 12, 4);
   size_t at = 0;
   auto need = [&](size_t n) { return at + n <= entries.size(); };
@@ -254,10 +258,11 @@ void apply_plan(WritePlan& plan, RedoTarget& target, FileSteps& steps, std::stri
   steps.run(target.redo_file_number(), tag, [&] { target.sync_directory(); });
 }
 
-int replay_pending_plans(FileSystem& fs, const std::string& data_dir,
-                         const std::vector<std::string>& names, RedoTarget& target,
-                         FileSteps& steps, std::string_view tag) {
-  int replayed = 0;
+std::vector<ReplayedPlan> replay_pending_plans(FileSystem& fs, const std::string& data_dir,
+                                               const std::vector<std::string>& names,
+                                               RedoTarget& target, FileSteps& steps,
+                                               std::string_view tag) {
+  std::vector<ReplayedPlan> replayed;
   for (const std::string& name : names) {
     if (name.size() <= kRedoSuffix.size() || !name.ends_with(kRedoSuffix)) continue;
     std::unique_ptr<RecordFile> file;
@@ -285,7 +290,8 @@ int replay_pending_plans(FileSystem& fs, const std::string& data_dir,
     steps.run(target.redo_file_number(), tag,
               [&] { redo.mark_applied(state.plan->token, state.plan->invoice_number); });
     plan.release_locks();
-    ++replayed;
+    replayed.push_back({name.substr(0, name.size() - kRedoSuffix.size()),
+                        state.plan->invoice_number, state.plan->before_print});
   }
   return replayed;
 }

@@ -50,6 +50,10 @@ struct RedoPlan {
   };
   uint64_t token = 0;      // the hand-over it came from (0: not a hand-over)
   int invoice_number = 0;  // for a person reading the file, and the resumed sale
+  // Made durable before the sale's print job was sent (a sale paid by card): whoever
+  // completes it cannot know that the invoice was ever printed. A plan written after its
+  // job was delivered leaves this false.
+  bool before_print = false;
   std::vector<Write> writes;
   std::vector<std::string> removals;  // plain names
 };
@@ -121,11 +125,18 @@ class RedoTarget {
 // Each step runs under `steps` with `tag` and the file's number.
 void apply_plan(WritePlan& plan, RedoTarget& target, FileSteps& steps, std::string_view tag);
 
+// A plan completed by a replay: whose redo file it was and what the plan said of itself.
+struct ReplayedPlan {
+  std::string station_id;  // the redo file's name without ".RDO"
+  int invoice_number = 0;
+  bool before_print = false;
+};
+
 // Every redo file of the data directory (`names`: its entries) whose plan is pending is
 // applied and marked applied, its records locked while they are written (those the
-// station holds excepted). Returns the number of plans applied. Run under the lock of
-// daily sales record 1, before anything of a new sale is read.
-int replay_pending_plans(FileSystem& fs, const std::string& data_dir,
+// station holds excepted). Returns the plans applied, in the order of `names`. Run under
+// the lock of daily sales record 1, before anything of a new sale is read.
+std::vector<ReplayedPlan> replay_pending_plans(FileSystem& fs, const std::string& data_dir,
                          const std::vector<std::string>& names, RedoTarget& target,
                          FileSteps& steps, std::string_view tag);
 

@@ -110,47 +110,62 @@ void draw_main_screen(StationContext& ctx) {
   s.at(6, 21, "ORD#:");
 }
 
-void show_file_full_warning(StationContext& ctx, CountedFile file) {
-  // Where to go and what to delete: the words of the invoice report file's warning, and
-  // the same form for the other files.
-  struct Words {
-    const char* program;
-    const char* remedy;
-  };
-  static constexpr Words kWords[] = {
-      {"Proceed to the INVOICE REPORT Program.",
-       "Delete Older Invoices, Your File is Almost Full."},
-      {"Proceed to the ACCOUNTS RECEIVABLE Program.",
-       "Delete Paid Invoices, Your A/R File is Almost Full."},
-      {"Proceed to the SERIAL NUMBER Program.",
-       "Delete Older Serial Numbers, Your File is Almost Full."},
-      {"Proceed to the CARD DEPOSIT Program.",
-       "Delete Older Deposits, Your File is Almost Full."},
-  };
-  // Several files can be almost full at one start: each warning is written over the one
-  // before, so its lines are padded to the longest words and the key echoed after the
-  // last "Press Any Key " is blanked.
-  size_t program_width = 0, remedy_width = 0;
-  for (const Words& k : kWords) {
-    program_width = std::max(program_width, std::string_view(k.program).size());
-    remedy_width = std::max(remedy_width, std::string_view(k.remedy).size());
+namespace {
+
+// Where to go and what to delete: the words of the invoice report file's warning, and
+// the same form for the other files.
+struct Words {
+  const char* program;
+  const char* remedy;
+};
+constexpr Words kFullFileWords[] = {
+    {"Proceed to the INVOICE REPORT Program.", "Delete Older Invoices, Your File is Almost Full."},
+    {"Proceed to the ACCOUNTS RECEIVABLE Program.",
+     "Delete Paid Invoices, Your A/R File is Almost Full."},
+    {"Proceed to the SERIAL NUMBER Program.",
+     "Delete Older Serial Numbers, Your File is Almost Full."},
+    {"Proceed to the CARD DEPOSIT Program.", "Delete Older Deposits, Your File is Almost Full."},
+};
+
+// A start-up warning: "Warning! " and the first line on row 14, the second on row 15,
+// and a key. Several warnings can come at one start: each is written over the one before,
+// so its lines are padded to the longest words of the almost-full warnings (no warning is
+// wider) and the key echoed after the last "Press Any Key " is blanked.
+void show_start_up_warning(StationContext& ctx, const std::string& first,
+                           const std::string& second) {
+  size_t first_width = 0, second_width = 0;
+  for (const Words& k : kFullFileWords) {
+    first_width = std::max(first_width, std::string_view(k.program).size());
+    second_width = std::max(second_width, std::string_view(k.remedy).size());
   }
   auto padded = [](std::string text, size_t width) {
     text.resize(std::max(width, text.size()), ' ');
     return text;
   };
-  const Words& w = kWords[static_cast<int>(file)];
   Screen& s = ctx.screen;
   s.set_colour(20, 1);
   s.error_tone();
   s.at(14, 14, "Warning! ");
   s.screen_function(7);
-  s.print(padded(w.program, program_width));
-  s.at(15, 14, padded(w.remedy, remedy_width));
+  s.print(padded(first, first_width));
+  s.at(15, 14, padded(second, second_width));
   s.at(17, 47, " ");
   s.at(17, 33, 6, "Press Any Key ");
   s.screen_function(7);
   ctx.input.read_key();
+}
+
+}  // namespace
+
+void show_file_full_warning(StationContext& ctx, CountedFile file) {
+  const Words& w = kFullFileWords[static_cast<int>(file)];
+  show_start_up_warning(ctx, w.program, w.remedy);
+}
+
+void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number) {
+  show_start_up_warning(ctx,
+                        "Invoice " + std::to_string(invoice_number) + " Posted, Its Station Stopped.",
+                        "The Printout May Be Missing, Check With the Customer.");
 }
 
 }  // namespace till::station

@@ -1,5 +1,6 @@
 // The point-of-sale main screen: the two framed panels with their labels, and the
-// warning that a file whose record counter is a 16-bit integer is almost full.
+// start-up's warnings: a file whose record counter is a 16-bit integer almost full, an
+// invoice posted for a station that stopped before its printout was sure.
 #pragma once
 
 #include "station/station_context.h"
@@ -14,5 +15,9 @@ void draw_main_screen(StationContext& ctx);
 inline constexpr int kFileAlmostFull = 32000;
 enum class CountedFile { invoice_report, aging, serial, deposit };
 void show_file_full_warning(StationContext& ctx, CountedFile file);
+
+// The same warning for an invoice the start-up completed for a station that stopped
+// while it printed it: the customer may have paid by card and have no invoice.
+void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number);
 
 }  // namespace till::station

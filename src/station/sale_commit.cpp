@@ -103,6 +103,28 @@ void make_state_file_durable(StationContext& ctx) {
     ctx.fs.replace_file(ctx.state_path, ctx.fs.read_file(ctx.state_path), 0600);
 }
 
+// Completes every pending plan of the data directory; each one made durable before its
+// print job was sent is logged: its station stopped after the plan was on disk, perhaps
+// before the printer had the invoice, and nothing else will say that it may be missing.
+std::vector<ReplayedPlan> replay_and_log(StationContext& ctx, FileSteps& steps,
+                                         int held_customer) {
+  std::vector<std::string> names;
+  steps.run(file_no::sales, kReplayTag, [&] { names = ctx.fs.list_directory(ctx.data_dir); });
+  StationRedoTarget target(ctx, held_customer);
+  std::vector<ReplayedPlan> replayed =
+      replay_pending_plans(ctx.fs, ctx.data_dir, names, target, steps, kReplayTag);
+  for (const ReplayedPlan& p : replayed) {
+    if (!p.before_print) continue;
+    std::string text = "invoice " + std::to_string(p.invoice_number) +
+                       "  posted after its station stopped";
+    const std::string own = effective_station_id(ctx.state.station_id);
+    if (p.station_id != own) text += " (completed by station " + own + ")";
+    append_printer_log(ctx.fs, ctx.data_path(kPrinterLogName), ctx.clock.now(), p.station_id,
+                       text + ": its printout may be missing");
+  }
+  return replayed;
+}
+
 }  // namespace
 
 std::string hand_over_text(const SharedState& state) {
@@ -129,10 +151,7 @@ uint64_t sale_token(const StationContext& ctx, const Order& order) {
 }
 
 bool replay_pending_sales(StationContext& ctx, FileSteps& steps, int held_customer) {
-  std::vector<std::string> names;
-  steps.run(file_no::sales, kReplayTag, [&] { names = ctx.fs.list_directory(ctx.data_dir); });
-  StationRedoTarget target(ctx, held_customer);
-  return replay_pending_plans(ctx.fs, ctx.data_dir, names, target, steps, kReplayTag) > 0;
+  return !replay_and_log(ctx, steps, held_customer).empty();
 }
 
 void recover_sales_at_start(StationContext& ctx, FileSteps& steps) {
@@ -148,7 +167,8 @@ void recover_sales_at_start(StationContext& ctx, FileSteps& steps) {
     hold = RecordLock(*sales, 1);
   });
   if (!hold.held()) return;
-  replay_pending_sales(ctx, steps, 0);
+  for (const ReplayedPlan& p : replay_and_log(ctx, steps, 0))
+    if (p.before_print) ctx.startup.unprinted_invoices.push_back(p.invoice_number);
   const std::string own_path =
       ctx.data_path(redo_file_name(effective_station_id(ctx.state.station_id)));
   if (!ctx.fs.exists(own_path)) return;
@@ -174,10 +194,13 @@ void recover_sales_at_start(StationContext& ctx, FileSteps& steps) {
   }
 }
 
-void SaleCommit::make_durable() {
+void SaleCommit::make_durable() { write_plan(true); }
+
+void SaleCommit::write_plan(bool before_print) {
   if (redo_) return;
   StationSteps steps(ctx_);
-  const RedoPlan redo_plan = redo_plan_of(sale_.writes(), token_, invoice_number_);
+  RedoPlan redo_plan = redo_plan_of(sale_.writes(), token_, invoice_number_);
+  redo_plan.before_print = before_print;
   std::unique_ptr<RecordFile> file = open_own_redo_file(ctx_, steps);
   RedoFile redo(*file);
   try {
@@ -193,7 +216,7 @@ void SaleCommit::make_durable() {
 }
 
 void SaleCommit::complete() {
-  make_durable();
+  write_plan(false);
   // From here on the sale will be on file, by this station or the next.
   StationSteps steps(ctx_);
   WritePlan& plan = sale_.writes();

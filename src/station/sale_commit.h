@@ -22,12 +22,16 @@ uint64_t sale_token(const StationContext& ctx, const Order& order);
 // Under the lock of daily sales record 1 (which the caller holds): every pending plan of
 // the data directory applied. `held_customer` is the customer record the caller has
 // locked (0: none); a plan's image of it is written without locking it again, and the
-// caller reads it again when this returns true.
+// caller reads it again when this returns true. A completed sale whose plan was on disk
+// before its print job went out (paid by card) may never have been printed: each one is
+// logged in the printer log.
 bool replay_pending_sales(StationContext& ctx, FileSteps& steps, int held_customer);
 
 // At start-up, before the program data file is read (posting changes its order counter)
-// and under the lock of daily sales record 1: every pending plan applied, and what the
-// station's own redo file says of its last sale kept in ctx.startup.
+// and under the lock of daily sales record 1: every pending plan applied (logged as
+// above, and the invoice numbers of those perhaps not printed kept in
+// ctx.startup.unprinted_invoices for the main screen's warning), and what the station's
+// own redo file says of its last sale kept in ctx.startup.
 void recover_sales_at_start(StationContext& ctx, FileSteps& steps);
 
 // The sale on file, in two halves that a sale whose money has already moved takes apart
@@ -40,7 +44,9 @@ class SaleCommit {
   // The plan written to the station's redo file and flushed: from here on the sale will
   // be on file, by this station or, should it stop, by the next station that takes daily
   // sales record 1 or the next start. A failure leaves no plan (the files untouched).
-  // Done once; a second call does nothing.
+  // Done once; a second call does nothing. Called before the sale's print job is sent:
+  // the plan says so, and whoever completes it in place of this station tells that the
+  // invoice may not have been printed.
   void make_durable();
   // The plan made durable (unless it is), applied to the data files (flushed too),
   // marked applied, and every lock of the plan let go. A failure after the plan is in
@@ -48,6 +54,8 @@ class SaleCommit {
   void complete();
 
  private:
+  void write_plan(bool before_print);
+
   StationContext& ctx_;
   SalePlan& sale_;
   uint64_t token_;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/config.h"
 #include "foundation/customer.h"
@@ -102,6 +103,10 @@ struct StartupRecords {
   // What the station's redo file says of its last sale on file (0: none).
   uint64_t last_sale_token = 0;
   int last_sale_invoice = 0;
+  // The invoices the start-up completed for a station that stopped after their plan was
+  // on disk and before their printout was sure (paid by card): the main screen warns of
+  // each.
+  std::vector<int> unprinted_invoices;
   // A sold order paid by card is not left at a retry line from the first step of the
   // start-up until its sale is on disk; the branch hands this on to the sale.
   ErrorTrap::LeaveHold card_hold;

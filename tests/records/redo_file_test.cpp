@@ -48,6 +48,19 @@ TEST(RedoPlanBytes, WholeOrNotAtAll) {
   std::optional<RedoPlan> back = decode_redo_plan(bytes);
   ASSERT_TRUE(back);
   EXPECT_TRUE(same(*back, plan));
+  EXPECT_FALSE(back->before_print);
+
+  // Made durable before its printout: byte 36 of the header, under the header's checksum
+  // (a file that leaves it zero reads as a plan written after its printout).
+  RedoPlan early = plan;
+  early.before_print = true;
+  const std::vector<uint8_t> early_bytes = encode_redo_plan(early);
+  EXPECT_EQ(early_bytes[36], 1);
+  ASSERT_TRUE(decode_redo_plan(early_bytes));
+  EXPECT_TRUE(decode_redo_plan(early_bytes)->before_print);
+  std::vector<uint8_t> flipped = early_bytes;
+  flipped[36] = 0;
+  EXPECT_FALSE(decode_redo_plan(flipped));
 
   // Cut short anywhere, or with any byte of it changed, it is not a plan.
   const size_t used = size_t(bytes[8]) | size_t(bytes[9]) << 8;  // the plan's own length
@@ -138,7 +151,12 @@ TEST(RedoReplay, APendingPlanIsAppliedOnceWithItsRecordsLockedWhileWritten) {
   target.held.insert({"HISTORY.DAT", 1});  // as daily sales record 1 is, for a station
   DirectSteps steps;
   const std::vector<std::string> names = {"3.RDO", "1.DAT", "3.RDO.TXT", ".RDO"};
-  EXPECT_EQ(replay_pending_plans(*fs, dir, names, target, steps, "{Y}"), 1);
+  const std::vector<ReplayedPlan> replayed =
+      replay_pending_plans(*fs, dir, names, target, steps, "{Y}");
+  ASSERT_EQ(replayed.size(), 1u);
+  EXPECT_EQ(replayed[0].station_id, "3");
+  EXPECT_EQ(replayed[0].invoice_number, 29999);
+  EXPECT_FALSE(replayed[0].before_print);
 
   MemoryRecords& history = target.files.at("HISTORY.DAT");
   MemoryRecords& inventory = target.files.at("#INV.DAT");
@@ -161,7 +179,7 @@ TEST(RedoReplay, APendingPlanIsAppliedOnceWithItsRecordsLockedWhileWritten) {
   const RedoState s = RedoFile(*f).read();
   EXPECT_FALSE(s.pending);
   EXPECT_EQ(s.applied_token, two_file_plan().token);
-  EXPECT_EQ(replay_pending_plans(*fs, dir, names, target, steps, "{Y}"), 0);
+  EXPECT_TRUE(replay_pending_plans(*fs, dir, names, target, steps, "{Y}").empty());
   EXPECT_EQ(history.log.size(), history_log.size());
   std::filesystem::remove_all(dir);
 }
