@@ -1,24 +1,12 @@
 // The bill-to and ship-to blocks of one customer under the menu's questions.
 #include "reports/customer_display.h"
 
-#include <cstdint>
 #include <string>
 
 #include "reports/customer_texts.h"
 #include "reports/screen_rows.h"
 
 namespace till::reports {
-
-namespace {
-
-std::string part(std::string_view s, size_t from, size_t len = std::string_view::npos) {
-  if (from >= s.size()) return {};
-  return std::string(s.substr(from, len));
-}
-
-uint8_t first_code(std::string_view s) { return s.empty() ? 0 : static_cast<uint8_t>(s[0]); }
-
-}  // namespace
 
 void customer_display(RosterContext& ctx, const CustomerRecord& c, int record) {
   Screen& s = ctx.screen;

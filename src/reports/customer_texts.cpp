@@ -10,13 +10,6 @@ namespace till::reports {
 
 namespace {
 
-// Characters from..from+len of a stored text (counted from 0), short when it is short,
-// without a copy: the texts are filled in place.
-std::string_view sub(std::string_view s, size_t from, size_t len = std::string_view::npos) {
-  if (from >= s.size()) return {};
-  return s.substr(from, len);
-}
-
 // A text stored over the last customer's: the storage is reused, so a text of the
 // same length is one copy.
 void store(std::string& out, std::string_view s) {

@@ -3,12 +3,30 @@
 // their slashes, and the city without its padding.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "foundation/customer.h"
 
 namespace till::reports {
+
+// Characters from..from+len of a stored text (counted from 0), short when it is short,
+// as a view into it...
+inline std::string_view sub(std::string_view s, size_t from,
+                            size_t len = std::string_view::npos) {
+  if (from >= s.size()) return {};
+  return s.substr(from, len);
+}
+// ...and as a text of its own.
+inline std::string part(std::string_view s, size_t from, size_t len = std::string_view::npos) {
+  return std::string(sub(s, from, len));
+}
+// The code of a text's first character, 0 for an empty text: a field whose first code
+// is below 33 counts as blank.
+inline uint8_t first_code(std::string_view s) {
+  return s.empty() ? 0 : static_cast<uint8_t>(s[0]);
+}
 
 struct DisplayTexts {
   std::string state;      // characters 1-2 of state_zip

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "reports/customer_display.h"
+#include "reports/customer_texts.h"
 #include "reports/labels.h"
 #include "reports/locations.h"
 #include "reports/name_lookup.h"
@@ -18,8 +19,6 @@ namespace till::reports {
 namespace {
 
 constexpr int kMostLabels = 300;
-
-uint8_t first_code(std::string_view s) { return s.empty() ? 0 : static_cast<uint8_t>(s[0]); }
 
 // Every step but the customer prompt leads back to the start of a pass.
 enum class Pass { again, leave };

@@ -10,11 +10,6 @@ namespace till::reports {
 
 namespace {
 
-std::string part(std::string_view s, size_t from, size_t len = std::string_view::npos) {
-  if (from >= s.size()) return {};
-  return std::string(s.substr(from, len));
-}
-
 // The text of an "A" command between its double quotes: a quote or a backslash of the
 // text is escaped with a backslash, as the label printer reads them, so that the text
 // cannot end the command early; a control character, which no label prints, is sent as

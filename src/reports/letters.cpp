@@ -23,11 +23,6 @@ constexpr int kBodyLines = 20;
 constexpr int kBodyWidth = 75;
 constexpr int kLetterRecordLength = 80;
 
-std::string part(std::string_view s, size_t from, size_t len = std::string_view::npos) {
-  if (from >= s.size()) return {};
-  return std::string(s.substr(from, len));
-}
-
 // Paper with a printed letterhead starts letters 7 lines down; plain paper at line 1.
 bool letterhead_paper(const RosterContext& ctx) { return ctx.config.letterhead_switch == 7; }
 

@@ -21,21 +21,10 @@ namespace {
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
 
-std::string part(std::string_view s, size_t from, size_t len = std::string_view::npos) {
-  if (from >= s.size()) return {};
-  return std::string(s.substr(from, len));
-}
-
 // A "#####"-style number field of a picture.
 std::string num(std::string_view picture, double value) { return format_using(picture, {value}); }
 // A one-character field: the first character of the text.
 std::string one(std::string_view s) { return s.empty() ? std::string(" ") : std::string(s.substr(0, 1)); }
-
-// Characters from..from+len of a text (counted from 0), short when it is short.
-std::string_view sub(std::string_view s, size_t from, size_t len = std::string_view::npos) {
-  if (from >= s.size()) return {};
-  return s.substr(from, len);
-}
 
 // Writes one line into a buffer that the run keeps, so that the lines of a long run cost
 // no allocation: the buffer is blanked for the longest line the layout gives, the texts

@@ -19,14 +19,6 @@ namespace till::reports {
 
 namespace {
 
-// Characters from..from+len of a stored text (counted from 0), short when it is short.
-std::string part(std::string_view s, size_t from, size_t len = std::string_view::npos) {
-  if (from >= s.size()) return {};
-  return std::string(s.substr(from, len));
-}
-
-uint8_t first_code(std::string_view s) { return s.empty() ? 0 : static_cast<uint8_t>(s[0]); }
-
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
