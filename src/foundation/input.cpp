@@ -129,7 +129,6 @@ class LineEntry {
     if (rules_.sets_cursor_shape) s_.set_cursor_shape(7);
     in_.entry_text.clear();
     in_.entry_value = 0;
-    count_ = 0;
   }
 
   Verdict take(const Key& k) {
@@ -143,11 +142,11 @@ class LineEntry {
       in_.entry_value = v < rules_.value_limit ? v : 0;
       return end_with(ch);
     }
-    if (count_ == 0 && o_.abbreviation_key != 0 && ch == o_.abbreviation_key) {
+    if (count() == 0 && o_.abbreviation_key != 0 && ch == o_.abbreviation_key) {
       start_abbreviation();
       return Verdict::go_on;
     }
-    if ((count_ == 0 && is_one_of(ch, o_.first_key_answers)) || is_one_of(ch, o_.command_keys)) {
+    if ((count() == 0 && is_one_of(ch, o_.first_key_answers)) || is_one_of(ch, o_.command_keys)) {
       in_.entry_text = std::string(1, char(ch));
       return end_with(ch);
     }
@@ -157,7 +156,7 @@ class LineEntry {
       in_.lookup_requested = true;
       return end_with(ch);
     }
-    if (count_ >= o_.max_length && ch > 21) {
+    if (count() >= o_.max_length && ch > 21) {
       s_.error_tone();
       return Verdict::go_on;
     }
@@ -169,6 +168,9 @@ class LineEntry {
   }
 
  private:
+  // The characters typed so far (an abbreviation's word counts as typed).
+  int count() const { return static_cast<int>(in_.entry_text.size()); }
+
   Verdict end_with(int key) {
     in_.last_key = key;
     return Verdict::done;
@@ -185,12 +187,11 @@ class LineEntry {
   // An empty field starts over with nothing visible; over its only character the cell
   // is blanked and the field starts over too.
   Verdict backspace() {
-    if (count_ == 0) return Verdict::restart;
+    if (count() == 0) return Verdict::restart;
     s_.cursor_left_erase();
-    if (count_ == 1) return Verdict::restart;
+    if (count() == 1) return Verdict::restart;
     in_.entry_text.pop_back();
-    --count_;
-    if (o_.auto_slash && count_ == 1) {
+    if (o_.auto_slash && count() == 1) {
       // Keep the slash on screen and stand on the second character's cell.
       s_.print("/");
       s_.cursor_left();
@@ -205,15 +206,13 @@ class LineEntry {
     s_.move_cursor(r, c);
     s_.at(start_row_, start_col_, o_.abbreviation);
     in_.entry_text = std::string(o_.abbreviation);
-    count_ = static_cast<int>(o_.abbreviation.size());
   }
 
   void type_character(int ch) {
     s_.print(std::string(1, char(ch)));
     in_.entry_text.push_back(char(ch));
-    ++count_;
-    if (o_.auto_slash && count_ == 2) s_.print("/");
-    if (o_.blanks_behind_first > 0 && count_ == 1) {
+    if (o_.auto_slash && count() == 2) s_.print("/");
+    if (o_.blanks_behind_first > 0 && count() == 1) {
       s_.print(std::string(size_t(o_.blanks_behind_first), ' '));
       s_.move_cursor(start_row_, start_col_ + 1);
     }
@@ -225,7 +224,6 @@ class LineEntry {
   const LineOptions& o_;
   const InputRules rules_;
   const int start_row_, start_col_;
-  int count_ = 0;
 };
 
 }  // namespace
