@@ -7,6 +7,7 @@
 
 #include "basic/money.h"
 #include "reports/customer_display.h"
+#include "reports/customer_texts.h"
 #include "reports/locations.h"
 #include "reports/screen_rows.h"
 
@@ -14,15 +15,11 @@ namespace till::reports {
 
 namespace {
 
-// A name is compared by its first characters, as many as the letters typed.
-std::string leading(std::string_view s, size_t n) {
-  return std::string(s.substr(0, std::min(n, s.size())));
-}
-
-// The key of an entry as the search compares it; nullopt for no entry.
+// The key of an entry as the search compares it: its first characters, as many as the
+// letters typed; nullopt for no entry.
 std::optional<std::string> key_of(const std::optional<IndexEntry>& e, size_t n) {
   if (!e) return std::nullopt;
-  return leading(e->key, n);
+  return part(e->key, 0, n);
 }
 
 }  // namespace

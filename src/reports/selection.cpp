@@ -19,10 +19,6 @@ namespace till::reports {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
 // A name range, a filter code or a zip prefix is met by the leading characters of the
 // stored text, as many as the typed text has.
 std::string leading(std::string_view s, size_t n) { return part(s, 0, n); }
@@ -76,7 +72,7 @@ bool passes_selection(const ReportOptions& o, const CustomerRecord& c) {
   }
   if (o.price_level != ' ' && !o.letter_mode && leading(c.price_level, 1) != std::string(1, o.price_level))
     return false;
-  if (o.order != ScanOrder::numeric && starts_with(name, "(DELE")) return false;
+  if (o.order != ScanOrder::numeric && name.starts_with("(DELE")) return false;
   if (o.order == ScanOrder::zip && leading(part(c.state_zip, 2, 11), o.zip_prefix.size()) != o.zip_prefix)
     return false;
   return true;
@@ -445,7 +441,7 @@ void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_
       ctx.screen.at(4, 1, 10, "Label Printing in Progress... ");
       ctx.screen.screen_function(7);
     }
-    if (starts_with(c.company_name, "(DEL")) return;
+    if (c.company_name.starts_with("(DEL")) return;
     ctx.run.output = true;
     label_for_customer(ctx, c, record);
     shown = false;
