@@ -47,6 +47,11 @@ void finish_invoice(StationContext& ctx) {
   restart_station(ctx);
 }
 
+void start_with(StationContext& ctx, const char* caller, const char* program) {
+  ctx.state.caller_id = caller;
+  chain_to(program);
+}
+
 void leave_for_trap(StationContext& ctx, LeaveWay way) {
   if (way == LeaveWay::restart_station) restart_station(ctx);
   leave_to_main_menu(ctx);

@@ -18,6 +18,9 @@ namespace till::station {
 // Printer reset on LPT1:, caller "NONE", then restart_station.
 [[noreturn]] void finish_invoice(StationContext& ctx);
 
+// Another program of the suite, told who called it.
+[[noreturn]] void start_with(StationContext& ctx, const char* caller, const char* program);
+
 // Carries out what the error trap asks for (set as the trap's leave routine).
 [[noreturn]] void leave_for_trap(StationContext& ctx, LeaveWay way);
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "basic/mbf.h"
-#include "foundation/chain.h"
 #include "records/station_files.h"
 #include "station/calendar.h"
 #include "station/credit_lookup.h"
@@ -50,10 +49,6 @@ constexpr MenuBox kMenuBoxes[] = {
 
 std::string blanks(int n) {
   return std::string(size_t(n), ' ');
-}
-
-[[noreturn]] void chain_to(const char* program) {
-  throw ChainTo{program};
 }
 
 // A message on the log-in line, then a key.
@@ -112,12 +107,6 @@ LoginResult try_login(StationContext& ctx) {
   s.screen_function(9);
   s.print(found->employee_name());
   return LoginResult::logged_in;
-}
-
-// The answer's caller identifier and program; main closes the files on the way.
-void start_with(StationContext& ctx, const char* caller, const char* program) {
-  ctx.state.caller_id = caller;
-  chain_to(program);
 }
 
 }  // namespace
