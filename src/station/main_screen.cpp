@@ -131,13 +131,16 @@ constexpr Words kFullFileWords[] = {
 // and a key. Several warnings can come at one start: each is written over the one before,
 // so its lines are padded to the longest words of the almost-full warnings (no warning is
 // wider) and the key echoed after the last "Press Any Key " is blanked.
+constexpr size_t widest(const char* Words::*line) {
+  size_t width = 0;
+  for (const Words& k : kFullFileWords) width = std::max(width, std::string_view(k.*line).size());
+  return width;
+}
+constexpr size_t kFirstWidth = widest(&Words::program);
+constexpr size_t kSecondWidth = widest(&Words::remedy);
+
 void show_start_up_warning(StationContext& ctx, const std::string& first,
                            const std::string& second) {
-  size_t first_width = 0, second_width = 0;
-  for (const Words& k : kFullFileWords) {
-    first_width = std::max(first_width, std::string_view(k.program).size());
-    second_width = std::max(second_width, std::string_view(k.remedy).size());
-  }
   auto padded = [](std::string text, size_t width) {
     text.resize(std::max(width, text.size()), ' ');
     return text;
@@ -147,8 +150,8 @@ void show_start_up_warning(StationContext& ctx, const std::string& first,
   s.error_tone();
   s.at(14, 14, "Warning! ");
   s.screen_function(7);
-  s.print(padded(first, first_width));
-  s.at(15, 14, padded(second, second_width));
+  s.print(padded(first, kFirstWidth));
+  s.at(15, 14, padded(second, kSecondWidth));
   s.at(17, 47, " ");
   s.at(17, 33, 6, "Press Any Key ");
   s.screen_function(7);
