@@ -79,7 +79,7 @@ class PaymentScreen {
         case Step::confirmation: step = confirmation(); break;
         case Step::cancel_question: step = cancel_question(); break;
         case Step::print:
-          return {PaymentExit::print, credit_amount_, card_charged_, std::move(card_hold_)};
+          return {PaymentExit::print, credit_amount_, card_hold_.held(), std::move(card_hold_)};
         case Step::abandon: return {PaymentExit::abandon, credit_amount_};
         case Step::already_credited: return {PaymentExit::already_credited, credit_amount_};
       }
@@ -380,7 +380,6 @@ class PaymentScreen {
     // Let other stations go on before the decline waits for its key. An approval is the
     // refund made: from here on the credit memo must reach the files.
     if (reply_approves(st_.authorization_reply)) {
-      card_charged_ = true;
       card_hold_ = ErrorTrap::LeaveHold(ctx_.trap);
     } else {
       release_hold();
@@ -438,8 +437,7 @@ class PaymentScreen {
   const CreditToTender& credit_;
   std::string word_;  // the accepted payment word of this pass
   float credit_amount_ = 0;
-  bool card_charged_ = false;
-  ErrorTrap::LeaveHold card_hold_;
+  ErrorTrap::LeaveHold card_hold_;  // held once a card client approved: the money moved
 };
 
 }  // namespace
