@@ -48,8 +48,7 @@ std::string label_city_line(std::string_view city, std::string_view state_zip) {
 
 void print_label(PrintStream& out, const LabelSettings& s, const CustomerRecord& c, int record,
                  int& label_count) {
-  const bool ship_to =
-      !s.bill_to_labels && !c.ship_name.empty() && static_cast<uint8_t>(c.ship_name[0]) > 32;
+  const bool ship_to = !s.bill_to_labels && first_code(c.ship_name) > 32;
   const std::string number = str_single(static_cast<float>(customer_number_of_record(record)));
   if (!ship_to) {
     if (s.label_customer_number) {
@@ -92,7 +91,7 @@ void print_label(PrintStream& out, const LabelSettings& s, const CustomerRecord&
 
 std::string individual_city_line(std::string_view city, std::string_view state_zip) {
   std::string sz = part(state_zip, 0, 2) + " " + part(state_zip, 2);
-  while (sz.size() > 1 && static_cast<uint8_t>(sz[0]) <= 32) sz.erase(0, 1);
+  while (sz.size() > 1 && first_code(sz) <= 32) sz.erase(0, 1);
   std::string line = part(city_part(city), 0, 28);
   // A city that fills its field has no blank of its own before the state.
   if (!line.empty() && line.back() != ' ') line += ' ';

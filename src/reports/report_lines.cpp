@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cstring>
 
 #include "basic/fields.h"
@@ -139,13 +138,8 @@ void build_phone_email_line(std::string& out, int number, const CustomerRecord& 
   w.field(t.phone, 26).text(" ").field(c.message_line, 32).text(" ");
   const size_t start = w.written();
   w.text(sub(c.start_date, 0, 2)).text("/").text(sub(c.start_date, 2, 2)).fit(start, 9);
-  const bool has_sale =
-      !c.last_sale_date.empty() && static_cast<uint8_t>(c.last_sale_date[0]) >= 35;
+  const bool has_sale = first_code(c.last_sale_date) >= 35;
   w.text("   ").field(has_sale ? std::string_view(t.last_sale) : std::string_view(" "), 9);
-}
-
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
 }
 
 constexpr int kPageLines = 65;     // printed lines on a page of the abbreviated layouts
@@ -372,7 +366,7 @@ bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts
   ReportOptions& o = ctx.options;
   RunState& run = ctx.run;
   Screen& s = ctx.screen;
-  if (o.layout == Layout::deleted && !starts_with(c.company_name, kDeletedMark)) return false;
+  if (o.layout == Layout::deleted && !c.company_name.starts_with(kDeletedMark)) return false;
 
   const int number = printed_customer_number(ctx.header, record);
   std::string& screen_text = run.screen_text;
