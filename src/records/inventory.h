@@ -170,9 +170,10 @@ struct ProbeResult {
 
 // The probe of both files from `home`: the slot, then the slot plus 1, 4, 9, ... (the
 // step grows 1, 3, 5, ...), wrapped into 1 .. size - 1 (past the size: minus the size;
-// at the size: 1), the rule by which the stored files placed their parts. It ends at a match, at an empty slot, when the step
-// reaches the size (only possible for an odd size), or, for a table of even size whose
-// every visited slot is taken, after `size` slots have been read.
+// at the size: 1), the rule by which the stored files placed their parts. It ends at a
+// match, at an empty slot, when the step reaches the size (only possible for an odd
+// size), or, for a table of even size whose every visited slot is taken, after `size`
+// slots have been read.
 ProbeResult probe_slots(int64_t home, double table_size,
                         const std::function<SlotVerdict(int64_t slot)>& visit);
 

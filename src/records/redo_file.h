@@ -137,7 +137,8 @@ struct ReplayedPlan {
 // station holds excepted). Returns the plans applied, in the order of `names`. Run under
 // the lock of daily sales record 1, before anything of a new sale is read.
 std::vector<ReplayedPlan> replay_pending_plans(FileSystem& fs, const std::string& data_dir,
-                         const std::vector<std::string>& names, RedoTarget& target,
-                         FileSteps& steps, std::string_view tag);
+                                               const std::vector<std::string>& names,
+                                               RedoTarget& target, FileSteps& steps,
+                                               std::string_view tag);
 
 }  // namespace till
