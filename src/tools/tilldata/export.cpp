@@ -234,22 +234,35 @@ double line_amount(const HistoryRecord& r, bool memo) {
   return r.part_number().starts_with("DISCOUNT") ? -a : a;
 }
 
+// Records 2 to `last`, read in batches (a history of a million records is read in a
+// thousand calls): each to `take(n, bytes)`, and after each batch `batch_done` with the
+// number of the last record read.
+template <class Take, class BatchDone>
+void each_record(RecordFile& f, size_t len, int64_t last, Take take, BatchDone batch_done) {
+  constexpr int64_t kBatch = 1024;
+  std::vector<uint8_t> buf(size_t(kBatch) * len);
+  for (int64_t first = 2; first <= last; first += kBatch) {
+    const int64_t count = std::min(kBatch, last - first + 1);
+    f.read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * len));
+    for (int64_t i = 0; i < count; ++i)
+      take(first + i, ConstBytes(buf.data() + size_t(i) * len, len));
+    batch_done(first + count - 1);
+  }
+}
+
 // The history records that are lines of a credit memo: an invoice's lines come before
 // its summary, whose quantity is -1 for a credit memo.
 std::vector<bool> credit_memo_lines(RecordFile& f, int64_t last) {
   std::vector<bool> memo(size_t(std::max<int64_t>(last + 1, 0)), false);
-  constexpr int64_t kBatch = 1024;
-  std::vector<uint8_t> buf(size_t(kBatch) * 128);
   std::vector<int8_t> kind(memo.size(), 0);  // 0 line, 1 summary, 2 credit memo summary
-  for (int64_t first = 2; first <= last; first += kBatch) {
-    const int64_t count = std::min(kBatch, last - first + 1);
-    f.read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * 128));
-    for (int64_t i = 0; i < count; ++i) {
-      HistoryRecord r;
-      std::copy_n(buf.begin() + i * 128, 128, r.raw.begin());
-      if (r.is_summary()) kind[size_t(first + i)] = r.quantity() < 0 ? 2 : 1;
-    }
-  }
+  each_record(
+      f, 128, last,
+      [&](int64_t n, ConstBytes b) {
+        HistoryRecord r;
+        std::copy(b.begin(), b.end(), r.raw.begin());
+        if (r.is_summary()) kind[size_t(n)] = r.quantity() < 0 ? 2 : 1;
+      },
+      [](int64_t) {});
   bool in_memo = false;
   for (int64_t n = last; n >= 2; --n) {
     if (kind[size_t(n)] != 0)
@@ -455,27 +468,19 @@ struct DateRange {
 // Every row of the file within the range, to the writer; the number of rows written.
 int64_t write_rows(Tool& tool, const Export& e, RecordFile& file, int64_t last,
                    const DateRange& range, Writer& writer) {
-  std::optional<Progress> progress;
-  progress.emplace(tool, "exporting " + std::string(e.file), std::max<int64_t>(last - 1, 0));
-  // Read in batches: a history of a million records is read in a thousand calls.
-  constexpr int64_t kBatch = 1024;
-  const size_t len = size_t(e.record_length);
-  std::vector<uint8_t> buf(size_t(kBatch) * len);
+  // Its line is ended when it goes, at the return, before anything else is said.
+  Progress progress(tool, "exporting " + std::string(e.file), std::max<int64_t>(last - 1, 0));
   int64_t rows = 0;
-  for (int64_t first = 2; first <= last; first += kBatch) {
-    const int64_t count = std::min(kBatch, last - first + 1);
-    file.read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * len));
-    for (int64_t i = 0; i < count; ++i) {
-      std::string date;
-      const std::optional<Row> row =
-          e.row(ConstBytes(buf.data() + size_t(i) * len, len), first + i, date);
-      if (!row || !range.takes(date)) continue;
-      writer.row(*row);
-      ++rows;
-    }
-    progress->at(first + count - 2);
-  }
-  progress.reset();  // its line ended before anything else is said
+  each_record(
+      file, size_t(e.record_length), last,
+      [&](int64_t n, ConstBytes b) {
+        std::string date;
+        const std::optional<Row> row = e.row(b, n, date);
+        if (!row || !range.takes(date)) return;
+        writer.row(*row);
+        ++rows;
+      },
+      [&](int64_t done) { progress.at(done - 1); });
   return rows;
 }
 
