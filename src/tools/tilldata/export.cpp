@@ -276,49 +276,50 @@ std::vector<bool> credit_memo_lines(RecordFile& f, int64_t last) {
 Export history_export() {
   auto memo_lines = std::make_shared<std::vector<bool>>();
   Export e{"history",
-          kHistoryFileName,
-          128,
-          {{"invoice_number", Kind::whole},  {"date", Kind::date},
-           {"customer_number", Kind::whole}, {"customer_name", Kind::text},
-           {"record", Kind::text},           {"part_number", Kind::text},
-           {"description", Kind::text},      {"quantity", Kind::quantity},
-           {"unit_price", Kind::money},      {"amount", Kind::money},
-           {"unit_cost", Kind::money},       {"taxable", Kind::text},
-           {"salesperson", Kind::text},      {"terms", Kind::text},
-           {"invoice_total", Kind::money},   {"sales_tax", Kind::money},
-           {"shipping", Kind::money},        {"labor_total", Kind::money},
-           {"sublet_total", Kind::money},    {"credited", Kind::text}},
-          up_to_counter<HistoryHeader>(HistoryHeader::F::next_record),
-          [memo_lines](ConstBytes b, int64_t n, std::string& date) -> std::optional<Row> {
-            HistoryRecord r;
-            std::copy(b.begin(), b.end(), r.raw.begin());
-            date = iso_date(r.sale_date());
-            auto nonzero = [](float v) { return v != 0 ? money(v) : std::string(); };
-            const bool summary = r.is_summary();
-            // A summary record carries the invoice's totals, its tax where a line has its
-            // price; a line its quantity, price and cost.
-            return Row{std::to_string(r.invoice_number()),
-                       date,
-                       std::to_string(r.customer_number()),
-                       trimmed(r.customer_name()),
-                       summary ? "summary" : "line",
-                       summary ? "" : trimmed(r.part_number()),
-                       summary ? "" : trimmed(r.description()),
-                       quantity(r.quantity()),
-                       summary ? "" : money(r.unit_price()),
-                       summary ? "" : money(line_amount(r, size_t(n) < memo_lines->size() &&
-                                                               (*memo_lines)[size_t(n)])),
-                       summary ? "" : money(r.unit_cost()),
-                       summary ? "" : (r.tax_mark() == -1 ? "Y" : "N"),
-                       trimmed(r.salesperson()),
-                       trimmed(r.terms()),
-                       summary ? money(r.invoice_total()) : "",
-                       summary ? money(r.unit_price()) : "",
-                       summary ? money(r.freight_amount()) : nonzero(r.freight_amount()),
-                       summary ? money(r.labor_total()) : nonzero(r.labor_total()),
-                       summary ? money(r.sublet_total()) : nonzero(r.sublet_total()),
-                       summary ? (trimmed(r.credited_flag()) == "Y" ? "Y" : "N") : ""};
-          }};
+           kHistoryFileName,
+           128,
+           {{"invoice_number", Kind::whole},  {"date", Kind::date},
+            {"customer_number", Kind::whole}, {"customer_name", Kind::text},
+            {"record", Kind::text},           {"part_number", Kind::text},
+            {"description", Kind::text},      {"quantity", Kind::quantity},
+            {"unit_price", Kind::money},      {"amount", Kind::money},
+            {"unit_cost", Kind::money},       {"taxable", Kind::text},
+            {"salesperson", Kind::text},      {"terms", Kind::text},
+            {"invoice_total", Kind::money},   {"sales_tax", Kind::money},
+            {"shipping", Kind::money},        {"labor_total", Kind::money},
+            {"sublet_total", Kind::money},    {"credited", Kind::text}},
+           up_to_counter<HistoryHeader>(HistoryHeader::F::next_record),
+           [memo_lines](ConstBytes b, int64_t n, std::string& date) -> std::optional<Row> {
+             HistoryRecord r;
+             std::copy(b.begin(), b.end(), r.raw.begin());
+             date = iso_date(r.sale_date());
+             auto nonzero = [](float v) { return v != 0 ? money(v) : std::string(); };
+             const bool summary = r.is_summary();
+             // A summary record carries the invoice's totals, its tax where a line has its
+             // price; a line its quantity, price and cost.
+             return Row{std::to_string(r.invoice_number()),
+                        date,
+                        std::to_string(r.customer_number()),
+                        trimmed(r.customer_name()),
+                        summary ? "summary" : "line",
+                        summary ? "" : trimmed(r.part_number()),
+                        summary ? "" : trimmed(r.description()),
+                        quantity(r.quantity()),
+                        summary ? "" : money(r.unit_price()),
+                        summary ? ""
+                                : money(line_amount(r, size_t(n) < memo_lines->size() &&
+                                                           (*memo_lines)[size_t(n)])),
+                        summary ? "" : money(r.unit_cost()),
+                        summary ? "" : (r.tax_mark() == -1 ? "Y" : "N"),
+                        trimmed(r.salesperson()),
+                        trimmed(r.terms()),
+                        summary ? money(r.invoice_total()) : "",
+                        summary ? money(r.unit_price()) : "",
+                        summary ? money(r.freight_amount()) : nonzero(r.freight_amount()),
+                        summary ? money(r.labor_total()) : nonzero(r.labor_total()),
+                        summary ? money(r.sublet_total()) : nonzero(r.sublet_total()),
+                        summary ? (trimmed(r.credited_flag()) == "Y" ? "Y" : "N") : ""};
+           }};
   e.prepare = [memo_lines](RecordFile& f, int64_t last) {
     *memo_lines = credit_memo_lines(f, last);
   };
