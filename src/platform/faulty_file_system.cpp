@@ -6,21 +6,30 @@
 
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 #include "platform/error.h"
 
 namespace till {
 
+namespace {
+
+// Whether the last part of `path` is `name`.
+bool path_names(std::string_view path, std::string_view name) {
+  return path.ends_with(name) &&
+         (path.size() == name.size() || path[path.size() - name.size() - 1] == '/');
+}
+
+}  // namespace
+
 void FaultyFileSystem::Faults::before(Op kind, const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   ++counts[static_cast<int>(kind)];
   ++counts[static_cast<int>(Op::kAny)];
   // Every matching fault counts this operation; when two fire at once the one armed
   // first gives the error.
   int code = 0;
   for (auto& a : armed) {
-    if ((a.kind != Op::kAny && a.kind != kind) || (!a.file.empty() && a.file != file) ||
+    if ((a.kind != Op::kAny && a.kind != kind) || (!a.file.empty() && !path_names(path, a.file)) ||
         --a.remaining > 0)
       continue;
     if (code == 0) code = a.code;
