@@ -1,7 +1,8 @@
 // The screen primitives both programs draw with: the cursor, the numbered screen
-// functions (clears and colour schemes), printing at the cursor (a control code ends the
-// line, column 80 goes on at the next row, rows 1-24 scroll), the error tone and the
-// one-column steps left. The cell model is the truth; the console only paints it.
+// functions (clears and colour schemes), printing at the cursor (code 7 sounds the tone,
+// codes 10 and 13 end the line, other codes are glyphs, column 80 goes on at the next
+// row, rows 1-24 scroll), the error tone and the one-column steps left. The cell model
+// is the truth; the console only paints it.
 #pragma once
 
 #include <array>
