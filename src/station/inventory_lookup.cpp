@@ -1,6 +1,5 @@
-// The probes read slots without a lock and lock only the slot that matched, so a look-up
-// never holds more than one inventory record, and holds it only from the locking read
-// to the write-back of the sale update.
+// The probes read slots without a lock; the sale locks what they found, in the order of
+// the slots, and reads it again under the lock (sale_plan.cpp).
 #include "station/inventory_lookup.h"
 
 #include "basic/money.h"
@@ -27,8 +26,7 @@ int64_t home_slot(InventoryFiles& f, const std::string& key, float& hash) {
   return slot;
 }
 
-// The inventory probe of one key; on a match that is not deleted, the slot is locked
-// and read again.
+// The inventory probe of one key.
 bool probe_inventory(InventoryFiles& f, const std::string& key, int64_t home, FoundPart& out) {
   const std::string wanted = stored_part_number(key);
   InventoryRecord rec;
@@ -40,9 +38,6 @@ bool probe_inventory(InventoryFiles& f, const std::string& key, int64_t home, Fo
     return SlotVerdict::other;
   });
   if (probe.kind != ProbeResult::Kind::found || rec.is_deleted()) return false;
-  out.lock = StepLock(f.inventory, f.steps, file_no::inventory, "{LLL}", probe.slot);
-  f.steps.run(file_no::inventory, "{LLL}", [&] { f.inventory.read(probe.slot, rec.bytes()); });
-  note_read(f, rec);
   out.slot = probe.slot;
   out.record = rec;
   return true;
@@ -78,13 +73,15 @@ FoundPart find_part(InventoryFiles& f, std::string_view part_number) {
   return result;
 }
 
-FoundPart refresh_line_from_inventory(InventoryFiles& f, OrderLine& line) {
+bool looked_up_in_inventory(OrderLine& line) {
   if (line.is_nonstock() || line.is_freight() || line.is_labor() || line.is_sublet()) {
     line.line_code = "Z";
-    return FoundPart{};
+    return false;
   }
-  FoundPart part = find_part(f, line.part_number);
-  if (!part.found()) return part;
+  return true;
+}
+
+void refresh_line(OrderLine& line, const FoundPart& part) {
   const InventoryRecord& r = part.record;
   line.part_number = ltrim(part.part_number);
   line.description = r.description();
@@ -92,13 +89,9 @@ FoundPart refresh_line_from_inventory(InventoryFiles& f, OrderLine& line) {
   line.line_code = r.item_code();
   line.line_ref = rtrim(r.item_ref()).empty() ? std::string(" ") : r.item_ref();
   if (line.reprice_flag != 0) line.unit_price = round_cents(line.base_price);
-  return part;
 }
 
-void apply_sale_update(InventoryFiles& f, FoundPart& part, const OrderLine& line,
-                       const SaleSettings& s) {
-  if (!part.found()) return;
-  InventoryRecord& r = part.record;
+void sell_from_part(InventoryRecord& r, const OrderLine& line, const SaleSettings& s) {
   double b = round_cents_double(r.stock_count_b());
   double a = round_cents_double(r.stock_count_a());
   double total = round_cents_double(r.units_sold_total());
@@ -127,15 +120,6 @@ void apply_sale_update(InventoryFiles& f, FoundPart& part, const OrderLine& line
   r.set_units_sold_total(total);
   if (s.period_tracking) r.set_units_sold_period(period_sold);
   r.set_last_sale_date(s.today);
-  f.steps.run(
-      file_no::inventory, "{N}", [&] { f.inventory.write(part.slot, r.bytes()); },
-      StepKind::inventory_write_back);
-  part.lock.release();
-}
-
-void apply_line_to_inventory(InventoryFiles& f, OrderLine& line, const SaleSettings& s) {
-  FoundPart part = refresh_line_from_inventory(f, line);
-  apply_sale_update(f, part, line, s);
 }
 
 }  // namespace till::station

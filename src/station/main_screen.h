@@ -20,4 +20,8 @@ void show_file_full_warning(StationContext& ctx, CountedFile file);
 // while it printed it: the customer may have paid by card and have no invoice.
 void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number);
 
+// The same for a credit memo's card refund whose station stopped during the card
+// exchange: whether the card was refunded is not known.
+void show_unknown_refund_warning(StationContext& ctx, int credited_invoice, float amount);
+
 }  // namespace till::station

@@ -160,14 +160,16 @@ void run_station(StationContext& ctx) {
   ctx.startup.handed_over_state = hand_over_text(ctx.state);
   if (sold_by_card(ctx.state)) ctx.startup.card_hold = ErrorTrap::LeaveHold(ctx.trap);
   ctx.names = load_name_tables();
-  {
-    // A sale a station left pending when it stopped is completed before anything of the
-    // data set is read.
-    StationSteps steps(ctx);
-    recover_sales_at_start(ctx, steps);
-  }
   load_configuration(ctx);
   open_station_files(ctx);
+  // A sale a station left pending when it stopped is completed before anything else: it
+  // took an order number, which this station then reads again.
+  if (recover_sales_at_start(ctx)) {
+    ctx.step(file_no::program_data, "{U}");
+    ctx.trap.attempt(loc::order_number_reread, [&] {
+      ctx.state.order_number = read_next_order_number(ctx.files[file_no::program_data]);
+    });
+  }
   s.screen_function(7);
   start_up_branch(ctx);
 }
@@ -182,6 +184,8 @@ void start_up_branch(StationContext& ctx) {
   draw_main_screen(ctx);
   if (st.caller_id == "TURNPIKE" && st.return_program == "WICKET") run_invoice_credit(ctx);
   for (int invoice : ctx.startup.unprinted_invoices) show_unprinted_invoice_warning(ctx, invoice);
+  for (const auto& [invoice, amount] : ctx.startup.unknown_refunds)
+    show_unknown_refund_warning(ctx, invoice, amount);
   warn_of_almost_full_files(ctx);
   main_menu(ctx);
 }

@@ -18,4 +18,24 @@ bool StationSteps::run_step(int file_number, std::string_view tag, StepKind kind
   return ctx_.trap.attempt(location_of(tag), kind, step);
 }
 
+StepLock::StepLock(RecordFile& file, FileSteps& steps, int file_number, std::string_view tag,
+                   int64_t n) {
+  steps.run(file_number, tag, [&] { lock_ = RecordLock(file, n); });
+}
+
+void StationLog::noted(int file_number, std::string_view tag) {
+  ctx_.step(file_number, std::string(tag));
+}
+
+bool run_noted(StationContext& ctx, const std::function<void(StepLog&)>& routine, StepKind kind) {
+  StationLog log(ctx);
+  try {
+    routine(log);
+    return true;
+  } catch (const BasicError&) {
+    // Where it stopped is recorded; the trap now decides, running it again on a retry.
+  }
+  return ctx.trap.attempt(StationSteps::location_of(log.tag()), kind, [&] { routine(log); });
+}
+
 }  // namespace till::station

@@ -16,8 +16,9 @@
 #include "flow/posting_fixture.h"
 #include "platform/console.h"
 #include "platform/faulty_file_system.h"
+#include "records/station_register.h"
 #include "platform/script_console.h"
-#include "records/redo_file.h"
+#include "records/station_register.h"
 #include "station/locations.h"
 #include "station/startup.h"
 #include "support/fake_console.h"
@@ -173,10 +174,11 @@ struct Sale {
            !std::filesystem::exists(data.dir / "H1.HLD");
   }
 
-  // Station 1's redo file holds a plan not yet applied.
+  // The register says station 1 has a sale pending.
   bool pending() {
-    if (!std::filesystem::exists(data.dir / "1.RDO")) return false;
-    return RedoFile(*data.records("1.RDO", kRedoBlockLength)).read().pending;
+    for (const StationPresence& p : station_presence(*data.file_system, data.dir.string()))
+      if (p.pending) return true;
+    return false;
   }
 
   bool card;
