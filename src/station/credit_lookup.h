@@ -52,7 +52,7 @@ struct LoadedCredit {
 
 // The record of the history file whose lock stands for invoice n being credited: past any
 // record the file can hold, so that no scan of the history ever meets it.
-inline constexpr int64_t kCreditLockBase = int64_t{1} << 40;
+inline constexpr int64_t kCreditLockBase = int64_t{1} << 32;
 inline int64_t credit_lock_record(int invoice_number) {
   return kCreditLockBase + invoice_number;
 }

@@ -449,7 +449,6 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
     ctx.state = before_printer;
   }
   commit.write();
-  if (job.token != 0) use_up_hand_over(ctx);
   if (!printed) show_posted_not_printed(ctx, job.invoice_number);
   show_invoice_total(ctx, job);
 }

@@ -200,7 +200,14 @@ float held_shipping(const Sale& sale) {
 }
 
 void figure_sale(Sale& sale) {
+  // A credit memo's labour and sublet sums are the credited invoice's, given with it;
+  // only a sold order gathers them from its lines.
+  const InvoiceTotals given = sale.totals;
   sale.totals = InvoiceTotals{};
+  if (sale.state.caller_id != "SOLD") {
+    sale.totals.labor = given.labor;
+    sale.totals.sublet = given.sublet;
+  }
   sale.figures.resize(sale.order.lines.size());
   for (size_t i = 0; i < sale.order.lines.size(); ++i) {
     LineFigures& f = sale.figures[i];

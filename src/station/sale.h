@@ -119,7 +119,8 @@ struct Sale {
 // copy 1 of the invoice counts them; then the totals block: Xr, the tax worked out again
 // for a counter sale when asked, and T. Sets sale.figures (keeping what the inventory
 // look-up put there: slot and history code) and sale.totals; may make a negative price
-// of a positive quantity positive, as the invoice prints it.
+// of a positive quantity positive, as the invoice prints it. A credit memo's labour and
+// sublet sums (L, SL) are kept as given: they are the credited invoice's.
 void figure_sale(Sale& sale);
 // The totals block alone, from the sums figure_sale gathered: Xr, the tax, T.
 void total_sale(Sale& sale);

@@ -286,7 +286,8 @@ class Completion {
   static void write_sale(StationContext& ctx, StepLog& log, StationRegister& reg,
                          StationEntry& entry, RedoFile& redo, const Sale& sale, OwnRecords own,
                          StationRedoTarget& target, uint64_t data_set, uint64_t intent_id,
-                         std::optional<RedoPlan>* written = nullptr) {
+                         std::optional<RedoPlan>* written = nullptr,
+                         const std::function<void()>& use_up_hand_over = {}) {
     if (written && *written) {
       replay_plan(**written, target, log, kWriteTag);
     } else {
@@ -310,6 +311,12 @@ class Completion {
     entry.held_customer = entry.held_invoice = 0;
     entry.last_token = sale.token;
     entry.last_invoice = sale.invoice_number;
+    // The station writing its own sale says its hand-over is used up (the shared-state
+    // file), and then needs no token to know it again.
+    if (use_up_hand_over && sale.token != 0) {
+      use_up_hand_over();
+      entry.last_token = 0;
+    }
     reg.write(entry);
     reg.flush();
   }
@@ -550,17 +557,19 @@ void SaleCommit::write() {
                     StationRedoTarget target(ctx_, held);
                     OwnRecords records{&job_.customer, job_.state.customer_record, &parts_};
                     Completion::write_sale(ctx_, log, reg, own, redo, job_, records, target,
-                                           ctx_.startup.data_set, intent_id_, &written_);
+                                           ctx_.startup.data_set, intent_id_, &written_,
+                                           [&] { use_up_hand_over(ctx_); });
                   });
   // The sale is on file: its own locks go before the station waits for anything.
   job_.part_locks.clear();
   job_.customer_lock.release();
   job_.credited_invoice_lock.release();
-  try {
+  // The register says the sale is written; the side file is made to hold no sale either,
+  // as a journal is committed.
+  run_noted(ctx_, [&](StepLog& log) {
+    log.at(file_no::sales, kVoidTag);
     own_side_file(ctx_).clear();
-  } catch (const BasicError&) {
-    // The register says the sale is written; the side file alone brings nothing back.
-  }
+  });
 }
 
 void SaleCommit::void_number(const std::string& reason) {

@@ -59,8 +59,9 @@ class SaleCommit {
   // moved on. From here on the sale will be on file, by this station or the next.
   void take_number();
   // Under daily sales record 1: the sale written. Its record images go into the side
-  // file (flushed), then into the data files (flushed), then the register says the sale
-  // is written, with its hand-over token. The sale's own locks are let go after.
+  // file (flushed), then into the data files (flushed); then a sold order's hand-over is
+  // used up (the shared-state file says "NONE") and the register says the sale is
+  // written. The sale's own locks are let go after.
   void write();
   // The printout given up after some of it may have reached the printer: the number is
   // void for good (the register says so, flushed; a line in VOIDS.LOG, flushed; the

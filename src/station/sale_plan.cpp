@@ -113,6 +113,57 @@ void find_journal_accounts(StationContext& ctx, InvoiceJob& job) {
   }
 }
 
+// Whether every file the sale appends to can take its records, checked before the sale
+// takes a number (a file full, or a counter past the file's end, stops it on the error
+// screen with that file's step, and its number is still free). Record 1 is read without
+// a lock: a counter only grows, and the sale's write checks it again under its lock.
+void check_room(StationContext& ctx, const InvoiceJob& job) {
+  StationSteps steps(ctx);
+  auto check = [&](RecordFile& f, int fno, std::string_view tag, const FieldSpec& counter,
+                   int64_t count, int own_number) {
+    if (count < 1) return;
+    steps.run(fno, tag, [&] {
+      std::vector<uint8_t> header(size_t(f.record_length()));
+      f.read(1, header);
+      const int64_t n = read_next_record(header, counter);
+      try {
+        check_append_room(f, counter, n);
+        if (counter.enc == Enc::int16 && n + count > 32767)
+          throw BasicError(kFileFull, "the file's record counter is full", kFileFullNote);
+      } catch (BasicError& e) {
+        if (own_number) e.about_file(own_number);
+        throw;
+      }
+    });
+  };
+  int64_t lines = 0, serials = 0;
+  for (const LineFigures& f : job.figures) {
+    if (f.skipped || f.sales_tax) continue;
+    ++lines;
+    if (f.serial) ++serials;
+  }
+  const bool customer = job.state.customer_record >= 1;
+  check(ctx.files[file_no::aging], file_no::aging, "{R}", AgingHeader::F::next_record,
+        customer ? 1 : 0, 0);
+  check(ctx.files[file_no::invoice_report], file_no::invoice_report, "{T}",
+        InvoiceReportHeader::F::next_record, 1, 0);
+  check(ctx.files[file_no::history], file_no::history, "{X}", HistoryHeader::F::next_record,
+        lines + 1, 0);
+  check(ctx.files[file_no::journal], file_no::journal, "{T1}", JournalHeader::F::next_record,
+        int64_t(job.journal.size()), 0);
+  const std::string serial_path = ctx.data_path(kSerialFileName);
+  if (serials > 0 && ctx.fs.exists(serial_path)) {
+    auto f = ctx.fs.open_records(serial_path, SerialHeader::kLength);
+    check(*f, file_no::sales_order, "{W}", SerialHeader::F::next_record, serials, file_no::serial);
+  }
+  const std::string deposit_path = ctx.data_path(job.settings.deposit_file);
+  if (!job.state.card_type.empty() && job.settings.record_card_sales && job.totals.total != 0 &&
+      ctx.fs.exists(deposit_path)) {
+    auto f = ctx.fs.open_records(deposit_path, DepositHeader::kLength);
+    check(*f, file_no::employee, "{J}", DepositHeader::F::next_record, 1, file_no::deposit);
+  }
+}
+
 }  // namespace
 
 void work_out_sale(StationContext& ctx, InvoiceJob& job, std::map<int64_t, InventoryRecord>& parts) {
@@ -125,6 +176,7 @@ void work_out_sale(StationContext& ctx, InvoiceJob& job, std::map<int64_t, Inven
   look_up_parts(ctx, job, parts);
   figure_sale(job);
   find_journal_accounts(ctx, job);
+  check_room(ctx, job);
 }
 
 const char* posted_file_name(int n) {

@@ -4,6 +4,9 @@
 
 #include "station/locations.h"
 
+#include <exception>
+#include <utility>
+
 namespace till::station {
 
 int StationSteps::location_of(std::string_view tag) {
@@ -29,13 +32,20 @@ void StationLog::noted(int file_number, std::string_view tag) {
 
 bool run_noted(StationContext& ctx, const std::function<void(StepLog&)>& routine, StepKind kind) {
   StationLog log(ctx);
+  std::exception_ptr failed;
   try {
     routine(log);
     return true;
   } catch (const BasicError&) {
-    // Where it stopped is recorded; the trap now decides, running it again on a retry.
+    failed = std::current_exception();
   }
-  return ctx.trap.attempt(StationSteps::location_of(log.tag()), kind, [&] { routine(log); });
+  // Where it stopped is recorded; the trap now decides on that very failure, and runs the
+  // routine again from its start on a retry.
+  bool first = true;
+  return ctx.trap.attempt(StationSteps::location_of(log.tag()), kind, [&] {
+    if (std::exchange(first, false)) std::rethrow_exception(failed);
+    routine(log);
+  });
 }
 
 }  // namespace till::station

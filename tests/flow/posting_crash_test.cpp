@@ -31,7 +31,8 @@ Files data_files(const fs::path& dir) {
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if ((name.ends_with(".DAT") || name.ends_with(".HLD")) && entry.file_size() > 0)
+    if ((name.ends_with(".DAT") || name.ends_with(".HLD")) && name != "STATIONS.DAT" &&
+        entry.file_size() > 0)
       files[name] = slurp(entry.path());
   }
   return files;

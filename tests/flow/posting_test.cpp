@@ -433,7 +433,8 @@ std::map<std::string, std::string> data_files(PostingData& d) {
   for (const auto& entry : fs::directory_iterator(d.dir)) {
     const std::string name = entry.path().filename().string();
     // A file the station created empty holds nothing of a sale.
-    if (name.ends_with(".DAT") && entry.file_size() > 0) files[name] = slurp(entry.path());
+    if (name.ends_with(".DAT") && name != "STATIONS.DAT" && entry.file_size() > 0)
+      files[name] = slurp(entry.path());
   }
   return files;
 }

@@ -103,7 +103,7 @@ TEST_F(PrinterJobs, ARetryAfterThePrinterIsBackPrintsTheJobOnce) {
   EXPECT_TRUE(posted());
 }
 
-TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesWithNothingPosted) {
+TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesItsNumberVoid) {
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = sell_to("|cat > /dev/null; sleep 60", "", {{"TILL_PRINTER_TIMEOUT", "1"}});
   const auto took = std::chrono::steady_clock::now() - start;
@@ -116,11 +116,24 @@ TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesWithNothingPosted) {
   EXPECT_FALSE(posted());
   EXPECT_NE(slurp(queue.dir / "PRINTER.LOG").find("invoice 1  error 24"), std::string::npos);
 
-  // Ctrl+Z at the line leaves the sale unposted for the main menu.
-  const RunResult left =
-      sell_to("|cat > /dev/null; sleep 60", "{Ctrl+Z}", {{"TILL_PRINTER_TIMEOUT", "1"}});
+  // Ctrl+Z at the line leaves for the main menu with nothing posted; the printer may have
+  // had some of the invoice, so its number is void for good: logged, and never given to
+  // the next sale.
+  PostingData other;
+  other.order({{"BOLT", 1, 7, 3}}, 0);
+  other.state(PostingData::sold(0, "CASH-SALE", true));
+  const RunResult left = other.run("tillmain", "{Ctrl+Z}",
+                                   {{"TILL_LPT1", "|cat > /dev/null; sleep 60"},
+                                    {"TILL_PRINTER_TIMEOUT", "1"}});
   EXPECT_EQ(left.next_program, "MAINHUB") << left.status << " " << left.err;
-  EXPECT_FALSE(posted());
+  EXPECT_LE(other.count("INVOIRPT.DAT", 128), 1) << "nothing posted";
+  const std::string voids = slurp(other.dir / "VOIDS.LOG");
+  EXPECT_EQ(voids, "01-15-2024 10:30:00  station 1  invoice 1  printout given up at the printer\n");
+  other.order({{"BOLT", 1, 7, 3}}, 0);
+  other.state(PostingData::sold(0, "CASH-SALE", true));
+  ASSERT_EQ(other.run("tillmain", "10{Enter}{Esc}").next_program, "TILLMAIN");
+  EXPECT_EQ(other.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).invoice_number(), 2);
+  EXPECT_EQ(slurp(other.dir / "VOIDS.LOG"), voids);
 }
 
 TEST_F(PrinterJobs, AStoredNameThatIsNoPortSaysSoAndWritesNoFile) {

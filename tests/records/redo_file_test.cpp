@@ -41,10 +41,10 @@ bool same(const RedoPlan& a, const RedoPlan& b) {
   return true;
 }
 
-RedoIntent an_intent(size_t sale_bytes) {
+RedoIntent an_intent(size_t sale_bytes, int seed = 7) {
   RedoIntent intent;
   intent.data_set = 77;
-  for (size_t i = 0; i < sale_bytes; ++i) intent.sale.push_back(uint8_t(i * 7));
+  for (size_t i = 0; i < sale_bytes; ++i) intent.sale.push_back(uint8_t(i * size_t(seed)));
   return intent;
 }
 
@@ -104,7 +104,7 @@ TEST(RedoFile, AnIntentAndItsPlanAreReadOnlyUnderTheirIdentities) {
   EXPECT_FALSE(redo.read_plan(second));
 
   // Written in part (a power cut in the middle of the write), or cleared: nothing.
-  const std::vector<uint8_t> third = encode_redo_intent(an_intent(2000));
+  const std::vector<uint8_t> third = encode_redo_intent(an_intent(2000, 3));
   file.write(1, std::span<const uint8_t>(third).subspan(0, kRedoBlockLength));
   EXPECT_FALSE(redo.read_intent(redo_identity(third)));
   redo.clear();
