@@ -115,7 +115,7 @@ inline constexpr TaggedLocation kInvoicingTagLocations[] = {
     {"{AA}", loc::daily_header},   {"{T1}", loc::journal_entry},  {"{h1}", loc::summary_header},
     {"{h2}", loc::summary_record}, {"{J}", loc::deposit_append},  {"{K}", loc::deposit_counter},
     {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},      {"{Y1}", loc::redo_write},
-    {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},
+    {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},    {"{DD}", loc::header_sales},
 };
 
 }  // namespace till::station

@@ -42,8 +42,8 @@ class StationRedoTarget final : public RedoTarget {
 
   RecordFile& file(const std::string& name, int record_length) override {
     const int n = posted_file_number(name);
-    if (n != 0 && ctx_.files.is_open(n)) {
-      RecordFile& f = ctx_.files[n];
+    if (n != 0) {
+      RecordFile& f = posted_file(ctx_, n);
       if (f.record_length() != record_length)
         throw BasicError(err::kBadRecordNumber, "a record of " + std::to_string(record_length) +
                                                     " bytes for " + name);
@@ -97,6 +97,21 @@ class StationRedoTarget final : public RedoTarget {
   std::set<std::pair<std::string, int64_t>> written_;
 };
 
+// The invoice counter moved past n where it stands at n or short of it (a power cut that
+// lost the counter's move after the register said the sale was pending): n is never
+// given again. Returns whether it moved.
+bool move_counter_past(StationContext& ctx, int n) {
+  RecordFile& sales = posted_file(ctx, file_no::sales);
+  SalesHeader header;
+  sales.read(1, header.bytes());
+  const int counter = std::max<int>(1, header.next_invoice_number());
+  const int ahead = ((n - counter) % kLastInvoiceNumber + kLastInvoiceNumber) % kLastInvoiceNumber;
+  if (ahead >= kPendingWindow) return false;
+  header.set_next_invoice_number(invoice_number_after(n));
+  sales.write(1, header.bytes());
+  return true;
+}
+
 std::string own_id(const StationContext& ctx) {
   return effective_station_id(ctx.state.station_id);
 }
@@ -128,6 +143,12 @@ class Completion {
   // True when a sale was written.
   bool take_care_of(StationEntry entry, int counter) {
     StationRegister reg = station_register(ctx_);
+    // Its number is used (by the sale, or void): the counter is past it before anything
+    // of it is written (the sale's images then carry the counter as it stands).
+    if (entry.state == StationState::intended || entry.state == StationState::voided) {
+      if (move_counter_past(ctx_, entry.invoice_number) && entry.state == StationState::voided)
+        posted_file(ctx_, file_no::sales).sync();
+    }
     switch (entry.state) {
       case StationState::idle:
         return false;
@@ -173,6 +194,7 @@ class Completion {
   // naming the file; its number is void, never given again.
   void refuse(StationRegister& reg, StationEntry& entry, const std::string& file,
               const std::string& why) {
+    posted_file(ctx_, file_no::sales).sync();
     log_line(ctx_, entry.station_id,
              "invoice " + std::to_string(entry.invoice_number) + " not completed: " + file + " " + why);
     append_void(ctx_.fs, ctx_.data_dir,
@@ -256,14 +278,23 @@ class Completion {
     return false;
   }
 
-  // Daily sales record 1 as the images were made from it, or as they leave it.
+  // Daily sales record 1 as the images were made from it, or as they leave it (its
+  // invoice counter aside, which numbers taken since move on).
   bool before_fits(const RedoPlan& images) {
     if (images.before.file.empty()) return true;
     std::vector<uint8_t> now(images.before.bytes.size());
-    ctx_.files[file_no::sales].read(1, now);
-    if (now == images.before.bytes) return true;
+    posted_file(ctx_, file_no::sales).read(1, now);
+    const FieldSpec& counter = SalesHeader::F::next_invoice_number;
+    auto same = [&](const std::vector<uint8_t>& a) {
+      if (a.size() != now.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if ((i < counter.offset || i >= counter.offset + counter.width) && a[i] != now[i])
+          return false;
+      return true;
+    };
+    if (same(images.before.bytes)) return true;
     for (const RedoPlan::Write& w : images.writes)
-      if (w.file == kSalesFileName && w.record == 1 && w.bytes == now) return true;
+      if (w.file == kSalesFileName && w.record == 1 && same(w.bytes)) return true;
     return false;
   }
 
@@ -382,12 +413,12 @@ bool under_shop_lock(StationContext& ctx, std::string_view tag, bool complete_fi
                      const std::function<void(StepLog&, std::vector<StationEntry>&, int)>& work,
                      bool* completed = nullptr) {
   return run_noted(ctx, [&](StepLog& log) {
-    RecordLock shop = lock_step(ctx.files[file_no::sales], log, file_no::sales, tag, 1);
+    RecordLock shop = lock_step(posted_file(ctx, file_no::sales), log, file_no::sales, tag, 1);
     log.at(file_no::sales, kCompleteTag);
     StationRegister reg = station_register(ctx);
     std::vector<StationEntry> all = reg.read_all();
     SalesHeader header;
-    ctx.files[file_no::sales].read(1, header.bytes());
+    posted_file(ctx, file_no::sales).read(1, header.bytes());
     const int counter = std::max<int>(1, header.next_invoice_number());
     if (complete_first &&
         complete_stopped_sales(ctx, log, all, ctx.startup.data_set, counter, false, held)) {
@@ -460,8 +491,9 @@ bool recover_sales_at_start(StationContext& ctx) {
           ctx.fs.open_records(ctx.data_path(kStationRegisterName), kRegisterRecordLength);
   });
   bool completed = false;
+  // Waited for as the start-up waits for the record: the same line, the same step.
   under_shop_lock(
-      ctx, kCompleteTag, false, HeldRecords{},
+      ctx, kStartTag, false, HeldRecords{},
       [&](StepLog& log, std::vector<StationEntry>& all, int counter) {
         StationRegister reg = station_register(ctx);
         ctx.startup.data_set = reg.make_data_set_id();
@@ -536,7 +568,7 @@ void SaleCommit::take_number() {
                     log.at(file_no::sales, kNumberTag);
                     reg.write(own);
                     reg.flush();
-                    RecordFile& sales = ctx_.files[file_no::sales];
+                    RecordFile& sales = posted_file(ctx_, file_no::sales);
                     SalesHeader header;
                     sales.read(1, header.bytes());
                     header.set_next_invoice_number(invoice_number_after(n));
@@ -560,7 +592,9 @@ void SaleCommit::write() {
                                            ctx_.startup.data_set, intent_id_, &written_,
                                            [&] { use_up_hand_over(ctx_); });
                   });
-  // The sale is on file: its own locks go before the station waits for anything.
+  // The sale is on file, its hand-over used up: whatever way the station leaves from here,
+  // the shared state it leaves says so. Its own locks go before it waits for anything.
+  if (job_.token != 0) ctx_.state.caller_id = "NONE";
   job_.part_locks.clear();
   job_.customer_lock.release();
   job_.credited_invoice_lock.release();

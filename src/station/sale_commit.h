@@ -30,6 +30,7 @@ inline constexpr std::string_view kWriteTag = "{Y}";
 inline constexpr std::string_view kVoidTag = "{Y2}";
 inline constexpr std::string_view kCompleteTag = "{Y3}";
 inline constexpr std::string_view kNumberTag = "{M}";
+inline constexpr std::string_view kStartTag = "{DD}";
 
 // The token of a sold order's hand-over: what the shared state hands over (hand_over_text,
 // kept at start-up) and the order file's records.

@@ -210,10 +210,20 @@ int posted_file_number(std::string_view name) {
   return 0;
 }
 
-RecordFile& StationBooks::file(int n) {
+RecordFile& posted_file(StationContext& ctx, int n) {
   const char* name = posted_file_name(n);
   if (!name) throw BasicError(err::kInvalidArgument, "file " + std::to_string(n) + " is not posted to");
-  return plan_.over(ctx_.files[n], name, n);
+  if (!ctx.files.is_open(n)) {
+    const int length = n == file_no::customer ? kCustomerRecordLength
+                       : n == file_no::inventory ? InventoryRecord::kLength
+                                                 : 128;
+    ctx.files.open(n, ctx.fs, ctx.data_path(name), length);
+  }
+  return ctx.files[n];
+}
+
+RecordFile& StationBooks::file(int n) {
+  return plan_.over(posted_file(ctx_, n), posted_file_name(n), n);
 }
 
 RecordFile& StationBooks::open_for_sale(int slot, const std::string& name, int file_number,

@@ -63,5 +63,8 @@ class StationBooks final : public SaleBooks {
 // and nullptr for others).
 const char* posted_file_name(int n);
 int posted_file_number(std::string_view name);
+// The station's open file n of those, opened in its slot when it is not yet (a sale a
+// stopped station left is completed at start-up before the station opens its files).
+RecordFile& posted_file(StationContext& ctx, int n);
 
 }  // namespace till::station

@@ -84,8 +84,10 @@ void load_configuration(StationContext& ctx) {
                           });
   ctx.config = std::move(load.config);
   ctx.screen.set_colour_settings(ctx.config.colour_settings());
-  // File 1 stays open for the later single-record writes (card activity, order number).
-  ctx.files.adopt(file_no::program_data, std::move(load.file));
+  // File 1 stays open for the later single-record writes (card activity, order number);
+  // completing a stopped station's sale may have opened it already.
+  if (!ctx.files.is_open(file_no::program_data))
+    ctx.files.adopt(file_no::program_data, std::move(load.file));
   ctx.state.order_number = ctx.config.next_order_number;
   set_station_print_strings(ctx.config);
   // The invoice printer named in the program data. No line width is set for it: a job's
@@ -160,16 +162,11 @@ void run_station(StationContext& ctx) {
   ctx.startup.handed_over_state = hand_over_text(ctx.state);
   if (sold_by_card(ctx.state)) ctx.startup.card_hold = ErrorTrap::LeaveHold(ctx.trap);
   ctx.names = load_name_tables();
+  // A sale a station left pending when it stopped is completed before anything of the
+  // data set is read (posting moves the program data's order counter).
+  recover_sales_at_start(ctx);
   load_configuration(ctx);
   open_station_files(ctx);
-  // A sale a station left pending when it stopped is completed before anything else: it
-  // took an order number, which this station then reads again.
-  if (recover_sales_at_start(ctx)) {
-    ctx.step(file_no::program_data, "{U}");
-    ctx.trap.attempt(loc::order_number_reread, [&] {
-      ctx.state.order_number = read_next_order_number(ctx.files[file_no::program_data]);
-    });
-  }
   s.screen_function(7);
   start_up_branch(ctx);
 }

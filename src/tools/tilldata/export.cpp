@@ -17,6 +17,7 @@
 #include "basic/fields.h"
 #include "records/accounting.h"
 #include "records/sales.h"
+#include "records/void_log.h"
 #include "tools/tilldata/checks.h"
 #include "tools/tilldata/progress.h"
 #include "tools/tilldata/tool.h"
@@ -485,11 +486,68 @@ int64_t write_rows(Tool& tool, const Export& e, RecordFile& file, int64_t last,
   return rows;
 }
 
+// `export invoices --voids`: the invoice numbers that are void (VOIDS.LOG), one row each:
+// when, the station, the number and why. Nothing was posted under them.
+std::string void_rows(Tool& tool, const DateRange& range, bool json) {
+  std::ostringstream text;
+  if (json)
+    text << "[";
+  else
+    text << "time,station,invoice,reason\n";
+  bool first = true;
+  for (const VoidEntry& v : read_void_log(tool.fs, tool.data_dir)) {
+    // "MM-DD-YYYY HH:MM:SS" as "YYYY-MM-DD HH:MM:SS".
+    const std::string when = v.when.substr(6, 4) + "-" + v.when.substr(0, 2) + "-" +
+                             v.when.substr(3, 2) + v.when.substr(10);
+    const std::string day = when.substr(0, 10);
+    if ((!range.from.empty() && day < range.from) || (!range.to.empty() && day > range.to))
+      continue;
+    auto csv = [](const std::string& f) {
+      if (f.find_first_of(",\"\n") == std::string::npos) return f;
+      std::string out = "\"";
+      for (char c : f) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+      return out + "\"";
+    };
+    auto js = [](const std::string& f) {
+      std::string out = "\"";
+      for (char c : f) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+      }
+      return out + "\"";
+    };
+    if (json) {
+      text << (first ? "\n" : ",\n") << "{\"time\":" << js(when) << ",\"station\":" << js(v.station_id)
+           << ",\"invoice\":" << v.invoice_number << ",\"reason\":" << js(v.reason) << "}";
+    } else {
+      text << csv(when) << "," << csv(v.station_id) << "," << v.invoice_number << "," << csv(v.reason)
+           << "\n";
+    }
+    first = false;
+  }
+  if (json) text << (first ? "]\n" : "\n]\n");
+  return text.str();
+}
+
 int run_export(Tool& tool, const Args& args) {
-  check_flags(args, {"--json"}, {"--from", "--to"});
+  check_flags(args, {"--json", "--voids"}, {"--from", "--to"});
   const Args pos = positional(args, {"--from", "--to"});
   if (pos.empty() || pos.size() > 2)
     throw UsageError("export needs what to export (daily, invoices, history, aging, journal)");
+  if (has_flag(args, "--voids")) {
+    if (pos[0] != "invoices") throw UsageError("--voids goes with export invoices");
+    const std::string text =
+        void_rows(tool, DateRange{range_end(args, "--from"), range_end(args, "--to")},
+                  has_flag(args, "--json"));
+    if (pos.size() == 2 && pos[1] != "-") {
+      std::ofstream out(pos[1], std::ios::binary | std::ios::trunc);
+      out << text;
+      if (!out) throw ToolError("cannot write " + pos[1]);
+    } else {
+      tool.out << text;
+    }
+    return 0;
+  }
   const std::vector<Export> all = exports();
   const Export& e = export_named(all, pos[0]);
   const DateRange range{range_end(args, "--from"), range_end(args, "--to")};
@@ -524,12 +582,15 @@ int run_export(Tool& tool, const Args& args) {
 const Command kExportCommand{
     "export",
     "the books as CSV or JSON: daily totals, invoices, history, aging, journal",
-    "usage: tilldata [--data DIR] export WHAT [--from DATE] [--to DATE] [--json] [FILE]\n\n"
+    "usage: tilldata [--data DIR] export WHAT [--from DATE] [--to DATE] [--json] [--voids]\n"
+    "       [FILE]\n\n"
     "Writes the records of one file of the books as CSV (a header row naming the\n"
     "columns, then a row per record), or with --json as a JSON array of objects, to FILE\n"
     "or standard output:\n"
     "  daily     SALES.DAT: the day's totals, one row per business day\n"
-    "  invoices  INVOIRPT.DAT: the invoice report, one row per invoice\n"
+    "  invoices  INVOIRPT.DAT: the invoice report, one row per invoice; with --voids\n"
+    "            the void invoice numbers instead (VOIDS.LOG: time, station, invoice,\n"
+    "            reason), numbers under which nothing was posted\n"
     "  history   HISTORY.DAT: every invoice line, and each invoice's summary\n"
     "  aging     I-AGING.DAT: the receivables, one row per invoice\n"
     "  journal   JOURNAL.DAT: the general-ledger journal entries\n"
