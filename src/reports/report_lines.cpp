@@ -25,6 +25,28 @@ std::string num(std::string_view picture, double value) { return format_using(pi
 // A one-character field: the first character of the text.
 std::string one(std::string_view s) { return s.empty() ? std::string(" ") : std::string(s.substr(0, 1)); }
 
+// The customer number in the picture "#####". A whole number needs none of the picture's
+// rounding: its digits right-aligned in the five positions, the minus sign taking one of
+// them, and "%" before the whole number when it does not fit, as the picture prints it.
+// Made once for the lines of a customer that show it.
+class NumberField {
+ public:
+  explicit NumberField(int n) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, n);
+    const auto len = static_cast<size_t>(result.ptr - digits);
+    const size_t lead = len > 5 ? 1 : 5 - len;
+    std::memset(text_, len > 5 ? '%' : ' ', lead);
+    std::memcpy(text_ + lead, digits, len);
+    size_ = lead + len;
+  }
+  std::string_view text() const { return {text_, size_}; }
+
+ private:
+  char text_[24];
+  size_t size_;
+};
+
 // Writes one line into a buffer that the run keeps, so that the lines of a long run cost
 // no allocation: the buffer keeps the size of the longest line it held, the texts are
 // copied into place, each field's padding written with it, and the line is the view of
@@ -71,20 +93,8 @@ class LineWriter {
     at_ -= used - width;
     return *this;
   }
-  // The customer number in the picture "#####". A whole number needs none of the
-  // picture's rounding: its digits right-aligned in the five positions, the minus sign
-  // taking one of them, and "%" before the whole number when it does not fit, as the
-  // picture prints it.
-  [[gnu::always_inline]] LineWriter& number(int n) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, n);
-    const auto len = static_cast<size_t>(result.ptr - digits);
-    if (len > 5)
-      text("%");
-    else
-      blanks(5 - len);
-    return text(std::string_view(digits, len));
-  }
+  // The customer number in the picture "#####" (NumberField).
+  [[gnu::always_inline]] LineWriter& number(int n) { return text(NumberField(n).text()); }
   size_t written() const { return static_cast<size_t>(at_ - out_.data()); }
   // The line written.
   std::string_view line() const { return std::string_view(out_.data(), written()); }
@@ -142,9 +152,9 @@ struct StoredAddress {
 };
 
 template <class Address>
-std::string_view build_screen_line_a(std::string& out, int number, const Address& f) {
+std::string_view build_screen_line_a(std::string& out, const NumberField& number, const Address& f) {
   LineWriter w(out, kLongestLine);
-  w.number(number).text(" ").field(f.company_name(), 21).text(" ").field(f.address(), 22).text(" ");
+  w.text(number.text()).text(" ").field(f.company_name(), 21).text(" ").field(f.address(), 22).text(" ");
   w.field(f.city(), 13).text(" ").field(f.state(), 4).text(" ").field(f.zip(), 10);
   return w.line();
 }
@@ -158,9 +168,9 @@ std::string_view build_screen_line_b(std::string& out, int number, const Custome
 }
 
 template <class Address>
-std::string_view build_plain_line(std::string& out, int number, const Address& f) {
+std::string_view build_plain_line(std::string& out, const NumberField& number, const Address& f) {
   LineWriter w(out, kLongestLine);
-  w.text(kCompressedPitch).number(number).text(" ").field(f.company_name(), 30).text(" ");
+  w.text(kCompressedPitch).text(number.text()).text(" ").field(f.company_name(), 30).text(" ");
   w.field(f.contact(), 29).text(" ").field(f.address(), 29).text(" ").field(f.city(), 21).text(" ");
   w.field(f.state(), 3).text(" ").field(f.zip(), 10);
   return w.line();
@@ -224,17 +234,17 @@ int printed_customer_number(const CustomerFileHeader& h, int record) {
 
 std::string screen_line_a(int number, const CustomerRecord& c, const DisplayTexts& t) {
   std::string line;
-  return std::string(build_screen_line_a(line, number, DecodedAddress{c, t}));
+  return std::string(build_screen_line_a(line, NumberField(number), DecodedAddress{c, t}));
 }
 
 std::string screen_line_a(int number, ConstBytes record) {
   std::string line;
-  return std::string(build_screen_line_a(line, number, StoredAddress(record)));
+  return std::string(build_screen_line_a(line, NumberField(number), StoredAddress(record)));
 }
 
 std::string plain_line(int number, ConstBytes record) {
   std::string line;
-  return std::string(build_plain_line(line, number, StoredAddress(record)));
+  return std::string(build_plain_line(line, NumberField(number), StoredAddress(record)));
 }
 
 std::string screen_line_b(int number, const CustomerRecord& c, const DisplayTexts& t) {
@@ -249,7 +259,7 @@ std::string screen_line_c(int number, const CustomerRecord& c, const DisplayText
 
 std::string plain_line(int number, const CustomerRecord& c, const DisplayTexts& t) {
   std::string line;
-  return std::string(build_plain_line(line, number, DecodedAddress{c, t}));
+  return std::string(build_plain_line(line, NumberField(number), DecodedAddress{c, t}));
 }
 
 std::string amount_line(int number, const CustomerRecord& c, const DisplayTexts& t, Period p) {
@@ -428,13 +438,13 @@ bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts
 
   const int number = printed_customer_number(ctx.header, record);
   run.rows.add(s, o.phone_email ? build_screen_line_b(run.screen_text, number, c, t)
-                                : build_screen_line_a(run.screen_text, number, DecodedAddress{c, t}));
+                                : build_screen_line_a(run.screen_text, NumberField(number), DecodedAddress{c, t}));
   if (o.to_printer) {
     page_break_if_due(ctx);
     PrintStream& out = ctx.printer.out();
     std::string& line = run.printer_text;
     if (o.minimum_sales > 0) out.text(build_amount_line(line, number, c, t, o.activity_period)).end();
-    if (o.minimum_sales == 0 && !o.phone_email) out.text(build_plain_line(line, number, DecodedAddress{c, t})).end();
+    if (o.minimum_sales == 0 && !o.phone_email) out.text(build_plain_line(line, NumberField(number), DecodedAddress{c, t})).end();
     if (o.phone_email) {
       out.text(build_phone_email_line(line, number, c, t)).end();
       s.screen_function(7);
@@ -453,7 +463,7 @@ bool stored_address_run(const ReportOptions& o) {
 void address_report_line(RosterContext& ctx, ConstBytes stored, int record) {
   RunState& run = ctx.run;
   const StoredAddress f(stored);
-  const int number = printed_customer_number(ctx.header, record);
+  const NumberField number(printed_customer_number(ctx.header, record));
   run.rows.add(ctx.screen, build_screen_line_a(run.screen_text, number, f));
   if (ctx.options.to_printer) {
     page_break_if_due(ctx);
@@ -473,7 +483,7 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
   page_break_if_due(ctx);
   PrintStream& out = ctx.printer.out();
   ++run.line_count;
-  out.text(build_plain_line(run.printer_text, number, DecodedAddress{c, t})).end();
+  out.text(build_plain_line(run.printer_text, NumberField(number), DecodedAddress{c, t})).end();
   out.text(ship_to_line(c)).end();
   out.text(money_line(c, t)).end();
   out.text(terms_line(c, t)).end();

@@ -33,20 +33,21 @@ void clear_from(Screen& screen, int row, int col) {
 namespace {
 
 // Codes the screen acts on instead of showing them: a tone, a line end. Looked for in
-// every row of a report, so eight characters at a time: only a word with a code below
-// 14 in it is looked at closer.
+// every row of a report, so eight characters at a time: only a row with a code below 14
+// in it is looked at closer.
 bool holds_screen_codes(std::string_view text) {
-  auto is_screen_code = [](char ch) { return ch == 7 || ch == 10 || ch == 13; };
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  uint64_t low = 0;
   size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, text.data() + i, 8);
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     // A byte below 14 (and not above 127) sets its high bit here.
-    if (((w - 14 * kOnes) & ~w & kHigh) == 0) continue;
-    if (std::any_of(text.begin() + i, text.begin() + i + 8, is_screen_code)) return true;
+    low |= (w - 14 * kOnes) & ~w & kHigh;
   }
-  return std::any_of(text.begin() + i, text.end(), is_screen_code);
+  for (; i < text.size(); ++i) low |= static_cast<uint8_t>(text[i]) < 14;
+  if (low == 0) return false;
+  return std::any_of(text.begin(), text.end(), [](char ch) { return ch == 7 || ch == 10 || ch == 13; });
 }
 
 }  // namespace

@@ -225,6 +225,13 @@ class CustomerBlocks {
     io_block_ = kNone;
   }
 
+  // Whether find() has the block of `record` at hand without reading.
+  bool at_hand(int record, int last) const {
+    const auto b = static_cast<size_t>((record - 1) / kBlockRecords);
+    if (last > 0) return b == io_block_;
+    return b < kept_.size() && kept_[b].tried;
+  }
+
   // Index order: the kept bytes of `record`, wanted a few customers from now, asked of
   // the processor ahead of their use. The customers of an index come from anywhere in the
   // file, so each one's bytes are far from the last one's and would be waited for.
@@ -326,6 +333,15 @@ struct Scan {
     blocks.drop();
     index_count = 0;
   }
+
+  // The step the scan has come to, for the trap. A run of address lines has no use for
+  // it but its reads, so it is recorded only before a read (and when the scan ends),
+  // where recording it at every customer and entry would leave the same.
+  struct Step {
+    int file;
+    std::string_view tag;
+  };
+  std::optional<Step> owed;
 };
 
 // The screen is shown at every key wait; during a scan every so many customers is
@@ -353,6 +369,19 @@ void step_unless_recorded(RosterContext& ctx, int file, std::string_view tag) {
       std::equal(tag.begin(), tag.end(), now.begin()))
     return;
   ctx.step(file, std::string(tag));
+}
+
+void scan_step(RosterContext& ctx, Scan& scan, int file, std::string_view tag) {
+  if (scan.stored)
+    scan.owed = Scan::Step{file, tag};
+  else
+    step_unless_recorded(ctx, file, tag);
+}
+
+void settle_step(RosterContext& ctx, Scan& scan) {
+  if (!scan.owed) return;
+  step_unless_recorded(ctx, scan.owed->file, scan.owed->tag);
+  scan.owed.reset();
 }
 
 // A read of the scan, tried as it is. When it fails, the trap is handed the very error
@@ -387,6 +416,7 @@ bool scan_read(RosterContext& ctx, int location, const Read& read) {
 // the last record of a number-order scan, 0 in index order.
 ConstBytes read_customer(RosterContext& ctx, Scan& scan, int record, int last) {
   RecordFile& file = ctx.customers->records();
+  if (!scan.blocks.at_hand(record, last)) settle_step(ctx, scan);
   ConstBytes rec = scan.blocks.find(file, record, last);
   if (rec.empty()) {
     if (!scan_read(ctx, loc::scan_customers, [&] { file.read(record, scan.single); })) return {};
@@ -415,6 +445,7 @@ std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) 
   RecordFile& index = *ctx.index;
   const auto len = static_cast<size_t>(index.record_length());
   if (n < scan.index_first || n >= scan.index_first + scan.index_count) {
+    settle_step(ctx, scan);
     scan.index_count = 0;
     bool ended = false;
     try {
@@ -448,7 +479,7 @@ std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) 
 // announces a label run on the screen.
 void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_step) {
   ReportOptions& o = ctx.options;
-  step_unless_recorded(ctx, file_no::customer, "{D}");
+  scan_step(ctx, scan, file_no::customer, "{D}");
   const ConstBytes stored = read_customer(ctx, scan, record, last);
   if (stored.empty()) return;
   const CustomerRecord& c = scan.customer;
@@ -502,10 +533,14 @@ void run_report(RosterContext& ctx) {
     const int last = o.scan_last;
     const int start = std::max(2, o.first_number - 999);
     for (int c = start; c <= last; ++c) {
-      if (stop_requested(ctx, scan)) return report_aborted(ctx);
+      if (stop_requested(ctx, scan)) {
+        settle_step(ctx, scan);
+        return report_aborted(ctx);
+      }
       if (!in_number_range(o, c)) continue;
       hand_over(ctx, scan, c, last, c == start);
     }
+    settle_step(ctx, scan);
     if (o.letter_mode) return letter_run_end(ctx);
     return report_run_end(ctx);
   }
@@ -516,8 +551,11 @@ void run_report(RosterContext& ctx) {
   if (!ctx.index || ctx.index_order != o.order) open_index(ctx, o.order);
   const int first_entry = o.start_entry >= 2 ? o.start_entry : 2;
   for (int n = first_entry; ctx.index; ++n) {
-    if (stop_requested(ctx, scan)) return report_aborted(ctx);
-    step_unless_recorded(ctx, file_no::index, "{C}");
+    if (stop_requested(ctx, scan)) {
+      settle_step(ctx, scan);
+      return report_aborted(ctx);
+    }
+    scan_step(ctx, scan, file_no::index, "{C}");
     const std::optional<int> record = read_index_record(ctx, scan, n);
     if (!record) break;
     if (*record < 1) continue;
@@ -525,6 +563,7 @@ void run_report(RosterContext& ctx) {
     scan.blocks.prefetch(read_index_record_ahead(ctx, scan, n + kPrefetchAhead));
     hand_over(ctx, scan, *record, 0, n == first_entry);
   }
+  settle_step(ctx, scan);
   if (o.letter_mode) return letter_run_end(ctx);
   report_run_end(ctx);
 }
