@@ -30,7 +30,7 @@ class FakePrinters : public Printers {
     const Outcome o = outcomes.empty() ? Outcome{} : outcomes.front();
     if (!outcomes.empty()) outcomes.pop_front();
     if (o.waits.count() > 0) {
-      notice(JobWait{o.waits, std::chrono::milliseconds(30000)});
+      notice(JobWait{o.waits, std::chrono::milliseconds(30000), o.waits});
       if (while_waiting) while_waiting();
     }
     if (o.code != 0) throw BasicError(o.code, "fake printer " + port + ": " + o.note, o.note);
