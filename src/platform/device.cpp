@@ -481,10 +481,8 @@ class JobCommand {
       progress.notice();
     }
     read_errors();
-    if (lost_)
-      give_up(err::kDeviceFault,
-              "could not be waited for (something else took its status), so it is not known "
-              "to have printed");
+    // Its status is lost: not known to have printed, so it has not.
+    if (lost_) give_up(err::kDeviceFault, "could not be waited for (its status is lost)");
     if (WIFEXITED(status_) && WEXITSTATUS(status_) == 0) {
       if (taken == total) {
         settled_ = true;

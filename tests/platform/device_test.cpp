@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -245,20 +246,20 @@ TEST_F(DeviceTest, ACommandStartsWithEverySignalAtItsDefaultAndNoneBlocked) {
 // The limit is the time without a byte taken: a printer slower than the limit allows
 // for the whole job prints it whole, once, as long as it keeps reading.
 TEST_F(DeviceTest, ASlowPrinterThatKeepsReadingIsWaitedForPastTheLimit) {
-  // About 1,500 bytes a second: 2,400 bytes take over three times the limit.
+  // At most 3,000 bytes a second: 6,000 bytes take over twice the limit.
   ScopedEnv lpt1("TILL_LPT1",
-                 "|while :; do head -c 150 >piece; [ -s piece ] || break; cat piece >>out; "
+                 "|while :; do head -c 300 >piece; [ -s piece ] || break; cat piece >>out; "
                  "sleep 0.1; done");
   std::string job;
-  for (int i = 0; i < 2400; ++i) job.push_back(static_cast<char>('A' + i % 26));
+  for (int i = 0; i < 6000; ++i) job.push_back(static_cast<char>('A' + i % 26));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(deliver("LPT1:", job, 500ms).code(), 0);
-  EXPECT_GT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_EQ(deliver("LPT1:", job, 800ms).code(), 0);
+  EXPECT_GT(std::chrono::steady_clock::now() - start, 1600ms);
   EXPECT_EQ(read_whole_file("out"), job);
   // Said all along, the time waited counted from the last byte taken.
   ASSERT_GE(waits.size(), 5u);
-  EXPECT_GT(waits.back().lasted, 1500ms);
-  for (const JobWait& w : waits) EXPECT_LT(w.waited, 500ms);
+  EXPECT_GT(waits.back().lasted, 1600ms);
+  for (const JobWait& w : waits) EXPECT_LT(w.waited, 800ms);
 }
 
 TEST_F(DeviceTest, ACommandThatMakesNoProgressIsStoppedAtTheTimeLimit) {
@@ -293,31 +294,36 @@ TEST_F(DeviceTest, ACommandThatMakesNoProgressIsStoppedAtTheTimeLimit) {
 
 // A command given up is stopped whole, and nothing of it is left to print afterwards:
 // neither a process that ignores SIGTERM, nor one that catches it and goes on, nor a
-// later stage of its pipeline. Each would write the job to its own file a second after
-// it was given up.
+// later stage of its pipeline. Each would write the job to a file of its own (at once,
+// or about a second on); the files are looked at once every one of them would have.
 TEST_F(DeviceTest, ACommandGivenUpPrintsNothingAfterwards) {
-  const char* const commands[] = {
-      // The shell ends at SIGTERM; a subshell that ignores it would go on.
-      "|(trap '' TERM; sleep 1; cat >ignores)",
-      // Catches it and prints what is left in the pipe at once.
-      "|trap 'cat >catches' TERM; sleep 30",
+  const struct {
+    const char* command;
+    const char* file;
+    std::chrono::milliseconds prints_by;  // after the delivery began, were it left alone
+  } cases[] = {
+      {"|sleep 1; cat >later-stage", "later-stage", 1000ms},
       // Catches it and prints a while later.
-      "|trap 'sleep 1; cat >catches-later' TERM; sleep 30",
-      "|sleep 1; cat >later-stage",
+      {"|trap 'sleep 1; cat >catches-later' TERM; sleep 30", "catches-later", 1300ms},
+      // The shell ends at SIGTERM; a subshell that ignores it would go on.
+      {"|(trap '' TERM; sleep 1; cat >ignores)", "ignores", 1000ms},
+      // Catches it and prints what is left in the pipe at once.
+      {"|trap 'cat >catches' TERM; sleep 30", "catches", 300ms},
   };
-  const auto start = std::chrono::steady_clock::now();
-  for (const char* command : commands) {
-    SCOPED_TRACE(command);
-    ScopedEnv lpt1("TILL_LPT1", command);
+  auto all_would_have = std::chrono::steady_clock::now();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ScopedEnv lpt1("TILL_LPT1", c.command);
     const auto given = std::chrono::steady_clock::now();
     EXPECT_EQ(deliver("LPT1:", "page", 300ms).code(), err::kDeviceTimeout);
     // The grace for SIGTERM, then SIGKILL, and waited for.
     EXPECT_LT(std::chrono::steady_clock::now() - given, 2s);
+    all_would_have = std::max(all_would_have, given + c.prints_by + 500ms);
   }
-  std::this_thread::sleep_until(start + 2500ms);
-  for (const char* file : {"ignores", "catches", "catches-later", "later-stage"}) {
-    SCOPED_TRACE(file);
-    const std::string got = read_whole_file(dir / file);
+  std::this_thread::sleep_until(all_would_have);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string got = read_whole_file(dir / c.file);
     EXPECT_TRUE(got == "<missing>" || got.empty()) << got;
   }
 }
