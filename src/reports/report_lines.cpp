@@ -117,8 +117,6 @@ class LineWriter {
 // The longest lines of the layouts, with room for a customer number of any size.
 constexpr size_t kLongestLine = 192;
 
-// Each line into `out`; the line is the view returned, valid until `out` is written
-// again.
 // The texts of an address line (screen A, the plain printer line): from a decoded
 // record and its display texts...
 struct DecodedAddress {
@@ -141,7 +139,8 @@ struct StoredAddress {
   std::string_view text(size_t offset, size_t width) const { return {rec + offset, width}; }
   std::string_view or_blanks(size_t offset) const {
     static constexpr char kBlanks[29] = "                            ";
-    return static_cast<uint8_t>(rec[offset]) < 35 ? std::string_view(kBlanks, 28) : text(offset, 28);
+    return static_cast<uint8_t>(rec[offset]) < 35 ? std::string_view(kBlanks, 28)
+                                                  : text(offset, 28);
   }
   std::string_view company_name() const { return text(0, 28); }
   std::string_view contact() const { return or_blanks(28); }
@@ -151,11 +150,20 @@ struct StoredAddress {
   std::string_view zip() const { return text(114, 11); }
 };
 
+// Each line is written into `out`; the line is the view returned, valid until `out` is
+// written again.
 template <class Address>
-std::string_view build_screen_line_a(std::string& out, const NumberField& number, const Address& f) {
+std::string_view build_screen_line_a(std::string& out, const NumberField& number,
+                                     const Address& f) {
   LineWriter w(out, kLongestLine);
-  w.text(number.text()).text(" ").field(f.company_name(), 21).text(" ").field(f.address(), 22).text(" ");
-  w.field(f.city(), 13).text(" ").field(f.state(), 4).text(" ").field(f.zip(), 10);
+  w.text(number.text()).text(" ").field(f.company_name(), 21).text(" ");
+  w.field(f.address(), 22)
+      .text(" ")
+      .field(f.city(), 13)
+      .text(" ")
+      .field(f.state(), 4)
+      .text(" ")
+      .field(f.zip(), 10);
   return w.line();
 }
 
@@ -438,13 +446,16 @@ bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts
 
   const int number = printed_customer_number(ctx.header, record);
   run.rows.add(s, o.phone_email ? build_screen_line_b(run.screen_text, number, c, t)
-                                : build_screen_line_a(run.screen_text, NumberField(number), DecodedAddress{c, t}));
+                                : build_screen_line_a(run.screen_text, NumberField(number),
+                                                      DecodedAddress{c, t}));
   if (o.to_printer) {
     page_break_if_due(ctx);
     PrintStream& out = ctx.printer.out();
     std::string& line = run.printer_text;
-    if (o.minimum_sales > 0) out.text(build_amount_line(line, number, c, t, o.activity_period)).end();
-    if (o.minimum_sales == 0 && !o.phone_email) out.text(build_plain_line(line, NumberField(number), DecodedAddress{c, t})).end();
+    if (o.minimum_sales > 0)
+      out.text(build_amount_line(line, number, c, t, o.activity_period)).end();
+    if (o.minimum_sales == 0 && !o.phone_email)
+      out.text(build_plain_line(line, NumberField(number), DecodedAddress{c, t})).end();
     if (o.phone_email) {
       out.text(build_phone_email_line(line, number, c, t)).end();
       s.screen_function(7);

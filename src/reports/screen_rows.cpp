@@ -47,7 +47,8 @@ bool holds_screen_codes(std::string_view text) {
   }
   for (; i < text.size(); ++i) low |= static_cast<uint8_t>(text[i]) < 14;
   if (low == 0) return false;
-  return std::any_of(text.begin(), text.end(), [](char ch) { return ch == 7 || ch == 10 || ch == 13; });
+  return std::any_of(text.begin(), text.end(),
+                     [](char ch) { return ch == 7 || ch == 10 || ch == 13; });
 }
 
 }  // namespace

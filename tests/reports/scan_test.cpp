@@ -139,7 +139,8 @@ TEST(LeanScan, StoredAddressLinesAreTheDecodedOnes) {
   using Change = std::function<void(CustomerRecord&)>;
   const std::vector<std::pair<const char*, Change>> cases = {
       {"every field", [](CustomerRecord&) {}},
-      {"no contact, no address", [](CustomerRecord& c) { c.contact_name = "", c.street_address = ""; }},
+      {"no contact, no address",
+       [](CustomerRecord& c) { c.contact_name = "", c.street_address = ""; }},
       {"first codes 34 (empty) and 35 (shown)",
        [](CustomerRecord& c) { c.contact_name = "\"QUOTED", c.street_address = "#9 MILL ST"; }},
       {"texts filling their fields",
@@ -186,14 +187,17 @@ TEST(PendingRowsTest, TheScreenIsWhatDrawingEveryRowAtOnceGives) {
   const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
       {"a page cleared before it is shown, then a part page",
        join({{{'m', 5, 1}, {'k', 10}}, rows(19, 1), {{'c', 5}}, rows(3, 20), {{'s'}}})},
-      {"shown in the middle of a page", join({{{'m', 5, 1}}, rows(7, 1), {{'s'}}, rows(12, 8), {{'c', 5}, {'s'}}})},
+      {"shown in the middle of a page",
+       join({{{'m', 5, 1}}, rows(7, 1), {{'s'}}, rows(12, 8), {{'c', 5}, {'s'}}})},
       {"a clear that leaves rows above it", join({{{'m', 4, 1}}, rows(3, 1), {{'c', 5}, {'s'}}})},
       {"the first row not at column 1", join({{{'m', 5, 14}}, rows(3, 1), {{'c', 5}, {'s'}}})},
       {"rows that scroll", join({{{'m', 20, 1}}, rows(8, 1), {{'s'}}})},
       {"a tone, a line end and a full row",
        join({{{'m', 5, 1}, row("TONE \x07 HERE"), row("TWO\nLINES"), row(std::string(80, 'F'))},
-             rows(2, 1), {{'c', 5}, {'s'}}})},
-      {"colours changed between rows", join({{{'m', 5, 1}}, rows(2, 1), {{'k', 6}}, rows(2, 3), {{'s'}}})},
+             rows(2, 1),
+             {{'c', 5}, {'s'}}})},
+      {"colours changed between rows",
+       join({{{'m', 5, 1}}, rows(2, 1), {{'k', 6}}, rows(2, 3), {{'s'}}})},
   };
   for (const auto& [what, steps] : cases) {
     SCOPED_TRACE(what);
@@ -223,7 +227,8 @@ TEST(PendingRowsTest, TheScreenIsWhatDrawingEveryRowAtOnceGives) {
           pending.draw(kept);
           EXPECT_EQ(ScriptConsole::screen_text(kept.image(), kept_console.tones()),
                     ScriptConsole::screen_text(eager.image(), eager_console.tones()));
-          EXPECT_EQ(ScriptConsole::attr_text(kept.image()), ScriptConsole::attr_text(eager.image()));
+          EXPECT_EQ(ScriptConsole::attr_text(kept.image()),
+                    ScriptConsole::attr_text(eager.image()));
           EXPECT_EQ(kept.fg(), eager.fg());
           EXPECT_EQ(kept.bg(), eager.bg());
           break;
