@@ -478,7 +478,7 @@ TEST_F(TilldataTest, PostingTableEntriesOnlyWhereTheStationPosts) {
   }
   EXPECT_EQ(stored("GLTABLE.DAT"), table);
   for (const char* category : {"16", "19", "27"})
-    EXPECT_EQ(tilldata({"gl", "set", category, "1000"}).status, 0) << category;
+    EXPECT_EQ(tilldata({"gl", "set", category, "1000", "--replace"}).status, 0) << category;
   EXPECT_EQ(stored("GLTABLE.DAT").size(), table.size());
 
   // Counts in words.
