@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/tilldata_harness.h"
 #include "foundation/config.h"
 #include "foundation/customer.h"
 #include "support/command_run.h"
@@ -21,67 +22,7 @@
 namespace till {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const fs::path& p, const std::string& s) {
-  std::ofstream(p, std::ios::binary) << s;
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-class TilldataTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("tilldata-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    data = root / "data";
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  // Runs tilldata with the arguments (the data directory through TILL_DATA).
-  ToolRun tilldata(const std::vector<std::string>& args) {
-    const fs::path out = root / "stdout", err = root / "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      setenv("TILL_DATA", data.c_str(), 1);
-      setenv("TILL_NOW", "03-04-2027 10:00:00", 1);
-      const std::string bin = std::string(TILL_BIN_DIR) + "/tilldata";
-      std::vector<char*> argv{const_cast<char*>(bin.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(bin.c_str(), argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-  }
-
-  std::string stored(const std::string& file) { return slurp(data / file); }
-  std::string bytes_at(const std::string& file, size_t record_length, int record, size_t offset,
-                       size_t width) {
-    return stored(file).substr(static_cast<size_t>(record - 1) * record_length + offset, width);
-  }
-
-  fs::path root, data;
-};
+using namespace tilldata_flow;
 
 TEST_F(TilldataTest, DemoDataSetIsReadByBothProgramsAndShown) {
   const ToolRun init = tilldata({"init", data.string(), "--demo"});

@@ -150,8 +150,12 @@ void FileSet::commit(const std::vector<std::string>& keep) {
                     " are on the disk, and the next tilldata command in " + dir_ +
                     " puts the rest of them in place");
   }
-  tool_.fs.remove_file(path(kReplacementRecordName));
-  tool_.fs.sync_directory(dir_);
+  // The new set is in place; a record left behind is cleared by the next run.
+  try {
+    tool_.fs.remove_file(path(kReplacementRecordName));
+    tool_.fs.sync_directory(dir_);
+  } catch (const BasicError&) {
+  }
 }
 
 void finish_stopped_replacement(Tool& tool, const std::string& dir) {
