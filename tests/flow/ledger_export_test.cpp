@@ -217,7 +217,10 @@ TEST_F(LedgerBooks, ATransactionThatDoesNotBalanceAsStoredIsSaidAndBalanced) {
   const std::string text = slurp(data.dir / "odd.journal");
   EXPECT_NE(text.find("    Difference as stored"), std::string::npos) << text;
   EXPECT_NE(text.find("$0.04\n"), std::string::npos) << text;
-  if (!have_hledger()) GTEST_SKIP() << "hledger is not installed";
+  if (!have_hledger()) {
+    if (std::getenv("TILL_REQUIRE_HLEDGER")) FAIL() << "hledger is not installed";
+    GTEST_SKIP() << "hledger is not installed (Debian: apt-get install hledger)";
+  }
   const ToolRun check = till::testing::run_command("hledger -f " + path("odd.journal") +
                                                    " check --strict 2>&1");
   EXPECT_EQ(check.status, 0) << check.out << text;

@@ -39,11 +39,14 @@ struct Ledger {
   std::unique_ptr<RecordFile> accounts;
 };
 
-Ledger open_ledger(Tool& tool) {
+Ledger open_ledger(Tool& tool, bool to_write) {
   const std::string table = tool.path(kGlTableFileName);
   const std::string accounts = tool.path(kGlAccountFileName);
   require_file(tool, table);
   require_file(tool, accounts);
+  if (!to_write)
+    return {tool.fs.open_records_for_reading(table, GlTableRecord::kLength),
+            tool.fs.open_records_for_reading(accounts, GlAccountRecord::kLength)};
   return {tool.fs.open_records(table, GlTableRecord::kLength),
           tool.fs.open_records(accounts, GlAccountRecord::kLength)};
 }
@@ -156,8 +159,9 @@ int run_gl(Tool& tool, const Args& args) {
   check_flags(args, {"--replace"}, {"--encoding"});
   const Args pos = positional(args, {"--encoding"});
   const bool replace = has_flag(args, "--replace");
-  Ledger ledger = open_ledger(tool);
-  if (pos.size() == 1 && pos[0] == "list") {
+  const bool listing = pos.size() == 1 && pos[0] == "list";
+  Ledger ledger = open_ledger(tool, !listing);
+  if (listing) {
     for (const Category& c : kCategories) {
       const GlTableRecord t = read_record<GlTableRecord>(*ledger.table, c.number);
       GlAccountRecord a;
