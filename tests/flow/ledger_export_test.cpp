@@ -21,8 +21,19 @@ namespace {
 
 using ToolRun = till::testing::CommandRun;
 
-bool have_hledger() {
-  return till::testing::run_command("command -v hledger >/dev/null 2>&1").status == 0;
+constexpr const char* kNoHledger = "hledger is not installed (Debian: apt-get install hledger)";
+
+// Checks that hledger reads the journal file at `path` with every check of --strict
+// (the accounts and the currency declared, every transaction balanced); false where
+// hledger is not installed (a failure where it must be).
+bool hledger_reads(const std::string& path, const std::string& text) {
+  if (till::testing::run_command("command -v hledger >/dev/null 2>&1").status != 0) {
+    if (std::getenv("TILL_REQUIRE_HLEDGER")) ADD_FAILURE() << "hledger is not installed";
+    return false;
+  }
+  const ToolRun check = till::testing::run_command("hledger -f " + path + " check --strict 2>&1");
+  EXPECT_EQ(check.status, 0) << check.out << text;
+  return true;
 }
 
 // "$-10.00" as cents.
@@ -118,17 +129,11 @@ TEST_F(LedgerBooks, ADayOfEverySaleReadsInHledgerWithTheJournalsTotals) {
   const std::string text = slurp(data.dir / "day.journal");
   EXPECT_NE(text.find("account 1100 CASH- DRAWER ONE\n"), std::string::npos) << text;
   EXPECT_NE(text.find("account 4000 VERKÄUFE\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("commodity $1000.00\n"), std::string::npos);
+  EXPECT_NE(text.find("commodity $\n    format $1000.00\n"), std::string::npos);
   EXPECT_NE(text.find("\n2024-01-15 (2) BAKER & SONS\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n2024-01-15 (1) CASH-CUSTOMER\n"), std::string::npos) << text;
 
-  if (!have_hledger()) {
-    if (std::getenv("TILL_REQUIRE_HLEDGER")) FAIL() << "hledger is not installed";
-    GTEST_SKIP() << "hledger is not installed (Debian: apt-get install hledger)";
-  }
-  const ToolRun check = till::testing::run_command("hledger -f " + path("day.journal") +
-                                                   " check --strict 2>&1");
-  EXPECT_EQ(check.status, 0) << check.out << text;
+  if (!hledger_reads(path("day.journal"), text)) GTEST_SKIP() << kNoHledger;
 
   // The account totals, against JOURNAL.DAT read here: debits less credits, to the cent.
   std::map<std::string, int64_t> stored;
@@ -217,13 +222,7 @@ TEST_F(LedgerBooks, ATransactionThatDoesNotBalanceAsStoredIsSaidAndBalanced) {
   const std::string text = slurp(data.dir / "odd.journal");
   EXPECT_NE(text.find("    Difference as stored"), std::string::npos) << text;
   EXPECT_NE(text.find("$0.04\n"), std::string::npos) << text;
-  if (!have_hledger()) {
-    if (std::getenv("TILL_REQUIRE_HLEDGER")) FAIL() << "hledger is not installed";
-    GTEST_SKIP() << "hledger is not installed (Debian: apt-get install hledger)";
-  }
-  const ToolRun check = till::testing::run_command("hledger -f " + path("odd.journal") +
-                                                   " check --strict 2>&1");
-  EXPECT_EQ(check.status, 0) << check.out << text;
+  if (!hledger_reads(path("odd.journal"), text)) GTEST_SKIP() << kNoHledger;
 }
 
 // A write that fails is exit status 1 with a line saying what was not written: a device

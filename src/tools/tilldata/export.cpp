@@ -655,7 +655,7 @@ std::string ledger_text(Tool& tool, RecordFile& file, int64_t last, const DateRa
   out << "; The journal of " << kJournalFileName << " (tilldata export journal --ledger)\n\n";
   for (const auto& [number, name] : accounts) out << "account " << name << "\n";
   if (unbalanced) out << "account " << kDifferenceAccount << "\n";
-  out << "\ncommodity $1000.00\n";
+  out << "\ncommodity $\n    format $1000.00\n";
   for (const LedgerTransaction& t : all) {
     out << "\n" << t.date << " (" << t.invoice << ") " << t.payee << "\n";
     for (const LedgerPosting& p : t.postings) {
