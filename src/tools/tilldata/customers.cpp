@@ -258,7 +258,11 @@ OldCustomerFiles lock_customer_files(Tool& tool, const DataSetFiles& files) {
   for (const auto& [name, length] : each) {
     const std::string path = tool.path(*name);
     if (!tool.fs.exists(path)) continue;
-    old.files.push_back(tool.fs.open_records(path, length));
+    try {
+      old.files.push_back(tool.fs.open_records(path, length));
+    } catch (const BasicError& e) {
+      throw ToolError(std::string(e.what()) + "; nothing was written");
+    }
     std::function<std::string(int64_t)> record_name;
     if (name == &files.customer_file) {
       record_name = [path](int64_t n) {

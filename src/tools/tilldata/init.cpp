@@ -388,7 +388,11 @@ HeldLocks lock_data_set(Tool& tool, const InitOptions& o, const std::vector<std:
   std::vector<WantedLock> wanted;
   for (const std::string& name : present) {
     const std::string path = path_in(o.dir, name);
-    open.push_back(tool.fs.open_records(path, 1));
+    try {
+      open.push_back(tool.fs.open_records(path, 1));
+    } catch (const BasicError& e) {
+      throw ToolError(std::string(e.what()) + "; nothing was written");
+    }
     wanted.push_back(whole_file(*open.back(), path));
     wanted.back().count = std::max<int64_t>(open.back()->record_count() + 1, int64_t{1} << 24);
   }
