@@ -14,12 +14,13 @@ namespace {
 
 // 16 to 18 are the text files of the card exchange, which no record file shares; 19 is
 // the card deposit file, whose steps are recorded as the employee file's (14) but whose
-// full or damaged counter is its own.
-const std::array<std::string_view, 20> kStationLabels = {
+// full or damaged counter is its own; 20 and 21 are the tender file and the day book.
+const std::array<std::string_view, 22> kStationLabels = {
     "",          "(PROGRAM DATA)", "(CUSTOMER)",     "(INVENTORY)",   "(SALES)",
     "(A/R)",     "(CHECKS)",       "(HISTORY)",      "(JOURNAL)",     "(SALES-ORDER)",
     "(INVOIRPT)", "(SERIAL)",      "(PRINTER)",      "(GL-FILE)",     "(EMPLOYEE)",
-    "(SUPERSEDE)", "(CREDCARD.BAT)", "(REQUEST.TXT)", "(RESPONSE.TXT)", "(DEPOSIT)"};
+    "(SUPERSEDE)", "(CREDCARD.BAT)", "(REQUEST.TXT)", "(RESPONSE.TXT)", "(DEPOSIT)",
+    "(TENDERS)", "(DAYBOOK)"};
 const std::array<std::string_view, 5> kRosterLabels = {"(PROGRAM-DATA)", "(CUSTOMER)", "(SORT.TMP)",
                                                        "(Alpha-CUST)", "(Zip-CUST)"};
 

@@ -15,6 +15,7 @@ namespace till::station {
 // X(name, first, last, step): one step, or (program data) a step per record.
 #define TILL_STATION_LOCATIONS(X)                                                                  \
   X(program_data, 101, 178, "program data #PGM.DAT: record r read (and repaired) at 100 + r")      \
+  X(day_book_read, 179, 179, "start-up: DAYBOOK.DAT, whether the business date was closed")     \
   X(open_customer, 181, 181, "start-up: opening I-CUST.DAT")                                       \
   X(open_inventory, 182, 182, "start-up: opening #INV.DAT")                                        \
   X(open_sales, 183, 183, "start-up: opening SALES.DAT")                                           \
@@ -61,6 +62,7 @@ namespace till::station {
   X(sale_apply, 424, 424, "{Y} writing the sale's records to the data files")                      \
   X(redo_mark, 425, 425, "{Y2} the sale marked applied, the hand-over used up")                    \
   X(redo_replay, 426, 426, "{Y3} completing the sales that stations left pending")                 \
+  X(tender_record, 427, 427, "{T2} the sale's record in the tender file TENDERS.DAT")              \
   X(order_open, 450, 450, "{F2} opening the station order file")                                   \
   X(order_read, 451, 451, "{F2} reading the station order file")                                   \
   X(order_customer, 452, 452, "{H} locking and reading the sale's customer")                       \
@@ -115,7 +117,7 @@ inline constexpr TaggedLocation kInvoicingTagLocations[] = {
     {"{AA}", loc::daily_header},   {"{T1}", loc::journal_entry},  {"{h1}", loc::summary_header},
     {"{h2}", loc::summary_record}, {"{J}", loc::deposit_append},  {"{K}", loc::deposit_counter},
     {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},      {"{Y1}", loc::redo_write},
-    {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},
+    {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},    {"{T2}", loc::tender_record},
 };
 
 }  // namespace till::station

@@ -16,6 +16,7 @@
 #include "records/station_files.h"
 #include "station/locations.h"
 #include "station/sale_commit.h"
+#include "station/shop_day.h"
 
 namespace till::station {
 
@@ -586,6 +587,7 @@ void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   post_deposit(ctx, sale, job, steps, gl_account);
   plan_hold_file_removal(ctx, sale);
   advance_counters(ctx, sale, job, steps);
+  plan_tender_record(ctx, sale, job);
 }
 
 void show_invoice_total(StationContext& ctx, const InvoiceJob& job) {

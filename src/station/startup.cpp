@@ -16,6 +16,7 @@
 #include "station/main_screen.h"
 #include "station/menu.h"
 #include "station/sale_commit.h"
+#include "station/shop_day.h"
 #include "station/sold_order.h"
 
 namespace till::station {
@@ -182,6 +183,7 @@ void start_up_branch(StationContext& ctx) {
   draw_main_screen(ctx);
   if (st.caller_id == "TURNPIKE" && st.return_program == "WICKET") run_invoice_credit(ctx);
   for (int invoice : ctx.startup.unprinted_invoices) show_unprinted_invoice_warning(ctx, invoice);
+  warn_of_business_date(ctx);
   warn_of_almost_full_files(ctx);
   main_menu(ctx);
 }

@@ -117,7 +117,9 @@ TEST(TrapTables, FileLabels) {
   EXPECT_EQ(file_label(ProgramKind::Station, 15), "(SUPERSEDE)");
   EXPECT_EQ(file_label(ProgramKind::Station, 17), "(REQUEST.TXT)");
   EXPECT_EQ(file_label(ProgramKind::Station, 19), "(DEPOSIT)");
-  EXPECT_EQ(file_label(ProgramKind::Station, 20), "");
+  EXPECT_EQ(file_label(ProgramKind::Station, 20), "(TENDERS)");
+  EXPECT_EQ(file_label(ProgramKind::Station, 21), "(DAYBOOK)");
+  EXPECT_EQ(file_label(ProgramKind::Station, 22), "");
   EXPECT_EQ(file_label(ProgramKind::Roster, 0), "(PROGRAM-DATA)");
   EXPECT_EQ(file_label(ProgramKind::Roster, 3), "(Alpha-CUST)");
   EXPECT_EQ(file_label(ProgramKind::Roster, 4), "(Zip-CUST)");
