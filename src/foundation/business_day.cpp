@@ -70,12 +70,15 @@ BusinessDateFields read_business_date_fields(RecordFile& program_data) {
           rtrim(get_text(rec, kBannerOffset, kBannerWidth))};
 }
 
-BusinessDateFields write_business_date(RecordFile& program_data, const BusinessDate& d) {
+BusinessDateFields write_business_date(
+    RecordFile& program_data, const BusinessDate& d,
+    const std::function<void(const BusinessDateFields&)>& check) {
   RecordLock lock(program_data, 1);
   std::array<uint8_t, kProgramDataRecordLength> rec{};
   program_data.read(1, rec);
   const BusinessDateFields before{rtrim(get_text(rec, kDateOffset, kDateWidth)),
                                   rtrim(get_text(rec, kBannerOffset, kBannerWidth))};
+  if (check) check(before);
   // Only the two fields: the bytes between and after them belong to other programs.
   put_text(rec, kDateOffset, kDateWidth, mm_dd_yy(d));
   put_text(rec, kBannerOffset, kBannerWidth, date_banner_text(d));

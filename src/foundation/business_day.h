@@ -3,6 +3,7 @@
 // fields changed together, as the day is opened.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,11 @@ BusinessDateFields read_business_date_fields(RecordFile& program_data);
 
 // Sets business_date and date_banner together, under the lock of record 1 (held while it
 // is read and written, so that a station or a tool changing the record at the same time
-// is waited for or refused, never half overwritten). Returns the fields as they were.
+// is waited for or refused, never half overwritten). `check` sees the fields as they
+// are under the lock and may throw to write nothing. Returns the fields as they were.
 // The lock held by another program: BasicError 70, nothing written.
-BusinessDateFields write_business_date(RecordFile& program_data, const BusinessDate& d);
+BusinessDateFields write_business_date(
+    RecordFile& program_data, const BusinessDate& d,
+    const std::function<void(const BusinessDateFields&)>& check = {});
 
 }  // namespace till

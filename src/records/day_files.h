@@ -72,19 +72,19 @@ struct TenderRecord : RecordBytes<128> {
 
   int16_t invoice_number() const { return int16(F::invoice_number); }
   void set_invoice_number(int16_t v) { set_int16(F::invoice_number, v); }
-  std::string business_date() const { return text(F::business_date); }
+  std::string business_date() const { return rtrim(text(F::business_date)); }
   void set_business_date(std::string_view v) { set_text(F::business_date, v); }
-  std::string posted_at() const { return text(F::posted_at); }
+  std::string posted_at() const { return rtrim(text(F::posted_at)); }
   void set_posted_at(std::string_view v) { set_text(F::posted_at, v); }
-  std::string station_id() const { return text(F::station_id); }
+  std::string station_id() const { return rtrim(text(F::station_id)); }
   void set_station_id(std::string_view v) { set_text(F::station_id, v); }
-  std::string operator_initials() const { return text(F::operator_initials); }
+  std::string operator_initials() const { return rtrim(text(F::operator_initials)); }
   void set_operator_initials(std::string_view v) { set_text(F::operator_initials, v); }
   // "I" an invoice (a sold order), "M" a credit memo made at the station.
   bool credit_memo() const { return text(F::kind) == "M"; }
   void set_credit_memo(bool memo) { set_text(F::kind, memo ? "M" : "I"); }
   Tender tender() const {
-    const std::string t = text(F::tender);
+    const std::string t = rtrim(text(F::tender));
     return t.empty() ? Tender::account : Tender(t[0]);
   }
   void set_tender(Tender t) { set_text(F::tender, std::string(1, char(t))); }
@@ -92,11 +92,11 @@ struct TenderRecord : RecordBytes<128> {
   void set_paid_at_sale(bool v) { set_text(F::paid_at_sale, v ? "Y" : "N"); }
   bool credit_invoice() const { return text(F::credit_invoice) == "Y"; }
   void set_credit_invoice(bool v) { set_text(F::credit_invoice, v ? "Y" : "N"); }
-  std::string card_type() const { return text(F::card_type); }
+  std::string card_type() const { return rtrim(text(F::card_type)); }
   void set_card_type(std::string_view v) { set_text(F::card_type, v); }
-  std::string terms() const { return text(F::terms); }
+  std::string terms() const { return rtrim(text(F::terms)); }
   void set_terms(std::string_view v) { set_text(F::terms, v); }
-  std::string payment_label() const { return text(F::payment_label); }
+  std::string payment_label() const { return rtrim(text(F::payment_label)); }
   void set_payment_label(std::string_view v) { set_text(F::payment_label, v); }
   float total() const { return single(F::total); }
   void set_total(float v) { set_single(F::total, v); }
@@ -136,9 +136,9 @@ struct DayRecord : RecordBytes<128> {
   // A record of blanks with its numbers at 0, for the date.
   static DayRecord blank(std::string_view business_date);
 
-  std::string business_date() const { return text(F::business_date); }
-  std::string opened_at() const { return text(F::opened_at); }
-  std::string opened_by() const { return text(F::opened_by); }
+  std::string business_date() const { return rtrim(text(F::business_date)); }
+  std::string opened_at() const { return rtrim(text(F::opened_at)); }
+  std::string opened_by() const { return rtrim(text(F::opened_by)); }
   void set_opened(std::string_view at, std::string_view by) {
     set_text(F::opened_at, at);
     set_text(F::opened_by, by);
@@ -151,10 +151,10 @@ struct DayRecord : RecordBytes<128> {
     set_text(F::float_set, "Y");
     set_dbl(F::opening_float, v);
   }
-  bool closed() const { return !text(F::closed_at).empty(); }
-  std::string closed_at() const { return text(F::closed_at); }
-  std::string closed_by() const { return text(F::closed_by); }
-  std::string close_operator() const { return text(F::close_operator); }
+  bool closed() const { return !rtrim(text(F::closed_at)).empty(); }
+  std::string closed_at() const { return rtrim(text(F::closed_at)); }
+  std::string closed_by() const { return rtrim(text(F::closed_by)); }
+  std::string close_operator() const { return rtrim(text(F::close_operator)); }
   void set_closed(std::string_view at, std::string_view by, std::string_view operator_initials) {
     set_text(F::closed_at, at);
     set_text(F::closed_by, by);

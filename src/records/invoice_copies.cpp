@@ -1,10 +1,14 @@
 #include "records/invoice_copies.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "basic/fields.h"
 #include "records/redo_file.h"
+#include "records/sales.h"
 
 namespace till {
 
@@ -135,6 +139,97 @@ std::vector<InvoiceCopy> read_invoice_copies(RecordFile& file) {
     c->job.assign(reinterpret_cast<const char*>(job.data()), length);
     out.push_back(std::move(*c));
     n += 1 + job_blocks;
+  }
+  return out;
+}
+
+namespace {
+
+int64_t cents_of(float v) {
+  return std::llround(double(v) * 100.0);
+}
+
+// Every (date, total in cents) the books hold for invoice `number`: the invoice report's
+// records and the history's summaries of that number.
+std::set<std::pair<std::string, int64_t>> posted_as(FileSystem& fs, const std::string& dir,
+                                                    int number) {
+  std::set<std::pair<std::string, int64_t>> out;
+  auto scan = [&](std::string_view name, const FieldSpec& counter, auto take) {
+    const std::string path = path_in(dir, std::string(name));
+    if (!fs.exists(path)) return;
+    std::unique_ptr<RecordFile> f = fs.open_records(path, 128);
+    std::vector<uint8_t> header(128);
+    f->read(1, header);
+    const int64_t last = std::min(read_next_record(header, counter) - 1, f->record_count());
+    constexpr int64_t kBatch = 512;
+    std::vector<uint8_t> buf(size_t(kBatch) * 128);
+    for (int64_t first = 2; first <= last; first += kBatch) {
+      const int64_t count = std::min(kBatch, last - first + 1);
+      f->read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * 128));
+      for (int64_t i = 0; i < count; ++i) take(ConstBytes(buf.data() + size_t(i) * 128, 128));
+    }
+  };
+  scan(kInvoiceReportFileName, InvoiceReportHeader::F::next_record, [&](ConstBytes b) {
+    const InvoiceReportRecord r(b);
+    if (r.invoice_number() == number)
+      out.insert({rtrim(r.invoice_date()), cents_of(r.invoice_total())});
+  });
+  scan(kHistoryFileName, HistoryHeader::F::next_record, [&](ConstBytes b) {
+    const HistoryRecord r(b);
+    if (r.is_summary() && r.invoice_number() == number)
+      out.insert({rtrim(r.sale_date()), cents_of(r.invoice_total())});
+  });
+  return out;
+}
+
+}  // namespace
+
+CopyLookup find_posted_copy(FileSystem& fs, const std::string& data_dir, int number,
+                            std::optional<std::string> business_date) {
+  std::optional<std::string> wanted_iso;
+  if (business_date) {
+    const std::optional<BusinessDate> d = parse_business_date(*business_date);
+    wanted_iso = d ? iso_text(*d) : std::string("undated");
+  }
+  // The copy files, newest day first (the names sort by their ISO dates).
+  std::vector<std::pair<std::string, std::string>> files;  // date, name
+  for (const std::string& name : fs.list_directory(data_dir)) {
+    const std::optional<std::string> iso = invoice_copy_file_date(name);
+    if (!iso || (wanted_iso && *iso != *wanted_iso)) continue;
+    files.emplace_back(*iso, name);
+  }
+  std::sort(files.rbegin(), files.rend());
+  const auto posted = posted_as(fs, data_dir, number);
+  CopyLookup out;
+  std::vector<InvoiceCopy> unposted;
+  for (const auto& [iso, name] : files) {
+    std::unique_ptr<RecordFile> f = fs.open_records(path_in(data_dir, name), kCopyBlockLength);
+    std::vector<InvoiceCopy> copies = read_invoice_copies(*f);
+    for (auto c = copies.rbegin(); c != copies.rend(); ++c) {
+      if (c->invoice_number != number) continue;
+      if (posted.count({c->business_date, cents_of(c->total)})) {
+        out.copy = std::move(*c);
+        out.file = name;
+        break;
+      }
+      unposted.push_back(*c);
+    }
+    // A later day's copy is the newer sale of the number; the days before are not read.
+    if (out.copy) return out;
+  }
+  const std::string n = std::to_string(number);
+  if (!unposted.empty()) {
+    const InvoiceCopy& c = unposted.front();
+    out.why_not = "invoice " + n + " was printed at station " + c.station_id + " on " +
+                  c.made_at + ", but no sale of that number and total is on file for " +
+                  c.business_date + " (its printout was given up before it was posted)";
+  } else if (!posted.empty()) {
+    out.why_not = "no copy of invoice " + n +
+                  " is kept: it was printed before the stations kept copies, or its day's "
+                  "copy files (INVCOPY-*.CPY) have been moved out of the data folder";
+  } else {
+    out.why_not = "there is no invoice " + n + (business_date ? " of " + *business_date : "") +
+                  " on file";
   }
   return out;
 }

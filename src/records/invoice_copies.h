@@ -49,4 +49,19 @@ void append_invoice_copy(RecordFile& file, const InvoiceCopy& copy);
 // next block that begins a whole copy.
 std::vector<InvoiceCopy> read_invoice_copies(RecordFile& file);
 
+// The copy to print again of invoice (or credit memo) `number`: among the copy files of
+// the data directory, newest business date first (only `business_date`'s, MM-DD-YY, when
+// given), the last copy of that number whose sale is on file, that is, the invoice report
+// or the history's summary has that invoice on that date with the same total. A copy
+// whose sale is not on file (its printout given up before anything was posted, and its
+// number then given to the next sale) is never taken for it. Without one, `why_not`
+// says what there is.
+struct CopyLookup {
+  std::optional<InvoiceCopy> copy;
+  std::string file;  // the copy file it is in
+  std::string why_not;
+};
+CopyLookup find_posted_copy(FileSystem& fs, const std::string& data_dir, int number,
+                            std::optional<std::string> business_date = std::nullopt);
+
 }  // namespace till

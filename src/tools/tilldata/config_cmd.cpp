@@ -1,6 +1,7 @@
 // `tilldata config get|set|list`: one named field of #PGM.DAT read or changed alone.
 #include <ostream>
 
+#include "foundation/business_day.h"
 #include "foundation/config.h"
 #include "tools/tilldata/program_data.h"
 #include "tools/tilldata/tool.h"
@@ -27,6 +28,18 @@ std::array<uint8_t, kProgramDataRecordLength> read_record(RecordFile& file, int 
   return rec;
 }
 
+// The business date and the date in words are one date: set together, under the lock,
+// and the banner that goes with it said.
+int set_business_date(Tool& tool, RecordFile& file, const std::string& value) {
+  std::array<uint8_t, kProgramDataRecordLength> checked{};
+  set_program_data_value(*find_program_data_field("business_date"), value, checked);
+  const std::optional<BusinessDate> date = parse_business_date(value);
+  if (!date) throw ToolError("business_date: '" + value + "' is not a date MM-DD-YY");
+  write_business_date(file, *date);
+  tool.out << "date_banner=" << date_banner_text(*date) << "\n";
+  return 0;
+}
+
 int run_config(Tool& tool, const Args& args) {
   check_flags(args, {});
   const Args& pos = args;
@@ -51,6 +64,7 @@ int run_config(Tool& tool, const Args& args) {
     if (pos.size() != 3) throw UsageError("set needs a field name and a value");
     const ProgramDataField& f = field_named(pos[1]);
     auto file = open_program_data(tool);
+    if (std::string_view(f.name) == "business_date") return set_business_date(tool, *file, pos[2]);
     // Locked while it is read and written, as a station changing the record would.
     RecordLock lock(*file, f.record);
     auto rec = read_record(*file, f.record);
@@ -71,10 +85,12 @@ const Command kConfigCommand{
     "       tilldata [--data DIR] config set NAME VALUE\n\n"
     "list shows every named field as NAME=VALUE; get prints one value; set checks VALUE\n"
     "and writes that field's bytes and nothing else. Values: texts up to the field's\n"
-    "width (company_name must end with a full stop, business_date is MM-DD-YY),\n"
-    "switches Y or N (period_tracking M or N), digit fields as digits, numbers as\n"
-    "decimal text, the printer fields (invoice_printer, label_printer, printer_port_N)\n"
-    "one of the ports LPT1: to LPT3:, COM1: to COM4:. Examples:\n"
+    "width (company_name must end with a full stop, business_date is MM-DD-YY and\n"
+    "sets date_banner with it, the same date in words), switches Y or N\n"
+    "(period_tracking M or N), digit fields as digits, numbers as decimal text, the\n"
+    "printer fields (invoice_printer, label_printer, printer_port_N) one of the ports\n"
+    "LPT1: to LPT3:, COM1: to COM4:. To open a shop's day, 'tilldata day open' also\n"
+    "refuses a date before the one in force and keeps the opening float. Examples:\n"
     "  tilldata config set business_date 12-22-26\n"
     "  tilldata config set date_banner \"December 22, 2026\"\n"
     "  tilldata config set invoice_printer COM1:\n",
