@@ -1,6 +1,10 @@
 #include "records/day_files.h"
 
+#include "foundation/config.h"
+
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -80,6 +84,34 @@ DayRecord change_day(RecordFile& day_book, std::string_view business_date,
   change(day);
   day_book.write(found.record, day.bytes());
   return day;
+}
+
+OpenedDay open_business_day(FileSystem& fs, const std::string& data_dir, const BusinessDate& date,
+                            std::optional<double> opening_float, bool back, const DateTime& now,
+                            const std::string& user) {
+  OpenedDay out;
+  std::unique_ptr<RecordFile> pgm =
+      fs.open_records(path_in(data_dir, std::string(kProgramDataFileName)), kProgramDataRecordLength);
+  out.before = write_business_date(*pgm, date, [&](const BusinessDateFields& now_in_force) {
+    const std::optional<BusinessDate> in_force = parse_business_date(now_in_force.business_date);
+    if (in_force && date < *in_force && !back)
+      throw EarlierBusinessDate(now_in_force.business_date, mm_dd_yy(date));
+  });
+  std::unique_ptr<RecordFile> book =
+      fs.open_records(path_in(data_dir, std::string(kDayBookFileName)), kDayFileRecordLength);
+  out.day = change_day(*book, mm_dd_yy(date), [&](DayRecord& rec) {
+    if (rec.opened_at().empty()) rec.set_opened(day_file_time(now), user);
+    if (opening_float) rec.set_opening_float(*opening_float);
+  });
+  return out;
+}
+
+std::string stored_invoice_printer(RecordFile& program_data) {
+  const ProgramDataField* f = find_program_data_field("invoice_printer");
+  std::array<uint8_t, kProgramDataRecordLength> rec{};
+  program_data.read(f->record, rec);
+  const std::string port = rtrim(get_text(rec, size_t(f->offset), size_t(f->width)));
+  return port.empty() || port[0] < 'C' ? std::string("LPT1:") : port;
 }
 
 }  // namespace till

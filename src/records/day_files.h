@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -195,5 +196,37 @@ std::optional<FoundDay> find_day(RecordFile& day_book, std::string_view business
 // change nothing. Returns the record as written.
 DayRecord change_day(RecordFile& day_book, std::string_view business_date,
                      const std::function<void(DayRecord&)>& change);
+
+// A date to open that lies before the business date in force, asked for without going
+// back on purpose.
+class EarlierBusinessDate : public std::runtime_error {
+ public:
+  EarlierBusinessDate(std::string in_force, std::string asked)
+      : std::runtime_error("the business date in force is " + in_force + "; " + asked +
+                           " is before it"),
+        in_force_(std::move(in_force)) {}
+  const std::string& in_force() const { return in_force_; }
+
+ private:
+  std::string in_force_;
+};
+
+// Opens the business day `date` in the data directory: the program data file's
+// business_date and date_banner set together under the lock of its record 1 (a date
+// before the one in force only with `back`, otherwise EarlierBusinessDate and nothing
+// written), then the day book's record of the date made (the first opening's time and
+// user kept) with the opening float when one is given. Returns the fields as they were
+// and the day's record.
+struct OpenedDay {
+  BusinessDateFields before;
+  DayRecord day;
+};
+OpenedDay open_business_day(FileSystem& fs, const std::string& data_dir, const BusinessDate& date,
+                            std::optional<double> opening_float, bool back, const DateTime& now,
+                            const std::string& user);
+
+// The port the stations print invoices on (the program data's invoice_printer; a blank
+// or damaged name is LPT1:, as the station takes it).
+std::string stored_invoice_printer(RecordFile& program_data);
 
 }  // namespace till

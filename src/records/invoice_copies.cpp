@@ -219,15 +219,18 @@ CopyLookup find_posted_copy(FileSystem& fs, const std::string& data_dir, int num
   }
   const std::string n = std::to_string(number);
   if (!unposted.empty()) {
+    out.missing = CopyLookup::Missing::not_posted;
     const InvoiceCopy& c = unposted.front();
     out.why_not = "invoice " + n + " was printed at station " + c.station_id + " on " +
                   c.made_at + ", but no sale of that number and total is on file for " +
                   c.business_date + " (its printout was given up before it was posted)";
   } else if (!posted.empty()) {
+    out.missing = CopyLookup::Missing::no_copy;
     out.why_not = "no copy of invoice " + n +
                   " is kept: it was printed before the stations kept copies, or its day's "
                   "copy files (INVCOPY-*.CPY) have been moved out of the data folder";
   } else {
+    out.missing = CopyLookup::Missing::no_invoice;
     out.why_not = "there is no invoice " + n + (business_date ? " of " + *business_date : "") +
                   " on file";
   }

@@ -59,6 +59,12 @@ std::vector<InvoiceCopy> read_invoice_copies(RecordFile& file);
 struct CopyLookup {
   std::optional<InvoiceCopy> copy;
   std::string file;  // the copy file it is in
+  enum class Missing {
+    none,
+    not_posted,  // copies of the number, but no sale of it on file
+    no_copy,     // the sale is on file, but no copy of its job
+    no_invoice,  // neither
+  } missing = Missing::none;
   std::string why_not;
 };
 CopyLookup find_posted_copy(FileSystem& fs, const std::string& data_dir, int number,

@@ -70,33 +70,30 @@ int run_open(Tool& tool, const Args& args) {
   const BusinessDate date =
       pos.size() == 2 ? typed_business_date(pos[1], "the date") : calendar_date(tool.clock);
   const std::string float_text = option_value(args, "--float");
-  const std::optional<int64_t> opening =
-      float_text.empty() ? std::nullopt : std::optional(typed_amount(float_text, "--float"));
+  std::optional<int64_t> opening;
+  std::optional<double> float_amount;
+  if (!float_text.empty()) {
+    opening = typed_amount(float_text, "--float");
+    float_amount = double(*opening) / 100.0;
+  }
   const bool back = has_flag(args, "--back");
 
-  std::unique_ptr<RecordFile> pgm = program_data_file(tool);
-  BusinessDateFields before;
+  require_file(tool, tool.path(std::string(kProgramDataFileName)));
+  const std::string d = mm_dd_yy(date);
+  OpenedDay opened;
   try {
-    before = write_business_date(*pgm, date, [&](const BusinessDateFields& now) {
-      const std::optional<BusinessDate> in_force = parse_business_date(now.business_date);
-      if (in_force && date < *in_force && !back)
-        throw ToolError("the business date in force is " + now.business_date + "; " +
-                        mm_dd_yy(date) + " is before it. To go back to it say --back");
-    });
+    opened = open_business_day(tool.fs, tool.data_dir, date, float_amount, back, tool.clock.now(),
+                               system_user_name());
+  } catch (const EarlierBusinessDate& e) {
+    throw ToolError(std::string(e.what()) + ". To go back to it say --back");
   } catch (const BasicError& e) {
     if (e.code() != err::kAccessDenied) throw;
-    throw ToolError(std::string(kProgramDataFileName) +
-                    " record 1 is in use by another program: try again in a moment");
+    throw ToolError(std::string(kProgramDataFileName) + " record 1 or " +
+                    std::string(kDayBookFileName) +
+                    " is in use by another program: try again in a moment");
   }
-  const std::string d = mm_dd_yy(date);
-  const DateTime now = tool.clock.now();
-  const std::string user = system_user_name();
-  std::unique_ptr<RecordFile> book = day_book(tool);
-  const DayRecord day = change_day(*book, d, [&](DayRecord& rec) {
-    if (rec.opened_at().empty()) rec.set_opened(day_file_time(now), user);
-    if (opening) rec.set_opening_float(double(*opening) / 100.0);
-  });
-
+  const BusinessDateFields& before = opened.before;
+  const DayRecord& day = opened.day;
   if (before.business_date == d)
     tool.out << "business_date " << d << " (as it was)\n";
   else

@@ -7,10 +7,10 @@
 #include "foundation/printer_channel.h"
 #include "foundation/config.h"
 #include "platform/device.h"
+#include "records/day_files.h"
 #include "records/invoice_copies.h"
 #include "records/sales.h"
 #include "station/invoice_print.h"
-#include "tools/tilldata/program_data.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
@@ -31,12 +31,7 @@ int invoice_number_of(const std::string& text) {
 std::string invoice_printer(Tool& tool) {
   const std::string path = tool.path(std::string(kProgramDataFileName));
   require_file(tool, path);
-  const ProgramDataField* f = find_program_data_field("invoice_printer");
-  std::array<uint8_t, kProgramDataRecordLength> rec{};
-  tool.fs.open_records(path, kProgramDataRecordLength)->read(f->record, rec);
-  const std::string port = program_data_value(*f, rec);
-  // A blank or damaged port is LPT1: to the station too.
-  return port.empty() || port[0] < 'C' ? std::string("LPT1:") : port;
+  return stored_invoice_printer(*tool.fs.open_records(path, kProgramDataRecordLength));
 }
 
 int run_reprint(Tool& tool, const Args& args) {
