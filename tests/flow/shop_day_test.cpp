@@ -92,9 +92,9 @@ class ShopDay : public ::testing::Test {
     return fs::exists(path) ? slurp(path) : std::string();
   }
 
-  testing::CommandRun tilldata(const std::string& args) {
+  testing::CommandRun tilldata(const std::string& args, const std::string& env = {}) {
     return testing::run_command("cd " + d.dir.string() + " && TILL_DATA=. TILL_NOW='" + now +
-                                "' " + TILL_BIN_DIR + "/tilldata " + args + " 2>&1");
+                                "' " + env + " " + TILL_BIN_DIR + "/tilldata " + args + " 2>&1");
   }
 
   PostingData d;
@@ -228,6 +228,194 @@ TEST_F(ShopDay, ADayBehindTheCalendarIsWarnedOfUntilItIsOpened) {
   const RunResult closed = d.run("tillmain", "", {{"TILL_NOW", "01-16-2024 08:30:00"}});
   EXPECT_EQ(closed.screen.cells(14, 14, 80),
             "Warning! The Business Date 01-16-24 Was Closed at 08:00 (Z Report).");
+}
+
+// A day whose files say two things is shown so, figure by figure and file by file; the
+// report's own figures stay the invoice report's.
+TEST_F(ShopDay, FilesThatDisagreeAreShownAsSuch) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  sell("1", "JQP", {kDearBolt}, 0, PostingData::sold(0, "CHECK 1234", true), "{Esc}");
+  auto sales = d.records("SALES.DAT", 128);
+  DailySalesRecord day = read_record<DailySalesRecord>(*sales, 2);
+  day.set_cash_sales(day.cash_sales() + 1);
+  sales->write(2, day.bytes());
+
+  Csv r = rows_of(tilldata("day report --csv").out);
+  EXPECT_EQ((r[{"files", "agree"}].second), "no");
+  EXPECT_EQ((r[{"files", "total SALES.DAT"}].second), "36.60");
+  EXPECT_EQ((r[{"files", "total INVOIRPT.DAT"}].second), "35.60");
+  EXPECT_EQ((r[{"files", "paid at the sale SALES.DAT"}].second), "36.60");
+  EXPECT_EQ((r[{"files", "paid at the sale TENDERS.DAT"}].second), "35.60");
+  EXPECT_EQ((r[{"all", "total"}]), (std::pair<std::string, std::string>{"2", "35.60"}));
+  const std::string text = tilldata("day report").out;
+  EXPECT_NE(text.find("THE FILES DISAGREE"), std::string::npos) << text;
+  EXPECT_NE(text.find("total: INVOIRPT.DAT 35.60, HISTORY.DAT 35.60, SALES.DAT 36.60,"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("invoices:"), std::string::npos) << "the counts agree";
+}
+
+// A day of the files the stations wrote before they kept the tender file: the tender
+// comes from the terms the invoice report and the history keep, the station is not
+// known, and the report says so.
+TEST_F(ShopDay, ADayBeforeTheTenderFileIsReportedFromTheTerms) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  SharedState card = PostingData::sold(kInState, "AMERICAN-EXPRESS", true);
+  card.card_type = "AMERICAN-EXPRESS";
+  card.card_number = "371449635398431";
+  card.card_expiry = "0527";
+  sell("2", "ABC", {kThreeBolts, kDiscount}, 1.8f, card, "{Esc}");
+  sell("2", "ABC", {kOneBolt}, 1.2f, PostingData::sold(kInState, "NET-30", false), "{Esc}");
+  fs::remove(d.dir / "TENDERS.DAT");
+
+  Csv r = rows_of(tilldata("day report --csv").out);
+  EXPECT_EQ((r[{"sales", "Cash"}]), (std::pair<std::string, std::string>{"1", "10.60"}));
+  EXPECT_EQ((r[{"sales", "AMERICAN-EXPRESS"}]), (std::pair<std::string, std::string>{"1", "26.80"}));
+  EXPECT_EQ((r[{"sales", "On account"}]), (std::pair<std::string, std::string>{"1", "21.20"}));
+  EXPECT_EQ((r[{"station", "not known"}]), (std::pair<std::string, std::string>{"3", "58.60"}));
+  EXPECT_EQ((r[{"totals", "discounts"}].second), "-5.00");  // from the history's lines
+  EXPECT_EQ((r[{"files", "agree"}].second), "yes");
+  const std::string text = tilldata("day report").out;
+  EXPECT_NE(text.find("No invoice of this day has its record in TENDERS.DAT"), std::string::npos)
+      << text;
+}
+
+// The printout given up before anything was posted is never printed as if it were the
+// sale of its number; an invoice never made is said to be none.
+TEST_F(ShopDay, OnlyAPostedInvoiceIsPrintedAgain) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  d.order({kDearBolt}, 0, 0, "", "1");
+  SharedState check = PostingData::sold(0, "CHECK 1234", true);
+  d.state(check);
+  const RunResult given_up = d.run("tillmain", "{Ctrl+Z}", {{"TILL_LPT1", "|cat >/dev/null; exit 1"}});
+  ASSERT_EQ(given_up.next_program, "MAINHUB") << given_up.err;
+
+  const testing::CommandRun refused = tilldata("reprint 2 --to again.prn");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("invoice 2 was printed at station 1"), std::string::npos)
+      << refused.out;
+  EXPECT_NE(refused.out.find("given up"), std::string::npos) << refused.out;
+  EXPECT_FALSE(fs::exists(d.dir / "again.prn"));
+  EXPECT_NE(tilldata("reprint 9").out.find("there is no invoice 9 on file"), std::string::npos);
+  EXPECT_EQ(tilldata("reprint 0").status, 2);
+
+  // Shown as text from the same copy, as `preview` shows a printer file.
+  const testing::CommandRun shown = tilldata("preview --invoice 1 --totals");
+  EXPECT_EQ(shown.out, "job 1, copy 1: invoice 1 of 01-15-24 (ORIGINAL): Taxable 10.00  Labor 0.00"
+                       "  Sales-Tax 0.60  Shipping 0.00  TOTAL 10.60\n")
+      << shown.out;
+}
+
+// A card sale whose station stopped while it printed is completed by the next start,
+// whose warning says how to print it again; the copy the station kept before it sent the
+// job is there for it.
+TEST_F(ShopDay, APrintoutThatMayBeMissingCanBePrintedAgain) {
+  SharedState card = PostingData::sold(0, "VISA-CARD", true);
+  card.card_type = "VISA-CARD";
+  card.card_number = "4111111111111111";
+  card.card_expiry = "0527";
+  d.order({kTwoBolts}, 0.6f, 0, "", "1");
+  d.state(card);
+  const RunResult killed = d.run("tillmain", "", {{"TILL_LPT1", "|kill -9 $PPID"}});
+  ASSERT_NE(killed.status, 0);
+  SharedState front;
+  front.station_id = "1";
+  d.state(front);
+  const RunResult next = d.run("tillmain", "");
+  EXPECT_EQ(next.screen.cells(14, 14, 60), "Warning! Invoice 1 Posted, Its Station Stopped.");
+  EXPECT_EQ(next.screen.cells(16, 14, 71),
+            "Print It Again: tilldata reprint 1, or R at the Main Menu.");
+  const testing::CommandRun reprint = tilldata("reprint 1 --to again.prn");
+  ASSERT_EQ(reprint.status, 0) << reprint.out;
+  EXPECT_NE(slurp(d.dir / "again.prn").find("(ORIGINAL)"), std::string::npos);
+}
+
+// The main menu offers to open today's day when the date in force is behind, and prints a
+// posted invoice again on the invoice printer.
+TEST_F(ShopDay, TheMainMenuOpensTodayAndReprints) {
+  const std::string printed =
+      sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  SharedState front;
+  front.station_id = "1";
+  d.state(front);
+  const std::map<std::string, std::string> tomorrow = {{"TILL_NOW", "01-16-2024 08:00:00"},
+                                                       {"TILL_LPT1", printer("9")}};
+  RunResult r = d.run("mainhub", "", tomorrow);
+  EXPECT_EQ(r.screen.cells(4, 6, 72),
+            "Warning! The Business Date Is 01-15-24, the Calendar Says 01-16-24.");
+  EXPECT_EQ(r.screen.cells(20, 6, 49), "Open Today's Business Day, 01-16-24? (Y/N) N");
+  // N keeps the date; Y opens the day.
+  r = d.run("mainhub", "NQ", tomorrow);
+  EXPECT_EQ(slurp(d.dir / "#PGM.DAT").substr(0, 8), "01-15-24");
+  r = d.run("mainhub", "YQ", tomorrow);
+  EXPECT_EQ(slurp(d.dir / "#PGM.DAT").substr(0, 8), "01-16-24");
+  EXPECT_EQ(r.screen.cells(4, 6, 45), "Business Date 01-16-24, January 16, 2024");
+
+  r = d.run("mainhub", "R1{Enter}R7{Enter}", tomorrow);
+  EXPECT_EQ(slurp(printer("9")), printed.substr(0, printed.size() - 2));
+  EXPECT_EQ(r.screen.cells(21, 6, 35), "There Is No Invoice 7 on File.");
+}
+
+// The business date and its words move together whichever way it is set; a date before
+// the one in force needs --back.
+TEST_F(ShopDay, BothDateFieldsMoveTogether) {
+  auto record_1 = [&] { return slurp(d.dir / "#PGM.DAT").substr(0, 31); };
+  testing::CommandRun set = tilldata("config set business_date 01-20-24");
+  EXPECT_EQ(set.out, "date_banner=January 20, 2024\n");
+  EXPECT_EQ(record_1(), "01-20-24     January 20, 2024  ");
+
+  const testing::CommandRun back = tilldata("day open 01-19-24 --float 100");
+  EXPECT_EQ(back.status, 1);
+  EXPECT_NE(back.out.find("the business date in force is 01-20-24; 01-19-24 is before it. To go "
+                          "back to it say --back"),
+            std::string::npos)
+      << back.out;
+  EXPECT_EQ(record_1(), "01-20-24     January 20, 2024  ");
+  EXPECT_FALSE(fs::exists(d.dir / "DAYBOOK.DAT"));
+  EXPECT_EQ(tilldata("day open 2024-01-19 --back").status, 0);
+  EXPECT_EQ(record_1(), "01-19-24     January 19, 2024  ");
+  for (const char* bad : {"day open 01-32-24", "day open --float 12.345", "day open --float -5",
+                          "day report --operator JMD", "day report --csv --json"})
+    EXPECT_EQ(tilldata(bad).status, 2) << bad;
+}
+
+// On the laser printer the report is PCL on letter paper, as many pages as it needs,
+// each with its heading and page number.
+TEST_F(ShopDay, TheZReportPrintsAsPagesOfPcl) {
+  // Twenty-six operators make the report longer than a page.
+  for (int i = 0; i < 26; ++i)
+    sell("1", "O" + std::string(1, char('A' + i)), {kCheapBolt}, 0,
+         PostingData::sold(0, "CASH-SALE", true), "5{Enter}{Esc}");
+  const testing::CommandRun printed =
+      tilldata("day report --close --counted 130 --print LPT1:", "TILL_LPT1=z.prn");
+  ASSERT_EQ(printed.status, 0) << printed.out;
+  EXPECT_EQ(printed.out, "Z report of 01-15-24 printed on LPT1: z.prn\n");
+  const std::string pcl = slurp(d.dir / "z.prn");
+  // Reset, letter, upright, 6 lines an inch, Roman-8, fixed 12 pitch, half an inch in.
+  const std::string setup = "\x1b" "E" "\x1b&l2A" "\x1b&l0O" "\x1b&l6D" "\x1b(8U"
+                            "\x1b(s0p12h0s0b4099T" "\x1b&a6L";
+  ASSERT_TRUE(pcl.starts_with(setup));
+  ASSERT_TRUE(pcl.ends_with("\r\n\x1b" "E"));
+  const size_t second = pcl.find('\f');
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(pcl.find('\f', second + 1), std::string::npos) << "two pages";
+  const std::string page_1 = pcl.substr(setup.size(), second - setup.size());
+  const std::string page_2 = pcl.substr(second + 1);
+  for (const std::string& page : {page_1, page_2}) {
+    size_t lines = 0;
+    for (size_t at = page.find("\r\n"); at != std::string::npos; at = page.find("\r\n", at + 2))
+      ++lines;
+    EXPECT_LE(lines, 60u);
+    EXPECT_TRUE(page.starts_with("TEST PARTS CO")) << page.substr(0, 80);
+  }
+  EXPECT_NE(page_1.find("Page 1 of 2\r\n"), std::string::npos);
+  EXPECT_NE(page_2.find("Page 2 of 2\r\n"), std::string::npos);
+  EXPECT_NE(page_1.find("  Cash                                                26        130.00"),
+            std::string::npos)
+      << page_1;
+  // Labels in columns 3-48, counts end at column 56, amounts at 70.
+  EXPECT_NE(pcl.find("\r\n  Over or short" + std::string(51, ' ') + "0.00\r\n"),
+            std::string::npos);
 }
 
 }  // namespace
