@@ -21,20 +21,13 @@ constexpr size_t kLengthAt = 8, kInvoiceAt = 12, kDateAt = 14, kStationAt = 22,
                  kJobSumAt = 64, kHeaderSumAt = 72;
 constexpr size_t kMadeWidth = 19;
 
-void put_u64(Bytes b, size_t at, uint64_t v) {
-  for (size_t i = 0; i < 8; ++i) b[at + i] = uint8_t(v >> (8 * i));
+// An unsigned number of `width` bytes, least significant first.
+void put_le(Bytes b, size_t at, size_t width, uint64_t v) {
+  for (size_t i = 0; i < width; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
-uint64_t get_u64(ConstBytes b, size_t at) {
+uint64_t get_le(ConstBytes b, size_t at, size_t width) {
   uint64_t v = 0;
-  for (size_t i = 0; i < 8; ++i) v |= uint64_t(b[at + i]) << (8 * i);
-  return v;
-}
-void put_u32(Bytes b, size_t at, uint32_t v) {
-  for (size_t i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-uint32_t get_u32(ConstBytes b, size_t at) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v |= uint32_t(b[at + i]) << (8 * i);
+  for (size_t i = 0; i < width; ++i) v |= uint64_t(b[at + i]) << (8 * i);
   return v;
 }
 
@@ -52,9 +45,9 @@ int64_t blocks_for(size_t job_length) {
 std::optional<InvoiceCopy> decode_header(ConstBytes b, uint32_t& length, uint64_t& job_sum) {
   if (std::string_view(reinterpret_cast<const char*>(b.data()), kMagic.size()) != kMagic)
     return std::nullopt;
-  if (get_u64(b, kHeaderSumAt) != checksum(b.first(kHeaderSumAt))) return std::nullopt;
+  if (get_le(b, kHeaderSumAt, 8) != checksum(b.first(kHeaderSumAt))) return std::nullopt;
   InvoiceCopy c;
-  length = get_u32(b, kLengthAt);
+  length = static_cast<uint32_t>(get_le(b, kLengthAt, 4));
   c.invoice_number = get_int16(b, kInvoiceAt);
   c.business_date = rtrim(get_text(b, kDateAt, 8));
   c.station_id = rtrim(get_text(b, kStationAt, 8));
@@ -63,7 +56,7 @@ std::optional<InvoiceCopy> decode_header(ConstBytes b, uint32_t& length, uint64_
   c.total = get_single(b, kTotalAt);
   c.customer_number = get_int16(b, kCustomerAt);
   c.made_at = rtrim(get_text(b, kMadeAt, kMadeWidth));
-  job_sum = get_u64(b, kJobSumAt);
+  job_sum = get_le(b, kJobSumAt, 8);
   return c;
 }
 
@@ -92,7 +85,7 @@ std::vector<uint8_t> encode_invoice_copy(const InvoiceCopy& c) {
   std::vector<uint8_t> out(size_t(1 + job_blocks) * kCopyBlockLength, 0);
   Bytes h(out.data(), kCopyBlockLength);
   std::memcpy(h.data(), kMagic.data(), kMagic.size());
-  put_u32(h, kLengthAt, static_cast<uint32_t>(c.job.size()));
+  put_le(h, kLengthAt, 4, c.job.size());
   put_int16(h, kInvoiceAt, static_cast<int16_t>(c.invoice_number));
   put_text(h, kDateAt, 8, c.business_date);
   put_text(h, kStationAt, 8, c.station_id);
@@ -102,9 +95,8 @@ std::vector<uint8_t> encode_invoice_copy(const InvoiceCopy& c) {
   put_int16(h, kCustomerAt, static_cast<int16_t>(c.customer_number));
   put_text(h, kMadeAt, kMadeWidth, c.made_at);
   std::memcpy(out.data() + kCopyBlockLength, c.job.data(), c.job.size());
-  put_u64(h, kJobSumAt,
-          checksum(ConstBytes(out.data() + kCopyBlockLength, c.job.size())));
-  put_u64(h, kHeaderSumAt, checksum(h.first(kHeaderSumAt)));
+  put_le(h, kJobSumAt, 8, checksum(ConstBytes(out.data() + kCopyBlockLength, c.job.size())));
+  put_le(h, kHeaderSumAt, 8, checksum(h.first(kHeaderSumAt)));
   return out;
 }
 

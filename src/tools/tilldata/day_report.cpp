@@ -246,36 +246,32 @@ std::vector<DayInvoice> match_invoices(const std::vector<ReportRow>& reports,
                                ", no summary in " + std::string(kHistoryFileName));
     out.push_back(inv);
   }
-  // What the invoice report does not have.
-  for (const SummaryRow& sum : summaries) {
-    auto it = summary_of.find(sum.r.invoice_number());
-    if (it == summary_of.end() || it->second.empty() ||
-        summaries[it->second.front()].record != sum.record)
-      continue;
+  // What the invoice report does not have: the entries of a number left in its queue.
+  auto unmatched = [](std::map<int, std::deque<size_t>>& m, int n, size_t i) {
+    auto it = m.find(n);
+    if (it == m.end() || it->second.empty() || it->second.front() != i) return false;
     it->second.pop_front();
+    return true;
+  };
+  auto add_unreported = [&](int n, const SummaryRow* sum, const TenderRow* ten,
+                            const std::string& where) {
     DayInvoice inv;
-    inv.invoice_number = sum.r.invoice_number();
-    const std::optional<size_t> t = take(tender_of_number, inv.invoice_number);
-    fill(inv, nullptr, &sum, t ? &tenders[*t] : nullptr);
-    problems.push_back("invoice " + std::to_string(inv.invoice_number) + ": in " +
-                       std::string(kHistoryFileName) + ", not in " +
+    inv.invoice_number = n;
+    fill(inv, nullptr, sum, ten);
+    problems.push_back("invoice " + std::to_string(n) + ": in " + where + ", not in " +
                        std::string(kInvoiceReportFileName));
     out.push_back(inv);
+  };
+  for (size_t i = 0; i < summaries.size(); ++i) {
+    const int n = summaries[i].r.invoice_number();
+    if (!unmatched(summary_of, n, i)) continue;
+    const std::optional<size_t> t = take(tender_of_number, n);
+    add_unreported(n, &summaries[i], t ? &tenders[*t] : nullptr, std::string(kHistoryFileName));
   }
-  for (const TenderRow& ten : tenders) {
-    auto it = tender_of_number.find(ten.r.invoice_number());
-    if (it == tender_of_number.end() || it->second.empty() ||
-        tenders[it->second.front()].record != ten.record)
-      continue;
-    it->second.pop_front();
-    DayInvoice inv;
-    inv.invoice_number = ten.r.invoice_number();
-    fill(inv, nullptr, nullptr, &ten);
-    problems.push_back("invoice " + std::to_string(inv.invoice_number) + ": in " +
-                       std::string(kTenderFileName) + ", not in " +
-                       std::string(kInvoiceReportFileName) + " nor " +
-                       std::string(kHistoryFileName));
-    out.push_back(inv);
+  for (size_t i = 0; i < tenders.size(); ++i) {
+    const int n = tenders[i].r.invoice_number();
+    if (unmatched(tender_of_number, n, i))
+      add_unreported(n, nullptr, &tenders[i], std::string(kTenderFileName) + " only");
   }
   return out;
 }

@@ -221,30 +221,6 @@ std::vector<std::string> body(const DayReport& r) {
 
 // --- CSV and JSON ----------------------------------------------------------------------
 
-std::string csv_cell(const std::string& v) {
-  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-  std::string out = "\"";
-  for (char c : v) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-std::string json_text(const std::string& v) {
-  std::string out = "\"";
-  for (unsigned char c : v) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20 || c > 0x7E) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04X", c);
-      out += buf;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
 std::string json_tally(const Tally& t) {
   return "{\"count\":" + std::to_string(t.count) + ",\"amount\":" + cents_text(t.cents) + "}";
 }

@@ -140,6 +140,11 @@ void require_file(Tool& tool, const std::string& path);
 // folder; a ToolError naming it when it cannot be read.
 std::string read_input_file(Tool& tool, const std::string& name);
 
+// A CSV cell, quoted where it must be, and a JSON string, as the exports write them
+// (export.cpp).
+std::string csv_cell(const std::string& v);
+std::string json_text(const std::string& v);
+
 // The refusal of an import with bad rows: every problem, one line each, and that nothing
 // was written.
 [[noreturn]] void refuse_rows(const std::vector<std::string>& problems);
