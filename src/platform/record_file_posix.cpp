@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/error.h"
 #include "platform/record_file.h"
 
@@ -25,28 +26,6 @@ constexpr int64_t kMaxFileBytes = int64_t{1} << 40;
 [[noreturn]] void throw_errno(int errnum, const std::string& what, const std::string& path) {
   throw BasicError(error_code_from_errno(errnum), what + " " + path + ": " + std::strerror(errnum));
 }
-
-// Closes a descriptor when a function leaves early.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the error close() gives (on network file systems the
-  // last buffered write can fail only here).
-  int close_now() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 void write_all(int fd, const uint8_t* data, size_t size, off_t offset, const std::string& path) {
   while (size > 0) {
