@@ -71,6 +71,7 @@ std::string invoice_copy_file_name(std::string_view business_date, std::string_v
 std::optional<std::string> invoice_copy_file_date(std::string_view name) {
   if (!name.starts_with(kCopyFilePrefix) || !name.ends_with(".CPY")) return std::nullopt;
   const std::string_view rest = name.substr(kCopyFilePrefix.size());
+  if (rest.starts_with("undated-")) return std::string("undated");
   if (rest.size() < 12 || rest[10] != '-') return std::nullopt;
   const std::string iso(rest.substr(0, 10));
   const bool shape = iso[4] == '-' && iso[7] == '-' &&

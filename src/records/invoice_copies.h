@@ -22,7 +22,8 @@ inline constexpr std::string_view kCopyFilePrefix = "INVCOPY-";
 
 // "INVCOPY-2026-12-22-1.CPY"; a business date that is no date gives "INVCOPY-undated-1.CPY".
 std::string invoice_copy_file_name(std::string_view business_date, std::string_view station_id);
-// The ISO date a copy file's name carries ("2026-12-22"), or nullopt for another file.
+// The ISO date a copy file's name carries ("2026-12-22", or "undated"), or nullopt for
+// another file.
 std::optional<std::string> invoice_copy_file_date(std::string_view file_name);
 
 struct InvoiceCopy {

@@ -15,7 +15,7 @@ namespace till::station {
 // X(name, first, last, step): one step, or (program data) a step per record.
 #define TILL_STATION_LOCATIONS(X)                                                                  \
   X(program_data, 101, 178, "program data #PGM.DAT: record r read (and repaired) at 100 + r")      \
-  X(day_book_read, 179, 179, "start-up: DAYBOOK.DAT, whether the business date was closed")     \
+  X(day_book_read, 179, 179, "start-up: DAYBOOK.DAT, whether the business date was closed")        \
   X(open_customer, 181, 181, "start-up: opening I-CUST.DAT")                                       \
   X(open_inventory, 182, 182, "start-up: opening #INV.DAT")                                        \
   X(open_sales, 183, 183, "start-up: opening SALES.DAT")                                           \
