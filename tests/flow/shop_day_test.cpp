@@ -180,7 +180,8 @@ TEST_F(ShopDay, TwoStationsReportedClosedAndReprinted) {
   EXPECT_NE(again.out.find("This day was closed on 01-15-2024 18:00:00"), std::string::npos)
       << again.out;
   EXPECT_NE(again.out.find("POSTED AFTER THE CLOSE"), std::string::npos);
-  r = rows_of(tilldata("day report --close --csv").out);
+  // A count given again does not change the Z as it was closed.
+  r = rows_of(tilldata("day report --close --csv --counted 1").out);
   EXPECT_EQ((r[{"all", "total"}]), (std::pair<std::string, std::string>{"6", "51.80"}));
   EXPECT_EQ((r[{"drawer", "counted"}]), (std::pair<std::string, std::string>{"", "148.00"}));
   EXPECT_EQ((r[{"after close sales", "Cash"}]), (std::pair<std::string, std::string>{"1", "5.00"}));

@@ -197,8 +197,7 @@ int run_report(Tool& tool, const Args& args) {
   }
   require_file(tool, tool.path(std::string(kProgramDataFileName)));
   const bool closed_now = close && close_day(tool, mm_dd_yy(date), op, counted);
-  DayReport report = gather_day_report(tool, date, close, counted);
-  report.closed_now = closed_now;
+  const DayReport report = gather_day_report(tool, date, close, closed_now, counted);
 
   if (csv) {
     tool.out << day_report_csv(report);

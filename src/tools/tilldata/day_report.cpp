@@ -308,12 +308,13 @@ std::string cents_text(int64_t c) {
   return buf;
 }
 
-DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z,
+DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool closed_now,
                             std::optional<int64_t> counted) {
   DayReport out;
   out.date = date;
   out.business_date = mm_dd_yy(date);
   out.z = z;
+  out.closed_now = closed_now;
   out.company = company_name(tool);
   out.printed_at = day_file_time(tool.clock.now());
   const std::string& d = out.business_date;
@@ -387,8 +388,11 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z,
     else
       add_to(out.figures, ranks[0], ranks[1], inv);
   }
+  // The Z as it was closed keeps the count it was closed with.
+  const bool recorded_count = closed && out.day->counted();
   out.counted = counted;
-  if (!out.counted && closed && out.day->counted()) out.counted = cents(*out.day->counted());
+  if (recorded_count && (!out.counted || (z && !closed_now)))
+    out.counted = cents(*out.day->counted());
 
   // The files against one another, for the whole day.
   int64_t report_total = 0, summary_total = 0, tender_total = 0;

@@ -96,8 +96,9 @@ struct DayReport {
   int64_t expected_cash() const;
 };
 
-// Gathers the report of `date` from the data folder. `counted` is this run's --counted.
-DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z,
+// Gathers the report of `date` from the data folder. `counted` is this run's --counted;
+// the Z of a day closed before shows the count recorded at its close instead.
+DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool closed_now,
                             std::optional<int64_t> counted);
 
 // The report as lines of at most 80 characters, for a terminal and for the printed page.
