@@ -70,6 +70,12 @@ BusinessDateFields read_business_date_fields(RecordFile& program_data) {
           rtrim(get_text(rec, kBannerOffset, kBannerWidth))};
 }
 
+void put_business_date_fields(std::span<uint8_t> rec, const BusinessDate& d) {
+  // Only the two fields: the bytes between and after them belong to other programs.
+  put_text(rec, kDateOffset, kDateWidth, mm_dd_yy(d));
+  put_text(rec, kBannerOffset, kBannerWidth, date_banner_text(d));
+}
+
 BusinessDateFields write_business_date(
     RecordFile& program_data, const BusinessDate& d,
     const std::function<void(const BusinessDateFields&)>& check) {
@@ -79,10 +85,9 @@ BusinessDateFields write_business_date(
   const BusinessDateFields before{rtrim(get_text(rec, kDateOffset, kDateWidth)),
                                   rtrim(get_text(rec, kBannerOffset, kBannerWidth))};
   if (check) check(before);
-  // Only the two fields: the bytes between and after them belong to other programs.
-  put_text(rec, kDateOffset, kDateWidth, mm_dd_yy(d));
-  put_text(rec, kBannerOffset, kBannerWidth, date_banner_text(d));
+  put_business_date_fields(rec, d);
   program_data.write(1, rec);
+  program_data.sync();
   return before;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,9 +46,12 @@ struct BusinessDateFields {
 };
 BusinessDateFields read_business_date_fields(RecordFile& program_data);
 
+// Puts both fields of `d` in the bytes of record 1, and no other byte.
+void put_business_date_fields(std::span<uint8_t> record_1, const BusinessDate& d);
+
 // Sets business_date and date_banner together, under the lock of record 1 (held while it
 // is read and written, so that a station or a tool changing the record at the same time
-// is waited for or refused, never half overwritten). `check` sees the fields as they
+// is waited for or refused, never half overwritten), and flushed. `check` sees the fields as they
 // are under the lock and may throw to write nothing. Returns the fields as they were.
 // The lock held by another program: BasicError 70, nothing written.
 BusinessDateFields write_business_date(

@@ -83,6 +83,7 @@ DayRecord change_day(RecordFile& day_book, std::string_view business_date,
   DayRecord day = read_record<DayRecord>(day_book, found.record);
   change(day);
   day_book.write(found.record, day.bytes());
+  day_book.sync();
   return day;
 }
 

@@ -193,7 +193,7 @@ std::optional<FoundDay> find_day(RecordFile& day_book, std::string_view business
 // Changes the day book's record of a date under its lock, appending a blank record for
 // the date first when it has none (record 1 locked for the append, then the new
 // record, as every growing file of the suite is appended to). `change` may throw to
-// change nothing. Returns the record as written.
+// change nothing. Returns the record as written (and flushed).
 DayRecord change_day(RecordFile& day_book, std::string_view business_date,
                      const std::function<void(DayRecord&)>& change);
 

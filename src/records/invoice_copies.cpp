@@ -150,7 +150,7 @@ std::set<std::pair<std::string, int64_t>> posted_as(FileSystem& fs, const std::s
   auto scan = [&](std::string_view name, const FieldSpec& counter, auto take) {
     const std::string path = path_in(dir, std::string(name));
     if (!fs.exists(path)) return;
-    std::unique_ptr<RecordFile> f = fs.open_records(path, 128);
+    std::unique_ptr<RecordFile> f = fs.open_records_for_reading(path, 128);
     std::vector<uint8_t> header(128);
     f->read(1, header);
     const int64_t last = std::min(read_next_record(header, counter) - 1, f->record_count());
@@ -196,7 +196,8 @@ CopyLookup find_posted_copy(FileSystem& fs, const std::string& data_dir, int num
   CopyLookup out;
   std::vector<InvoiceCopy> unposted;
   for (const auto& [iso, name] : files) {
-    std::unique_ptr<RecordFile> f = fs.open_records(path_in(data_dir, name), kCopyBlockLength);
+    std::unique_ptr<RecordFile> f =
+        fs.open_records_for_reading(path_in(data_dir, name), kCopyBlockLength);
     std::vector<InvoiceCopy> copies = read_invoice_copies(*f);
     for (auto c = copies.rbegin(); c != copies.rend(); ++c) {
       if (c->invoice_number != number) continue;

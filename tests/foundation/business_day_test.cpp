@@ -1,5 +1,6 @@
 // The business date read, compared and written: real dates only, the two-digit years as
-// the exports read them, and record 1 changed in its two date fields and nowhere else.
+// the exports read them, and record 1 changed in its two date fields and nowhere else,
+// flushed before its lock goes.
 #include <gtest/gtest.h>
 
 #include "foundation/business_day.h"
@@ -47,7 +48,7 @@ TEST(BusinessDay, BothFieldsAreWrittenUnderTheLockAndNothingElse) {
   EXPECT_EQ(std::string(after.begin() + 13, after.begin() + 31), "December 23, 2026 ");
   EXPECT_EQ(std::vector<uint8_t>(after.begin() + 31, after.end()),
             std::vector<uint8_t>(before.begin() + 31, before.end()));
-  EXPECT_EQ(pgm.log, (std::vector<std::string>{"lock 1", "read 1", "write 1", "unlock 1"}));
+  EXPECT_EQ(pgm.log, (std::vector<std::string>{"lock 1", "read 1", "write 1", "sync", "unlock 1"}));
 
   // Refused under the lock: nothing written, the lock let go.
   pgm.log.clear();

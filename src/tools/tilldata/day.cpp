@@ -13,6 +13,7 @@
 #include "records/day_files.h"
 #include "records/redo_file.h"
 #include "records/sales.h"
+#include "tools/tilldata/beside_stations.h"
 #include "tools/tilldata/day_report.h"
 #include "tools/tilldata/tool.h"
 
@@ -39,7 +40,7 @@ int64_t typed_amount(const std::string& text, std::string_view what) {
 std::unique_ptr<RecordFile> program_data_file(Tool& tool) {
   const std::string path = tool.path(std::string(kProgramDataFileName));
   require_file(tool, path);
-  return tool.fs.open_records(path, kProgramDataRecordLength);
+  return tool.fs.open_records_for_reading(path, kProgramDataRecordLength);
 }
 
 std::unique_ptr<RecordFile> day_book(Tool& tool) {
@@ -79,6 +80,7 @@ int run_open(Tool& tool, const Args& args) {
   const bool back = has_flag(args, "--back");
 
   require_file(tool, tool.path(std::string(kProgramDataFileName)));
+  check_no_sale_is_pending(tool);
   const std::string d = mm_dd_yy(date);
   OpenedDay opened;
   try {
@@ -115,7 +117,7 @@ DayRecord::Cuts cuts_now(Tool& tool) {
     const std::string path = tool.path(name);
     if (!tool.fs.exists(path)) return 2;
     std::vector<uint8_t> header(128);
-    tool.fs.open_records(path, 128)->read(1, header);
+    tool.fs.open_records_for_reading(path, 128)->read(1, header);
     return read_next_record(header, counter);
   };
   return {next(kInvoiceReportFileName, InvoiceReportHeader::F::next_record),
@@ -128,7 +130,8 @@ DayRecord::Cuts cuts_now(Tool& tool) {
 void refuse_pending_sales(Tool& tool) {
   for (const std::string& name : tool.fs.list_directory(tool.data_dir)) {
     if (!name.ends_with(std::string(kRedoSuffix))) continue;
-    std::unique_ptr<RecordFile> f = tool.fs.open_records(tool.path(name), kRedoBlockLength);
+    std::unique_ptr<RecordFile> f =
+        tool.fs.open_records_for_reading(tool.path(name), kRedoBlockLength);
     if (RedoFile(*f).read().pending)
       throw ToolError("station " + name.substr(0, name.size() - kRedoSuffix.size()) +
                       " has a sale it did not finish writing (" + name +
@@ -151,6 +154,7 @@ bool close_day(Tool& tool, const std::string& d, const std::string& operator_ini
   std::unique_ptr<RecordFile> book = day_book(tool);
   if (std::optional<FoundDay> found = find_day(*book, d); found && found->day.closed())
     return false;
+  check_no_sale_is_pending(tool);
   refuse_pending_sales(tool);
   const DayRecord::Cuts cuts = cuts_now(tool);
   const std::string at = day_file_time(tool.clock.now());

@@ -31,7 +31,7 @@ void each_record(Tool& tool, std::string_view name, int length, const FieldSpec*
                  const std::function<void(int64_t, ConstBytes)>& take) {
   const std::string path = tool.path(name);
   if (!tool.fs.exists(path)) return;
-  std::unique_ptr<RecordFile> f = tool.fs.open_records(path, length);
+  std::unique_ptr<RecordFile> f = tool.fs.open_records_for_reading(path, length);
   int64_t last = f->record_count();
   if (counter) {
     std::vector<uint8_t> header(static_cast<size_t>(length));
@@ -87,7 +87,7 @@ std::string company_name(Tool& tool) {
   const std::string path = tool.path(std::string(kProgramDataFileName));
   const ProgramDataField* f = find_program_data_field("company_name");
   std::array<uint8_t, kProgramDataRecordLength> rec{};
-  tool.fs.open_records(path, kProgramDataRecordLength)->read(f->record, rec);
+  tool.fs.open_records_for_reading(path, kProgramDataRecordLength)->read(f->record, rec);
   const std::string name = program_data_value(*f, rec);
   return name.substr(0, name.find('.'));
 }
@@ -367,7 +367,7 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool c
   {
     const std::string path = tool.path(kDayBookFileName);
     if (tool.fs.exists(path)) {
-      std::unique_ptr<RecordFile> book = tool.fs.open_records(path, kDayFileRecordLength);
+      std::unique_ptr<RecordFile> book = tool.fs.open_records_for_reading(path, kDayFileRecordLength);
       if (std::optional<FoundDay> found = find_day(*book, d)) out.day = found->day;
     }
   }

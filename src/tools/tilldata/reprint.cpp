@@ -31,7 +31,7 @@ int invoice_number_of(const std::string& text) {
 std::string invoice_printer(Tool& tool) {
   const std::string path = tool.path(std::string(kProgramDataFileName));
   require_file(tool, path);
-  return stored_invoice_printer(*tool.fs.open_records(path, kProgramDataRecordLength));
+  return stored_invoice_printer(*tool.fs.open_records_for_reading(path, kProgramDataRecordLength));
 }
 
 int run_reprint(Tool& tool, const Args& args) {
