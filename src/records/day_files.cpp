@@ -1,13 +1,13 @@
 #include "records/day_files.h"
 
-#include "foundation/config.h"
-
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
+
+#include "foundation/config.h"
 
 namespace till {
 
@@ -48,9 +48,8 @@ std::string day_file_time(const DateTime& t) {
 
 std::optional<FoundDay> find_day(RecordFile& day_book, std::string_view business_date) {
   const DayFileHeader header = read_record<DayFileHeader>(day_book, 1);
-  const int64_t last =
-      std::min(read_next_record(header.raw, DayFileHeader::F::next_record) - 1,
-               day_book.record_count());
+  const int64_t last = std::min(read_next_record(header.raw, DayFileHeader::F::next_record) - 1,
+                                day_book.record_count());
   std::optional<FoundDay> found;
   for (int64_t n = 2; n <= last; ++n) {
     DayRecord d = read_record<DayRecord>(day_book, n);
@@ -91,8 +90,8 @@ OpenedDay open_business_day(FileSystem& fs, const std::string& data_dir, const B
                             std::optional<double> opening_float, bool back, const DateTime& now,
                             const std::string& user) {
   OpenedDay out;
-  std::unique_ptr<RecordFile> pgm =
-      fs.open_records(path_in(data_dir, std::string(kProgramDataFileName)), kProgramDataRecordLength);
+  std::unique_ptr<RecordFile> pgm = fs.open_records(
+      path_in(data_dir, std::string(kProgramDataFileName)), kProgramDataRecordLength);
   out.before = write_business_date(*pgm, date, [&](const BusinessDateFields& now_in_force) {
     const std::optional<BusinessDate> in_force = parse_business_date(now_in_force.business_date);
     if (in_force && date < *in_force && !back)

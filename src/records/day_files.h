@@ -63,12 +63,24 @@ struct TenderRecord : RecordBytes<128> {
     static constexpr FieldSpec customer_number{"customer_number", 111, 2, Enc::int16};
     static constexpr FieldSpec credited_invoice{"credited_invoice", 113, 2, Enc::int16};
   };
-  static constexpr std::array kLayout{
-      F::invoice_number, F::business_date,   F::posted_at,       F::station_id,
-      F::operator_initials, F::kind,         F::tender,          F::paid_at_sale,
-      F::credit_invoice, F::card_type,       F::terms,           F::payment_label,
-      F::total,          F::tax,             F::discount,        F::customer_number,
-      F::credited_invoice, unused_bytes(115, 13)};
+  static constexpr std::array kLayout{F::invoice_number,
+                                      F::business_date,
+                                      F::posted_at,
+                                      F::station_id,
+                                      F::operator_initials,
+                                      F::kind,
+                                      F::tender,
+                                      F::paid_at_sale,
+                                      F::credit_invoice,
+                                      F::card_type,
+                                      F::terms,
+                                      F::payment_label,
+                                      F::total,
+                                      F::tax,
+                                      F::discount,
+                                      F::customer_number,
+                                      F::credited_invoice,
+                                      unused_bytes(115, 13)};
   using RecordBytes::RecordBytes;
 
   int16_t invoice_number() const { return int16(F::invoice_number); }
@@ -129,10 +141,9 @@ struct DayRecord : RecordBytes<128> {
     static constexpr FieldSpec history_cut{"history_cut", 107, 4, Enc::single};
   };
   static constexpr std::array kLayout{
-      F::business_date, F::opened_at,    F::opened_by,      F::float_set,
-      F::opening_float, F::closed_at,    F::closed_by,      F::close_operator,
-      F::counted_set,   F::counted,      F::report_cut,     F::tender_cut,
-      F::history_cut,   unused_bytes(111, 17)};
+      F::business_date, F::opened_at,  F::opened_by,      F::float_set,         F::opening_float,
+      F::closed_at,     F::closed_by,  F::close_operator, F::counted_set,       F::counted,
+      F::report_cut,    F::tender_cut, F::history_cut,    unused_bytes(111, 17)};
   using RecordBytes::RecordBytes;
   // A record of blanks with its numbers at 0, for the date.
   static DayRecord blank(std::string_view business_date);

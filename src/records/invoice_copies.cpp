@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::string_view kMagic = "INVCOPY1";
 // The header block: where each value lies.
-constexpr size_t kLengthAt = 8, kInvoiceAt = 12, kDateAt = 14, kStationAt = 22,
-                 kOperatorAt = 30, kKindAt = 33, kTotalAt = 34, kCustomerAt = 38, kMadeAt = 40,
-                 kJobSumAt = 64, kHeaderSumAt = 72;
+constexpr size_t kLengthAt = 8, kInvoiceAt = 12, kDateAt = 14, kStationAt = 22, kOperatorAt = 30,
+                 kKindAt = 33, kTotalAt = 34, kCustomerAt = 38, kMadeAt = 40, kJobSumAt = 64,
+                 kHeaderSumAt = 72;
 constexpr size_t kMadeWidth = 19;
 
 // An unsigned number of `width` bytes, least significant first.
@@ -215,9 +215,9 @@ CopyLookup find_posted_copy(FileSystem& fs, const std::string& data_dir, int num
   if (!unposted.empty()) {
     out.missing = CopyLookup::Missing::not_posted;
     const InvoiceCopy& c = unposted.front();
-    out.why_not = "invoice " + n + " was printed at station " + c.station_id + " on " +
-                  c.made_at + ", but no sale of that number and total is on file for " +
-                  c.business_date + " (its printout was given up before it was posted)";
+    out.why_not = "invoice " + n + " was printed at station " + c.station_id + " on " + c.made_at +
+                  ", but no sale of that number and total is on file for " + c.business_date +
+                  " (its printout was given up before it was posted)";
   } else if (!posted.empty()) {
     out.missing = CopyLookup::Missing::no_copy;
     out.why_not = "no copy of invoice " + n +
@@ -225,8 +225,8 @@ CopyLookup find_posted_copy(FileSystem& fs, const std::string& data_dir, int num
                   "copy files (INVCOPY-*.CPY) have been moved out of the data folder";
   } else {
     out.missing = CopyLookup::Missing::no_invoice;
-    out.why_not = "there is no invoice " + n + (business_date ? " of " + *business_date : "") +
-                  " on file";
+    out.why_not =
+        "there is no invoice " + n + (business_date ? " of " + *business_date : "") + " on file";
   }
   return out;
 }

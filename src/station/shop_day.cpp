@@ -113,10 +113,10 @@ void warn_of_business_date(StationContext& ctx) {
   const BusinessDate today = calendar_date(ctx.clock);
   const std::optional<BusinessDate> date = parse_business_date(stored);
   if (!date || *date < today) {
-    show_start_up_warning(ctx,
-                          "The Business Date Is " + rtrim(stored) + ", the Calendar Says " +
-                              mm_dd_yy(today) + ".",
-                          "Open the Day Before Selling: tilldata day open.");
+    show_start_up_warning(
+        ctx,
+        "The Business Date Is " + rtrim(stored) + ", the Calendar Says " + mm_dd_yy(today) + ".",
+        "Open the Day Before Selling: tilldata day open.");
   }
   if (!date) return;
   const std::optional<DayRecord> day = day_of(ctx, stored);
@@ -124,8 +124,7 @@ void warn_of_business_date(StationContext& ctx) {
     const std::string at = day->closed_at();
     const std::string hhmm = at.size() >= 16 ? at.substr(11, 5) : at;
     show_start_up_warning(ctx,
-                          "The Business Date " + stored + " Was Closed at " + hhmm +
-                              " (Z Report).",
+                          "The Business Date " + stored + " Was Closed at " + hhmm + " (Z Report).",
                           "Sales Now Show After the Close: Open the Day, tilldata day open.");
   }
 }

@@ -56,10 +56,10 @@ bool show_business_date(standin::Context& c) {
   const std::optional<BusinessDate> date = parse_business_date(stored);
   clear_row(s, kDateRow);
   if (!date || *date < today) {
-    standin::say(s, kDateRow,
-                 "Warning! The Business Date Is " + stored + ", the Calendar Says " +
-                     mm_dd_yy(today) + ".",
-                 12);
+    standin::say(
+        s, kDateRow,
+        "Warning! The Business Date Is " + stored + ", the Calendar Says " + mm_dd_yy(today) + ".",
+        12);
     return true;
   }
   standin::say(s, kDateRow, "Business Date " + stored + ", " + date_banner_text(*date), 11);
@@ -123,12 +123,13 @@ void reprint_an_invoice(standin::Context& c) {
   ProgramConfig config;
   const std::unique_ptr<RecordFile> pgm = program_data(c);
   config.invoice_printer = pgm ? stored_invoice_printer(*pgm) : std::string("LPT1:");
-  const PrinterSeams seams{c.printers, c.trap, s, c.clock, c.fs,
-                           path_in(c.data_dir, std::string(kPrinterLogName)), c.state};
+  const PrinterSeams seams{c.printers, c.trap, s,
+                           c.clock,    c.fs,   path_in(c.data_dir, std::string(kPrinterLogName)),
+                           c.state};
   PrinterChannel channel(seams);
   channel.set_port(station::invoice_device_name(config));
-  const std::string what = std::string(found.copy->credit_memo ? "Credit Memo " : "Invoice ") +
-                           std::to_string(number);
+  const std::string what =
+      std::string(found.copy->credit_memo ? "Credit Memo " : "Invoice ") + std::to_string(number);
   channel.send_job(found.copy->job, 1, "reprint of " + what);
   standin::say(s, kMessageRow,
                what + " of " + found.copy->business_date + " Printed Again on " +

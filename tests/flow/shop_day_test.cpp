@@ -64,8 +64,9 @@ class ShopDay : public ::testing::Test {
   }
 
   // A sold order invoiced at `station`; returns what its printer file received.
-  std::string sell(const std::string& station, const std::string& op, const std::vector<Line>& lines,
-                   float tax, SharedState s, const std::string& keys) {
+  std::string sell(const std::string& station, const std::string& op,
+                   const std::vector<Line>& lines, float tax, SharedState s,
+                   const std::string& keys) {
     d.order(lines, tax, 0, "", station);
     s.station_id = station;
     s.salesperson_code = op;
@@ -84,8 +85,9 @@ class ShopDay : public ::testing::Test {
     s.caller_id = "TURNPIKE";
     s.return_program = "WICKET";
     d.state(s);
-    const RunResult r = d.run("tillmain", std::to_string(credited) + "{Enter}Y" + payment_keys + "{Esc}",
-                              {{"TILL_LPT1", printer(station)}});
+    const RunResult r =
+        d.run("tillmain", std::to_string(credited) + "{Enter}Y" + payment_keys + "{Esc}",
+              {{"TILL_LPT1", printer(station)}});
     EXPECT_EQ(r.next_program, "WICKET") << r.err;
   }
   static std::string slurp_or_empty(const std::string& path) {
@@ -93,8 +95,8 @@ class ShopDay : public ::testing::Test {
   }
 
   testing::CommandRun tilldata(const std::string& args, const std::string& env = {}) {
-    return testing::run_command("cd " + d.dir.string() + " && TILL_DATA=. TILL_NOW='" + now +
-                                "' " + env + " " + TILL_BIN_DIR + "/tilldata " + args + " 2>&1");
+    return testing::run_command("cd " + d.dir.string() + " && TILL_DATA=. TILL_NOW='" + now + "' " +
+                                env + " " + TILL_BIN_DIR + "/tilldata " + args + " 2>&1");
   }
 
   PostingData d;
@@ -185,11 +187,14 @@ TEST_F(ShopDay, TwoStationsReportedClosedAndReprinted) {
   EXPECT_EQ((r[{"all", "total"}]), (std::pair<std::string, std::string>{"6", "51.80"}));
   EXPECT_EQ((r[{"drawer", "counted"}]), (std::pair<std::string, std::string>{"", "148.00"}));
   EXPECT_EQ((r[{"after close sales", "Cash"}]), (std::pair<std::string, std::string>{"1", "5.00"}));
-  EXPECT_EQ((r[{"files", "invoices INVOIRPT.DAT"}]), (std::pair<std::string, std::string>{"", "7"}));
+  EXPECT_EQ((r[{"files", "invoices INVOIRPT.DAT"}]),
+            (std::pair<std::string, std::string>{"", "7"}));
 
   // The reprint is the job the printer had when the sale was made (the reset that
   // followed it, a job of its own, aside).
-  ASSERT_TRUE(card_printed.ends_with("\x1b" "E"));
+  ASSERT_TRUE(
+      card_printed.ends_with("\x1b"
+                             "E"));
   const std::string job = card_printed.substr(0, card_printed.size() - 2);
   ASSERT_NE(job.find("(ORIGINAL)"), std::string::npos);
   const testing::CommandRun reprint = tilldata("reprint 3 --to again.prn");
@@ -271,7 +276,8 @@ TEST_F(ShopDay, ADayBeforeTheTenderFileIsReportedFromTheTerms) {
 
   Csv r = rows_of(tilldata("day report --csv").out);
   EXPECT_EQ((r[{"sales", "Cash"}]), (std::pair<std::string, std::string>{"1", "10.60"}));
-  EXPECT_EQ((r[{"sales", "AMERICAN-EXPRESS"}]), (std::pair<std::string, std::string>{"1", "26.80"}));
+  EXPECT_EQ((r[{"sales", "AMERICAN-EXPRESS"}]),
+            (std::pair<std::string, std::string>{"1", "26.80"}));
   EXPECT_EQ((r[{"sales", "On account"}]), (std::pair<std::string, std::string>{"1", "21.20"}));
   EXPECT_EQ((r[{"station", "not known"}]), (std::pair<std::string, std::string>{"3", "58.60"}));
   EXPECT_EQ((r[{"totals", "discounts"}].second), "-5.00");  // from the history's lines
@@ -288,7 +294,8 @@ TEST_F(ShopDay, OnlyAPostedInvoiceIsPrintedAgain) {
   d.order({kDearBolt}, 0, 0, "", "1");
   SharedState check = PostingData::sold(0, "CHECK 1234", true);
   d.state(check);
-  const RunResult given_up = d.run("tillmain", "{Ctrl+Z}", {{"TILL_LPT1", "|cat >/dev/null; exit 1"}});
+  const RunResult given_up =
+      d.run("tillmain", "{Ctrl+Z}", {{"TILL_LPT1", "|cat >/dev/null; exit 1"}});
   ASSERT_EQ(given_up.next_program, "MAINHUB") << given_up.err;
 
   const testing::CommandRun refused = tilldata("reprint 2 --to again.prn");
@@ -302,8 +309,9 @@ TEST_F(ShopDay, OnlyAPostedInvoiceIsPrintedAgain) {
 
   // Shown as text from the same copy, as `preview` shows a printer file.
   const testing::CommandRun shown = tilldata("preview --invoice 1 --totals");
-  EXPECT_EQ(shown.out, "job 1, copy 1: invoice 1 of 01-15-24 (ORIGINAL): Taxable 10.00  Labor 0.00"
-                       "  Sales-Tax 0.60  Shipping 0.00  TOTAL 10.60\n")
+  EXPECT_EQ(shown.out,
+            "job 1, copy 1: invoice 1 of 01-15-24 (ORIGINAL): Taxable 10.00  Labor 0.00"
+            "  Sales-Tax 0.60  Shipping 0.00  TOTAL 10.60\n")
       << shown.out;
 }
 
@@ -334,8 +342,8 @@ TEST_F(ShopDay, APrintoutThatMayBeMissingCanBePrintedAgain) {
 // The main menu offers to open today's day when the date in force is behind, and prints a
 // posted invoice again on the invoice printer.
 TEST_F(ShopDay, TheMainMenuOpensTodayAndReprints) {
-  const std::string printed =
-      sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  const std::string printed = sell("1", "JQP", {kTwoBolts}, 0.6f,
+                                   PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
   SharedState front;
   front.station_id = "1";
   d.state(front);
@@ -393,10 +401,19 @@ TEST_F(ShopDay, TheZReportPrintsAsPagesOfPcl) {
   EXPECT_EQ(printed.out, "Z report of 01-15-24 printed on LPT1: z.prn\n");
   const std::string pcl = slurp(d.dir / "z.prn");
   // Reset, letter, upright, 6 lines an inch, Roman-8, fixed 12 pitch, half an inch in.
-  const std::string setup = "\x1b" "E" "\x1b&l2A" "\x1b&l0O" "\x1b&l6D" "\x1b(8U"
-                            "\x1b(s0p12h0s0b4099T" "\x1b&a6L";
+  const std::string setup =
+      "\x1b"
+      "E"
+      "\x1b&l2A"
+      "\x1b&l0O"
+      "\x1b&l6D"
+      "\x1b(8U"
+      "\x1b(s0p12h0s0b4099T"
+      "\x1b&a6L";
   ASSERT_TRUE(pcl.starts_with(setup));
-  ASSERT_TRUE(pcl.ends_with("\r\n\x1b" "E"));
+  ASSERT_TRUE(
+      pcl.ends_with("\r\n\x1b"
+                    "E"));
   const size_t second = pcl.find('\f');
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(pcl.find('\f', second + 1), std::string::npos) << "two pages";
@@ -415,8 +432,7 @@ TEST_F(ShopDay, TheZReportPrintsAsPagesOfPcl) {
             std::string::npos)
       << page_1;
   // Labels in columns 3-48, counts end at column 56, amounts at 70.
-  EXPECT_NE(pcl.find("\r\n  Over or short" + std::string(51, ' ') + "0.00\r\n"),
-            std::string::npos);
+  EXPECT_NE(pcl.find("\r\n  Over or short" + std::string(51, ' ') + "0.00\r\n"), std::string::npos);
 }
 
 }  // namespace

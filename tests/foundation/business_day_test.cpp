@@ -1,9 +1,10 @@
 // The business date read, compared and written: real dates only, the two-digit years as
 // the exports read them, and record 1 changed in its two date fields and nowhere else,
 // flushed before its lock goes.
+#include "foundation/business_day.h"
+
 #include <gtest/gtest.h>
 
-#include "foundation/business_day.h"
 #include "records/memory_records.h"
 
 namespace till {
@@ -16,7 +17,7 @@ TEST(BusinessDay, OnlyRealDatesAreDates) {
   } cases[] = {
       {"12-22-26", BusinessDate{2026, 12, 22}},
       {"02-29-28", BusinessDate{2028, 2, 29}},
-      {"02-29-00", BusinessDate{2000, 2, 29}},  // 2000 was a leap year
+      {"02-29-00", BusinessDate{2000, 2, 29}},   // 2000 was a leap year
       {"12/31/99", BusinessDate{1999, 12, 31}},  // separators are not read; 69-99 are 19xx
       {"01-01-68", BusinessDate{2068, 1, 1}},
       {"02-29-27", std::nullopt},
@@ -52,9 +53,10 @@ TEST(BusinessDay, BothFieldsAreWrittenUnderTheLockAndNothingElse) {
 
   // Refused under the lock: nothing written, the lock let go.
   pgm.log.clear();
-  EXPECT_THROW(write_business_date(pgm, {2026, 12, 1},
-                                   [](const BusinessDateFields&) { throw std::runtime_error("no"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      write_business_date(pgm, {2026, 12, 1},
+                          [](const BusinessDateFields&) { throw std::runtime_error("no"); }),
+      std::runtime_error);
   EXPECT_EQ(pgm.log, (std::vector<std::string>{"lock 1", "read 1", "unlock 1"}));
 }
 

@@ -1,11 +1,12 @@
 // The suite's own files of the day against bytes worked out by hand from their layouts
 // (docs/day-files.md). MBF singles: 1 is 00 00 00 81, 4 is 00 00 00 83, 5 is 00 00 20 83,
 // 10 is 00 00 20 84, -125.4 is CD CC FA 87; the MBF double 150 is 00 00 00 00 00 00 16 88.
+#include "records/day_files.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "records/day_files.h"
 #include "records/invoice_copies.h"
 #include "records/memory_records.h"
 
@@ -51,8 +52,7 @@ TEST(DayFiles, ATenderRecordByItsOffsets) {
   EXPECT_EQ(slice(r, 44, 16), text("VISA-CARD       "));
   EXPECT_EQ(slice(r, 60, 24), text("VISA-CARD" + std::string(15, ' ')));
   EXPECT_EQ(slice(r, 84, 15), text(std::string(15, ' ')));
-  EXPECT_EQ(slice(r, 99, 12),
-            (Bytes8{0, 0, 0x20, 0x84, 0, 0, 0, 0x81, 0xCD, 0xCC, 0xFA, 0x87}));
+  EXPECT_EQ(slice(r, 99, 12), (Bytes8{0, 0, 0x20, 0x84, 0, 0, 0, 0x81, 0xCD, 0xCC, 0xFA, 0x87}));
   EXPECT_EQ(slice(r, 111, 4), (Bytes8{0xEC, 0x03, 0, 0}));
   EXPECT_EQ(slice(r, 115, 13), text(std::string(13, ' ')));
   EXPECT_EQ(r.tender(), Tender::card);
@@ -65,9 +65,12 @@ TEST(DayFiles, TheTenderOfAPaymentType) {
     const char* card;
     Tender tender;
   } cases[] = {
-      {"CASH-SALE", "", Tender::cash},       {"CHECK 1234", "", Tender::check},
-      {"VISA-CARD", "VISA-CARD", Tender::card}, {"NET-30", "", Tender::account},
-      {"COD", "", Tender::account},          {"CASHIERS", "", Tender::account},
+      {"CASH-SALE", "", Tender::cash},
+      {"CHECK 1234", "", Tender::check},
+      {"VISA-CARD", "VISA-CARD", Tender::card},
+      {"NET-30", "", Tender::account},
+      {"COD", "", Tender::account},
+      {"CASHIERS", "", Tender::account},
       {"30", "", Tender::account},
   };
   for (const auto& c : cases) EXPECT_EQ(tender_of(c.terms, c.card), c.tender) << c.terms;
@@ -115,7 +118,9 @@ InvoiceCopy copy_of(int invoice, const std::string& job) {
 }
 
 TEST(InvoiceCopies, AHeaderBlockThenTheJobInBlocks) {
-  const std::string job = std::string(600, 'x') + "\x1b" "E";
+  const std::string job = std::string(600, 'x') +
+                          "\x1b"
+                          "E";
   const std::vector<uint8_t> b = encode_invoice_copy(copy_of(7, job));
   ASSERT_EQ(b.size(), 3u * 512);  // the header and two blocks for 602 bytes
   EXPECT_EQ(Bytes8(b.begin(), b.begin() + 8), text("INVCOPY1"));

@@ -99,8 +99,9 @@ int run_open(Tool& tool, const Args& args) {
   if (before.business_date == d)
     tool.out << "business_date " << d << " (as it was)\n";
   else
-    tool.out << "business_date " << (before.business_date.empty() ? "(blank)" : before.business_date)
-             << " -> " << d << "\n";
+    tool.out << "business_date "
+             << (before.business_date.empty() ? "(blank)" : before.business_date) << " -> " << d
+             << "\n";
   const std::string banner = date_banner_text(date);
   if (before.date_banner != banner)
     tool.out << "date_banner \"" << before.date_banner << "\" -> \"" << banner << "\"\n";
@@ -178,8 +179,10 @@ int run_report(Tool& tool, const Args& args) {
   const bool csv = has_flag(args, "--csv"), json = has_flag(args, "--json");
   const std::string port = option_value(args, "--print");
   if (csv && json) throw UsageError("say --csv or --json, not both");
-  if (!port.empty() && (csv || json)) throw UsageError("--print prints the report as a page; "
-                                                       "--csv and --json write it as data");
+  if (!port.empty() && (csv || json))
+    throw UsageError(
+        "--print prints the report as a page; "
+        "--csv and --json write it as data");
   const std::string op = option_value(args, "--operator");
   if (!op.empty() && !close) throw UsageError("--operator names who closed the day: with --close");
   if (op.size() > 3) throw UsageError("--operator takes the operator's initials (3 letters)");
@@ -208,8 +211,7 @@ int run_report(Tool& tool, const Args& args) {
   } else if (json) {
     tool.out << day_report_json(report);
   } else if (!port.empty()) {
-    const std::string what =
-        std::string(close ? "Z" : "X") + " report of " + report.business_date;
+    const std::string what = std::string(close ? "Z" : "X") + " report of " + report.business_date;
     const std::string went = print_to(tool, port, day_report_pcl(report), what);
     tool.out << what << " printed on " << went << "\n";
   } else {
@@ -233,7 +235,8 @@ BusinessDate typed_business_date(const std::string& text, std::string_view what)
   if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
     int y = 0;
     std::from_chars(text.data(), text.data() + 4, y);
-    const std::string mm_dd_yy = text.substr(5, 2) + "-" + text.substr(8, 2) + "-" + text.substr(2, 2);
+    const std::string mm_dd_yy =
+        text.substr(5, 2) + "-" + text.substr(8, 2) + "-" + text.substr(2, 2);
     if (std::optional<BusinessDate> d = parse_business_date(mm_dd_yy); d && d->year == y) return *d;
   }
   throw UsageError(std::string(what) + " is a date MM-DD-YY (12-22-26) or YYYY-MM-DD, not '" +

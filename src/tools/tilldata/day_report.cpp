@@ -55,7 +55,8 @@ std::string card_of_terms(std::string_view terms) {
                                                 "DISCOVER-CARD"};
   if (terms.size() < 4) return {};
   for (std::string_view card : kCards)
-    if (card.starts_with(terms.substr(0, std::min(terms.size(), card.size())))) return std::string(card);
+    if (card.starts_with(terms.substr(0, std::min(terms.size(), card.size()))))
+      return std::string(card);
   return {};
 }
 
@@ -97,18 +98,26 @@ std::pair<int, std::string> tender_row(const DayInvoice& inv) {
   const std::string card = inv.card_type.empty() ? std::string("CARD") : inv.card_type;
   if (!inv.credit_memo) {
     switch (inv.tender) {
-      case Tender::cash: return {0, "Cash"};
-      case Tender::check: return {1, "Check"};
-      case Tender::card: return {2, card};
-      case Tender::account: break;
+      case Tender::cash:
+        return {0, "Cash"};
+      case Tender::check:
+        return {1, "Check"};
+      case Tender::card:
+        return {2, card};
+      case Tender::account:
+        break;
     }
     return {3, "On account"};
   }
   switch (inv.tender) {
-    case Tender::cash: return {0, "Cash refunds"};
-    case Tender::check: return {1, "Check refunds"};
-    case Tender::card: return {2, card + " credits"};
-    case Tender::account: break;
+    case Tender::cash:
+      return {0, "Cash refunds"};
+    case Tender::check:
+      return {1, "Check refunds"};
+    case Tender::card:
+      return {2, card + " credits"};
+    case Tender::account:
+      break;
   }
   return {3, "Credit memos on account"};
 }
@@ -222,7 +231,8 @@ std::vector<DayInvoice> match_invoices(const std::vector<ReportRow>& reports,
     }
     // One invoice, one total: a file that says otherwise is named.
     std::vector<std::pair<std::string, int64_t>> totals;
-    if (rep) totals.emplace_back(std::string(kInvoiceReportFileName), cents(rep->r.invoice_total()));
+    if (rep)
+      totals.emplace_back(std::string(kInvoiceReportFileName), cents(rep->r.invoice_total()));
     if (sum) totals.emplace_back(std::string(kHistoryFileName), cents(sum->r.invoice_total()));
     if (ten) totals.emplace_back(std::string(kTenderFileName), cents(ten->r.total()));
     for (const auto& [file, total] : totals) {
@@ -242,8 +252,9 @@ std::vector<DayInvoice> match_invoices(const std::vector<ReportRow>& reports,
     const std::optional<size_t> t = take(tender_of_number, inv.invoice_number);
     fill(inv, &rep, s ? &summaries[*s] : nullptr, t ? &tenders[*t] : nullptr);
     const std::string n = std::to_string(inv.invoice_number);
-    if (!s) problems.push_back("invoice " + n + ": in " + std::string(kInvoiceReportFileName) +
-                               ", no summary in " + std::string(kHistoryFileName));
+    if (!s)
+      problems.push_back("invoice " + n + ": in " + std::string(kInvoiceReportFileName) +
+                         ", no summary in " + std::string(kHistoryFileName));
     out.push_back(inv);
   }
   // What the invoice report does not have: the entries of a number left in its queue.
@@ -367,7 +378,8 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool c
   {
     const std::string path = tool.path(kDayBookFileName);
     if (tool.fs.exists(path)) {
-      std::unique_ptr<RecordFile> book = tool.fs.open_records_for_reading(path, kDayFileRecordLength);
+      std::unique_ptr<RecordFile> book =
+          tool.fs.open_records_for_reading(path, kDayFileRecordLength);
       if (std::optional<FoundDay> found = find_day(*book, d)) out.day = found->day;
     }
   }
@@ -422,8 +434,8 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool c
       ten(kTenderFileName), jou(kJournalFileName);
   const std::string tender_source =
       out.with_tender_record == int(out.invoices.size()) ? ten : std::string("terms");
-  FileFigure count{"invoices", {{rpt, int64_t(reports.size())}, {his, int64_t(summaries.size())}},
-                   false};
+  FileFigure count{
+      "invoices", {{rpt, int64_t(reports.size())}, {his, int64_t(summaries.size())}}, false};
   FileFigure total{"total", {{rpt, report_total}, {his, summary_total}}};
   FileFigure tax{"sales tax", {{rpt, report_tax}, {his, summary_tax}}};
   count.files.emplace_back(sal, day.invoices);
@@ -445,8 +457,8 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool c
     out.invoice_problems.push_back(std::string(kSalesFileName) + " has " +
                                    std::to_string(day.records) + " records of " + d +
                                    " (added together here)");
-  out.memos_outside_credits = out.figures.memos.count + out.after_close.memos.count > 0 &&
-                              day.credits == 0;
+  out.memos_outside_credits =
+      out.figures.memos.count + out.after_close.memos.count > 0 && day.credits == 0;
   return out;
 }
 

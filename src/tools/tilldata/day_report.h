@@ -76,8 +76,8 @@ struct DayReport {
   BusinessDate date;
   std::string business_date;  // MM-DD-YY
   std::string company;
-  bool z = false;            // asked for with --close
-  bool closed_now = false;   // this run closed the day
+  bool z = false;                // asked for with --close
+  bool closed_now = false;       // this run closed the day
   std::optional<DayRecord> day;  // the day book's record (opened, float, closed)
   std::vector<DayInvoice> invoices;
   DayFigures figures;      // the day, up to its close when it is closed

@@ -57,10 +57,14 @@ std::string station_name(const std::string& id) {
 
 std::string tender_name(const DayInvoice& inv) {
   switch (inv.tender) {
-    case Tender::cash: return "Cash";
-    case Tender::check: return "Check";
-    case Tender::card: return inv.card_type.empty() ? std::string("Card") : inv.card_type;
-    case Tender::account: break;
+    case Tender::cash:
+      return "Cash";
+    case Tender::check:
+      return "Check";
+    case Tender::card:
+      return inv.card_type.empty() ? std::string("Card") : inv.card_type;
+    case Tender::account:
+      break;
   }
   return "On account";
 }
@@ -103,9 +107,10 @@ void day_lines(std::vector<std::string>& out, const DayReport& r) {
   }
   const int n = int(r.invoices.size());
   if (n > 0 && r.with_tender_record == 0) {
-    paragraph(out, "No invoice of this day has its record in TENDERS.DAT (the stations keep it "
-                   "from their first sale with it on): the tenders are worked out from the terms "
-                   "the invoice report and the history keep, and the stations are not known.");
+    paragraph(out,
+              "No invoice of this day has its record in TENDERS.DAT (the stations keep it "
+              "from their first sale with it on): the tenders are worked out from the terms "
+              "the invoice report and the history keep, and the stations are not known.");
   } else if (r.with_tender_record < n) {
     paragraph(out, std::to_string(n - r.with_tender_record) + " of " + std::to_string(n) +
                        " invoices have no record in TENDERS.DAT: their tender is worked out "
@@ -186,26 +191,29 @@ void file_lines(std::vector<std::string>& out, const DayReport& r) {
       files += (i == 0 ? "" : i + 1 == count.files.size() ? " and " : ", ") + count.files[i].first;
     out.push_back("THE FILES AGREE");
     paragraph(out, files + " agree to the cent on " + std::to_string(count.files.front().second) +
-                       " invoices, " + cents_text(r.checks[1].files.front().second) +
-                       " and tax " + cents_text(r.checks[2].files.front().second) +
+                       " invoices, " + cents_text(r.checks[1].files.front().second) + " and tax " +
+                       cents_text(r.checks[2].files.front().second) +
                        ", as 'tilldata export invoices' and 'export daily' show them.");
   } else {
     out.push_back("THE FILES DISAGREE");
-    paragraph(out, "The figures above are the invoice report's (INVOIRPT.DAT). Where the files "
-                   "say otherwise:");
+    paragraph(out,
+              "The figures above are the invoice report's (INVOIRPT.DAT). Where the files "
+              "say otherwise:");
     for (const FileFigure& f : r.checks) {
       if (f.agrees()) continue;
       std::string s = f.figure + ":";
-      for (const auto& [file, value] : f.files) s += " " + file + " " + figure_value(f, value) + ",";
+      for (const auto& [file, value] : f.files)
+        s += " " + file + " " + figure_value(f, value) + ",";
       s.pop_back();
       paragraph(out, s);
     }
     for (const std::string& p : r.invoice_problems) paragraph(out, p);
   }
   if (r.memos_outside_credits)
-    paragraph(out, "The day's record (export daily) counts in its credits column only invoices "
-                   "order entry marks as credits; the credit memos made at the stations are in "
-                   "its paid-at-the-sale and on-account columns, as their tender has them.");
+    paragraph(out,
+              "The day's record (export daily) counts in its credits column only invoices "
+              "order entry marks as credits; the credit memos made at the stations are in "
+              "its paid-at-the-sale and on-account columns, as their tender has them.");
 }
 
 std::vector<std::string> body(const DayReport& r) {
@@ -245,7 +253,8 @@ std::string json_figures(const DayFigures& f) {
   for (const auto& [id, t] : f.by_station) {
     s += (first ? "" : ",") + std::string("{\"station\":") + (id.empty() ? "null" : json_text(id)) +
          ",\"count\":" + std::to_string(t.count) + ",\"amount\":" + cents_text(t.cents) +
-         ",\"cash\":" + cents_text(f.cash_by_station.count(id) ? f.cash_by_station.at(id) : 0) + "}";
+         ",\"cash\":" + cents_text(f.cash_by_station.count(id) ? f.cash_by_station.at(id) : 0) +
+         "}";
     first = false;
   }
   s += "],\"operators\":[";
@@ -264,10 +273,14 @@ std::string json_figures(const DayFigures& f) {
 
 std::string tender_word(Tender t) {
   switch (t) {
-    case Tender::cash: return "cash";
-    case Tender::check: return "check";
-    case Tender::card: return "card";
-    case Tender::account: break;
+    case Tender::cash:
+      return "cash";
+    case Tender::check:
+      return "check";
+    case Tender::card:
+      return "card";
+    case Tender::account:
+      break;
   }
   return "account";
 }
@@ -291,7 +304,8 @@ std::string day_report_csv(const DayReport& r) {
   add("report", "made_at", "", r.printed_at);
   if (r.day && r.day->closed()) add("report", "closed_at", "", r.day->closed_at());
   auto figures = [&](const std::string& prefix, const DayFigures& f) {
-    for (const auto& [name, t] : f.sales) add(prefix + "sales", name, std::to_string(t.count), cents_text(t.cents));
+    for (const auto& [name, t] : f.sales)
+      add(prefix + "sales", name, std::to_string(t.count), cents_text(t.cents));
     add(prefix + "sales", "total", std::to_string(f.invoices.count), cents_text(f.invoices.cents));
     for (const auto& [name, t] : f.refunds)
       add(prefix + "refunds", name, std::to_string(t.count), cents_text(t.cents));
@@ -317,7 +331,8 @@ std::string day_report_csv(const DayReport& r) {
     add("drawer", "counted", "", cents_text(*r.counted));
     add("drawer", "over or short", "", cents_text(*r.counted - r.expected_cash()));
   }
-  add("drawer", "checks", std::to_string(r.figures.checks.count), cents_text(r.figures.checks.cents));
+  add("drawer", "checks", std::to_string(r.figures.checks.count),
+      cents_text(r.figures.checks.cents));
   if (r.day && r.day->closed()) figures("after close ", r.after_close);
   add("files", "agree", "", r.files_agree() ? "yes" : "no");
   for (const FileFigure& f : r.checks)
@@ -329,7 +344,8 @@ std::string day_report_csv(const DayReport& r) {
 std::string day_report_json(const DayReport& r) {
   std::string s = "{\"report\":" + json_text(r.z ? "Z" : "X") +
                   ",\"business_date\":" + json_text(iso_text(r.date)) +
-                  ",\"company\":" + json_text(r.company) + ",\"made_at\":" + json_text(r.printed_at);
+                  ",\"company\":" + json_text(r.company) +
+                  ",\"made_at\":" + json_text(r.printed_at);
   const bool opened = r.day && !r.day->opened_at().empty();
   s += ",\"opened\":" + (opened ? "{\"at\":" + json_text(r.day->opened_at()) +
                                       ",\"by\":" + json_text(r.day->opened_by()) + "}"
@@ -353,7 +369,8 @@ std::string day_report_json(const DayReport& r) {
        ",\"over_short\":" +
        (r.counted ? cents_text(*r.counted - r.expected_cash()) : std::string("null")) + "}";
   s += ",\"after_close\":" + json_figures(r.after_close);
-  s += ",\"files\":{\"agree\":" + std::string(r.files_agree() ? "true" : "false") + ",\"figures\":[";
+  s +=
+      ",\"files\":{\"agree\":" + std::string(r.files_agree() ? "true" : "false") + ",\"figures\":[";
   for (size_t i = 0; i < r.checks.size(); ++i) {
     const FileFigure& f = r.checks[i];
     s += (i ? "," : "") + std::string("{\"figure\":") + json_text(f.figure) + ",\"files\":{";
@@ -370,10 +387,12 @@ std::string day_report_json(const DayReport& r) {
     const DayInvoice& inv = r.invoices[i];
     s += std::string(i ? ",\n " : "\n ") + "{\"invoice\":" + std::to_string(inv.invoice_number) +
          ",\"kind\":" + json_text(inv.credit_memo ? "credit memo" : "invoice") +
-         ",\"tender\":" + json_text(tender_word(inv.tender)) + ",\"card\":" +
-         (inv.card_type.empty() ? std::string("null") : json_text(inv.card_type)) +
-         ",\"station\":" + (inv.station_id.empty() ? std::string("null") : json_text(inv.station_id)) +
-         ",\"operator\":" + json_text(inv.operator_initials) + ",\"terms\":" + json_text(inv.terms) +
+         ",\"tender\":" + json_text(tender_word(inv.tender)) +
+         ",\"card\":" + (inv.card_type.empty() ? std::string("null") : json_text(inv.card_type)) +
+         ",\"station\":" +
+         (inv.station_id.empty() ? std::string("null") : json_text(inv.station_id)) +
+         ",\"operator\":" + json_text(inv.operator_initials) +
+         ",\"terms\":" + json_text(inv.terms) +
          ",\"paid_at_sale\":" + (inv.paid_at_sale ? "true" : "false") +
          ",\"total\":" + cents_text(inv.total) + ",\"tax\":" + cents_text(inv.tax) +
          ",\"discount\":" + cents_text(inv.discount) +
@@ -392,8 +411,15 @@ std::string day_report_pcl(const DayReport& r) {
   const std::vector<std::string> lines = body(r);
   const size_t per_page = kPageLines - 4;  // the heading, its rule and a blank line
   const size_t pages = std::max<size_t>(1, (lines.size() + per_page - 1) / per_page);
-  std::string out = "\x1b" "E" "\x1b&l2A" "\x1b&l0O" "\x1b&l6D" "\x1b(8U" "\x1b(s0p12h0s0b4099T"
-                    "\x1b&a6L";
+  std::string out =
+      "\x1b"
+      "E"
+      "\x1b&l2A"
+      "\x1b&l0O"
+      "\x1b&l6D"
+      "\x1b(8U"
+      "\x1b(s0p12h0s0b4099T"
+      "\x1b&a6L";
   for (size_t p = 0; p < pages; ++p) {
     if (p > 0) out += "\f";
     for (const std::string& h :
@@ -403,7 +429,9 @@ std::string day_report_pcl(const DayReport& r) {
     for (size_t i = p * per_page; i < std::min(lines.size(), (p + 1) * per_page); ++i)
       out += lines[i] + "\r\n";
   }
-  out += "\x1b" "E";
+  out +=
+      "\x1b"
+      "E";
   return out;
 }
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <ostream>
 
-#include "foundation/printer_channel.h"
 #include "foundation/config.h"
+#include "foundation/printer_channel.h"
 #include "platform/device.h"
 #include "records/day_files.h"
 #include "records/invoice_copies.h"
@@ -42,8 +42,7 @@ int run_reprint(Tool& tool, const Args& args) {
   std::string to = option_value(args, "--to");
   if (to.empty()) to = invoice_printer(tool);
   const std::string went = print_to(tool, to, kept.bytes, "reprint of " + kept.name);
-  tool.out << kept.name << " printed again on " << went << " (" << kept.bytes.size()
-           << " bytes)\n";
+  tool.out << kept.name << " printed again on " << went << " (" << kept.bytes.size() << " bytes)\n";
   return 0;
 }
 
@@ -83,9 +82,9 @@ std::string print_to(Tool& tool, const std::string& destination, const std::stri
   } catch (const BasicError& e) {
     std::string said = e.what();
     if (!e.note().empty()) said += " (" + e.note() + ")";
-    append_printer_log(tool.fs, tool.path(std::string(kPrinterLogName)), tool.clock.now(), "tool",
-                       described + "  " + what + "  error " + std::to_string(e.code()) + ": " +
-                           said);
+    append_printer_log(
+        tool.fs, tool.path(std::string(kPrinterLogName)), tool.clock.now(), "tool",
+        described + "  " + what + "  error " + std::to_string(e.code()) + ": " + said);
     throw ToolError(described + ": " + what + " not printed: " + said);
   }
   return described;
