@@ -2,9 +2,8 @@
 // draws the row-25 lines and the error screen and carries the decision out.
 #include "foundation/error_trap.h"
 
+#include <algorithm>
 #include <array>
-#include <chrono>
-#include <thread>
 
 #include "foundation/chain.h"
 
@@ -135,10 +134,8 @@ bool ErrorTrap::attempt(int location, StepKind kind, const std::function<void()>
   int code = try_step(step);
   while (code != 0) {
     if (code == err::kAccessDenied && trap_case(kind_, code, kind) == TrapCase::file_retry_line) {
-      // Another station holds the record, usually for a moment: try again quietly first,
-      // then show the line and keep trying while it stands.
-      code = retry_quietly(step);
-      if (code == err::kAccessDenied) code = in_use_line(step);
+      // Another station holds the record, usually for a moment: wait for it.
+      code = wait_while_in_use(step);
       continue;
     }
     Decision d = handle_error(code, location, kind);
@@ -157,33 +154,35 @@ bool ErrorTrap::attempt(int location, StepKind kind, const std::function<void()>
   return true;
 }
 
-int ErrorTrap::retry_quietly(const std::function<void()>& step) {
-  using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + std::chrono::milliseconds(kQuietRetryMs);
+// Tries the step again until it stops meeting a record in use, and returns what it met
+// then (0: it ran through). For the first half second the pauses are slept without a
+// word and without reading the keyboard, so that keys typed ahead are left for the
+// prompt they were meant for; from then on the line says what the station waits for,
+// and each pause is a wait for a key, which ends it at once.
+int ErrorTrap::wait_while_in_use(const std::function<void()>& step) {
+  const int64_t started = wait_clock_->now_ms();
+  bool line_shown = false;
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kQuietRetryStepMs));
-    int code = try_step(step);
-    if (code != err::kAccessDenied || clock::now() >= deadline) return code;
-  }
-}
-
-int ErrorTrap::in_use_line(const std::function<void()>& step) {
-  draw_file_retry_line(err::kAccessDenied);
-  for (;;) {
-    std::optional<Key> key = screen_.wait_key_for(kLineRetryMs);
-    if (key) {
-      clear_retry_line();
-      if (is_leave_key(*key))
-        leave(kind_ == ProgramKind::Station ? LeaveWay::main_menu : LeaveWay::report_exit);
-      int code = try_step(step);
-      if (code != err::kAccessDenied) return code;
-      draw_file_retry_line(err::kAccessDenied);
+    const int64_t waited = wait_clock_->now_ms() - started;
+    const int pause = retry_pause_ms(waited);
+    if (waited < kQuietRetryMs) {
+      wait_clock_->pause_ms(int(std::min<int64_t>(pause, kQuietRetryMs - waited)));
     } else {
-      int code = try_step(step);
-      if (code != err::kAccessDenied) {
-        clear_retry_line();
-        return code;
+      if (!line_shown) {
+        draw_file_retry_line(err::kAccessDenied);
+        line_shown = true;
       }
+      if (std::optional<Key> key = screen_.wait_key_for(pause)) {
+        clear_retry_line();
+        line_shown = false;
+        if (is_leave_key(*key))
+          leave(kind_ == ProgramKind::Station ? LeaveWay::main_menu : LeaveWay::report_exit);
+      }
+    }
+    const int code = try_step(step);
+    if (code != err::kAccessDenied) {
+      if (line_shown) clear_retry_line();
+      return code;
     }
   }
 }
