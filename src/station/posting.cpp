@@ -519,17 +519,13 @@ void plan_hold_file_removal(StationContext& ctx, SalePlan& sale) {
   }
 }
 
-void advance_counters(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
-                      StationSteps& steps) {
+void advance_invoice_counter(SalePlan& sale, const InvoiceJob& job, StationSteps& steps) {
   RecordFile& f = sale.file(file_no::sales);
   SalesHeader header;
   steps.run(file_no::sales, "{U}", [&] { f.read(1, header.bytes()); });
   header.set_next_invoice_number(invoice_number_after(job.invoice_number));
   steps.run(file_no::sales, "{U}", [&] { f.write(1, header.bytes()); });
-  ctx.step(file_no::program_data, "{U}");
-  ctx.trap.attempt(loc::order_counter, [&] {
-    store_next_order_number(sale.file(file_no::program_data), ctx.state.order_number + 1);
-  });
+  // The order counter moved on when the station took its order number, at its start.
 }
 
 }  // namespace
@@ -541,17 +537,10 @@ int take_invoice_number(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   if (!job.sales_hold.held())
     job.sales_hold = StepLock(ctx.files[file_no::sales], steps, file_no::sales, "{M}", 1);
   const int held = job.customer_lock.held() ? ctx.state.customer_record : 0;
-  if (replay_pending_sales(ctx, steps, held)) {
-    // The completed sale may have been this customer's, and it took an order number.
-    if (held) {
-      ctx.step(file_no::customer, "{H}");
-      ctx.trap.attempt(loc::customer_reread,
-                       [&] { job.customer = ctx.files.customers->read(held); });
-    }
-    ctx.step(file_no::program_data, "{U}");
-    ctx.trap.attempt(loc::order_number_reread, [&] {
-      ctx.state.order_number = read_next_order_number(ctx.files[file_no::program_data]);
-    });
+  if (replay_pending_sales(ctx, steps, held) && held) {
+    // The completed sale may have been this customer's.
+    ctx.step(file_no::customer, "{H}");
+    ctx.trap.attempt(loc::customer_reread, [&] { job.customer = ctx.files.customers->read(held); });
   }
   SalesHeader header;
   steps.run(file_no::sales, "{M}", [&] { f.read(1, header.bytes()); });
@@ -585,7 +574,7 @@ void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   post_summary(ctx, sale, job, steps);
   post_deposit(ctx, sale, job, steps, gl_account);
   plan_hold_file_removal(ctx, sale);
-  advance_counters(ctx, sale, job, steps);
+  advance_invoice_counter(sale, job, steps);
 }
 
 void show_invoice_total(StationContext& ctx, const InvoiceJob& job) {

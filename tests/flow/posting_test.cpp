@@ -83,7 +83,20 @@ TEST_F(Posting, FirstCashSaleIntoEmptyFiles) {
   EXPECT_EQ(inv.stock_count_a(), 8);
   EXPECT_EQ(inv.units_sold_total(), 2);
   EXPECT_EQ(inv.last_sale_date(), "01-15-24");
-  EXPECT_EQ(get_single(data.rec<SalesHeader>("#PGM.DAT", 16).raw, 11), 43);  // next order
+  // The order number 42 was taken at the start, which moved the counter on.
+  EXPECT_EQ(get_single(data.rec<SalesHeader>("#PGM.DAT", 16).raw, 11), 43);
+}
+
+// Order entry hands the order back with the number the station took when it started for
+// it: the sale is booked and printed with that number, and nothing moves the counter.
+TEST_F(Posting, ASoldOrderKeepsTheOrderNumberItsStationTook) {
+  data.order(kBoltsAndLabour, 0.6f);
+  SharedState s = PostingData::sold(kInState, "NET-30", false);
+  s.order_number = 517;
+  ASSERT_EQ(data.sell(s, "{Esc}").next_program, "TILLMAIN");
+  EXPECT_EQ(data.rec<AgingRecord>("I-AGING.DAT", 2).order_number(), "517   ");
+  EXPECT_NE(data.printed().find(" 517 "), std::string::npos);
+  EXPECT_EQ(get_single(data.rec<SalesHeader>("#PGM.DAT", 16).raw, 11), 42);
 }
 
 TEST_F(Posting, SaleOnAccountRaisesTheBalanceAndTheReceivables) {
@@ -503,6 +516,7 @@ TEST(PostingFullFile, RefusesTheSaleBeforeAnythingIsWritten) {
     s.card_type = "VISA-CARD";
     s.card_number = "4111111111111111";
     s.card_expiry = "0527";
+    s.order_number = 500;  // its station's: the start takes none
     SalesHeader h;
     h.set_next_invoice_number(7);
     d.records("SALES.DAT", 128)->write(1, h.bytes());
