@@ -349,8 +349,10 @@ void take_cash(StationContext& ctx, float total) {
     const double amount = ctx.input.entry_value;
     if (amount > 9999) return;
     s.at(14, 41, format_using(ctx.config.plain_amount_format, {amount}));
+    // Short by as little as a cent is asked again; the change is worked out to the cent
+    // first, so exact cash gives 0.00 whatever hair the single's rounding leaves.
     const double change = cash_change(amount, total);
-    if (change < -0.01) continue;
+    if (change < 0) continue;
     s.at(15, 41, 13, format_using(ctx.config.plain_amount_format, {change}));
     s.at(15, 51, " <Cash-Back ");
     s.screen_function(5);

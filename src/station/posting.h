@@ -75,7 +75,8 @@ std::vector<JournalEntry> journal_entries(const InvoiceJob& job, const SharedSta
 bool sale_is_in_state(const InvoiceJob& job, const SharedState& state, const ProgramConfig& config);
 
 // The change of a cash sale: the cash received less the total, to the cent, so that cash
-// of exactly the total gives 0 and never a negative hair of the single's rounding.
+// of exactly the total gives 0 and never a negative hair of the single's rounding. Below
+// 0 the cash is short, and it is asked for again.
 double cash_change(double received, float total);
 
 // Number text of the journal: the number-to-text form of a single, cut to 10.
