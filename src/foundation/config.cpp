@@ -417,8 +417,8 @@ ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& sc
 }
 
 ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
-                                    Screen& screen, Input& input,
-                                    const ConfigStepRunner& run_step, OrderCounter counter) {
+                                    Screen& screen, Input& input, const ConfigStepRunner& run_step,
+                                    OrderCounter counter) {
   const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
   // Opening creates a missing file; an empty configuration would only end later in an
   // error screen that names no file, so stop here with a message that says what to do.

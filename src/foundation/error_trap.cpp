@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "foundation/chain.h"
 
@@ -120,6 +121,7 @@ int ErrorTrap::try_step(const std::function<void()>& step) {
     return 0;
   } catch (const BasicError& e) {
     note_ = e.note();
+    detail_ = e.what();
     about_file_ = e.file();
     return e.code();
   }
@@ -160,10 +162,11 @@ bool ErrorTrap::attempt(int location, StepKind kind, const std::function<void()>
 // prompt they were meant for; from then on the line says what the station waits for,
 // and each pause is a wait for a key, which ends it at once.
 int ErrorTrap::wait_while_in_use(const std::function<void()>& step) {
-  const int64_t started = wait_clock_->now_ms();
+  const int64_t started = wait_clock_->now_us();
+  const std::string refused = detail_;
   bool line_shown = false;
-  for (;;) {
-    const int64_t waited = wait_clock_->now_ms() - started;
+  for (int tries = 1;; ++tries) {
+    const int64_t waited = (wait_clock_->now_us() - started) / 1000;
     const int pause = retry_pause_ms(waited);
     if (waited < kQuietRetryMs) {
       wait_clock_->pause_ms(int(std::min<int64_t>(pause, kQuietRetryMs - waited)));
@@ -175,16 +178,40 @@ int ErrorTrap::wait_while_in_use(const std::function<void()>& step) {
       if (std::optional<Key> key = screen_.wait_key_for(pause)) {
         clear_retry_line();
         line_shown = false;
-        if (is_leave_key(*key))
+        if (is_leave_key(*key)) {
+          log_wait(started, tries - 1, refused, "left");
           leave(kind_ == ProgramKind::Station ? LeaveWay::main_menu : LeaveWay::report_exit);
+        }
       }
     }
     const int code = try_step(step);
     if (code != err::kAccessDenied) {
       if (line_shown) clear_retry_line();
+      log_wait(started, tries, refused, code == 0 ? "got" : "other");
       return code;
     }
   }
+}
+
+void ErrorTrap::log_wait(int64_t started_us, int tries, const std::string& what,
+                         std::string_view end) {
+  if (!wait_log_) return;
+  wait_log_("wait station=" + state_.station_id + " file=" + std::to_string(failing_file_) +
+            " tag=" + location_tag_ + " started_us=" + std::to_string(started_us) + " waited_us=" +
+            std::to_string(wait_clock_->now_us() - started_us) + " tries=" + std::to_string(tries) +
+            " end=" + std::string(end) + " what=" + what + "\n");
+}
+
+void log_waits_as_the_environment_says(ErrorTrap& trap, FileSystem& fs) {
+  const char* path = std::getenv("TILL_WAIT_LOG");
+  if (!path || !*path) return;
+  trap.set_wait_log([&fs, file = std::string(path)](const std::string& line) {
+    try {
+      fs.append_file(file, line);
+    } catch (const BasicError&) {
+      // A measurement that cannot be written is no reason to stop a sale.
+    }
+  });
 }
 
 // The screen from `clear_row` down cleared (colour code 3), the tone, and at

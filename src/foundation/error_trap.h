@@ -14,6 +14,7 @@
 #include "foundation/shared_state.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/record_file.h"
 
 namespace till {
 
@@ -177,17 +178,24 @@ class ErrorTrap {
   // outlive the trap.
   void set_wait_clock(WaitClock& clock) { wait_clock_ = &clock; }
 
+  // Gets one line for every wait for a record in use, once it is over (see
+  // log_waits_as_the_environment_says); unset, waits are not told of.
+  using WaitLog = std::function<void(const std::string& line)>;
+  void set_wait_log(WaitLog log) { wait_log_ = std::move(log); }
+
  private:
   // 0 when the step ran through, otherwise its error code (its note kept).
   int try_step(const std::function<void()>& step);
   void show_note_line();
   int wait_while_in_use(const std::function<void()>& step);
+  void log_wait(int64_t started_us, int tries, const std::string& what, std::string_view end);
   bool is_leave_key(const Key& k) const;
   void face_message(int clear_row, int row, int column, std::string_view text);
 
   ProgramKind kind_;
   Screen& screen_;
   WaitClock* wait_clock_ = &system_wait_clock();
+  WaitLog wait_log_;
   Input& input_;
   SharedState& state_;
   LeaveRoutine leave_;
@@ -195,10 +203,21 @@ class ErrorTrap {
   std::string location_tag_;
   std::string label_;
   std::string note_;     // the note of the last failing step
+  std::string detail_;   // and what its error said
   int about_file_ = 0;   // the file it named as its own (0: the recorded one)
   int leave_holds_ = 0;  // LeaveHold values out
   int saved_row_ = 1, saved_col_ = 1;
 };
+
+// TILL_WAIT_LOG, when set, names a file to which every wait for a record in use adds a
+// line as it ends, in one write (stations share the file):
+//   wait station=ID file=N tag=TAG started_us=T waited_us=W tries=K end=got|other|left what=...
+// T is the machine's monotonic clock in microseconds (the same for every program), W how
+// long the record was waited for, K the tries after the first refusal, `end` whether
+// the record was had, the step met another error or the operator left the line, and
+// `what` the first refusal as the record file said it (which record of which file). The
+// benchmarks read it; a line that cannot be written is let go.
+void log_waits_as_the_environment_says(ErrorTrap& trap, FileSystem& fs);
 
 // One entry of a program's list of error locations (station/locations.h,
 // reports/locations.h): a step's number, or the numbers of a step per record.

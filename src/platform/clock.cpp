@@ -24,9 +24,9 @@ class SystemClock : public Clock {
 
 class SteadyWaitClock : public WaitClock {
  public:
-  int64_t now_ms() override {
+  int64_t now_us() override {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
   }
   void pause_ms(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -38,8 +38,9 @@ class FixedClock : public Clock {
 class WaitClock {
  public:
   virtual ~WaitClock() = default;
-  // Milliseconds since a fixed point of no meaning; it never goes back.
-  virtual int64_t now_ms() = 0;
+  // Microseconds since a fixed point of no meaning, the same for every program of the
+  // machine (the system's monotonic clock); it never goes back.
+  virtual int64_t now_us() = 0;
   // Returns after `ms` milliseconds (at once for 0 or less).
   virtual void pause_ms(int ms) = 0;
 };

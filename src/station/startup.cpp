@@ -89,13 +89,13 @@ bool takes_an_order_number(const SharedState& state) {
 void load_configuration(StationContext& ctx) {
   const OrderCounter counter =
       takes_an_order_number(ctx.state) ? OrderCounter::take : OrderCounter::look;
-  ProgramDataLoad load =
-      load_program_config(ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
-                          [&](int record, const std::function<void()>& step) {
-                            ctx.step(file_no::program_data, "{A}");
-                            ctx.trap.attempt(loc::program_data_record(record), step);
-                          },
-                          counter);
+  ProgramDataLoad load = load_program_config(
+      ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
+      [&](int record, const std::function<void()>& step) {
+        ctx.step(file_no::program_data, "{A}");
+        ctx.trap.attempt(loc::program_data_record(record), step);
+      },
+      counter);
   ctx.config = std::move(load.config);
   ctx.screen.set_colour_settings(ctx.config.colour_settings());
   // File 1 stays open for the later single-record write of the card activity.

@@ -37,7 +37,8 @@ Files data_files(const fs::path& dir) {
       files[name] = slurp(entry.path());
   }
   auto it = files.find("#PGM.DAT");
-  if (it != files.end() && it->second.size() >= 16 * 128) it->second.replace(15 * 128 + 11, 9, 9, '\0');
+  if (it != files.end() && it->second.size() >= 16 * 128)
+    it->second.replace(15 * 128 + 11, 9, 9, '\0');
   return files;
 }
 

@@ -209,8 +209,8 @@ TEST_F(TrapTest, RecordInUseLineRetriesByItselfUntilReleased) {
 // A time of the test's own, in which a wait of a minute takes no time: the trap's pauses
 // and the console's timed waits move it on, and keys come at the moments they are typed.
 struct TestTime : WaitClock {
-  int64_t now = 0;
-  int64_t now_ms() override { return now; }
+  int64_t now = 0;  // milliseconds
+  int64_t now_us() override { return now * 1000; }
   void pause_ms(int ms) override { now += std::max(ms, 0); }
 };
 
@@ -238,18 +238,25 @@ class TimedConsole : public FakeConsole {
 // `released_at`: when each try came, and whether the retry line stood then.
 struct RecordWait {
   explicit RecordWait(ProgramKind kind)
-      : kind(kind), console(time), screen(console, kind), input(screen),
+      : kind(kind),
+        console(time),
+        screen(console, kind),
+        input(screen),
         trap(kind, screen, input, state) {
     trap.set_wait_clock(time);
     trap.set_leave_routine([](LeaveWay way) { throw Left{way}; });
     trap.record_file_step(kind == ProgramKind::Station ? 4 : 1, "{DD}");
+    state.station_id = "3";
+    trap.set_wait_log([this](const std::string& line) { log += line; });
   }
   // Runs the step; the way out when it left instead.
   std::optional<LeaveWay> run(int64_t released_at) {
     auto step = [&] {
       tries.push_back(time.now);
-      line_at_try.push_back(row_text(screen.image(), 25).find("File is in Use") != std::string::npos);
-      if (time.now < released_at) throw BasicError(err::kAccessDenied);
+      line_at_try.push_back(row_text(screen.image(), 25).find("File is in Use") !=
+                            std::string::npos);
+      if (time.now < released_at)
+        throw BasicError(err::kAccessDenied, "record 1 of X.DAT is locked");
     };
     try {
       EXPECT_TRUE(trap.attempt(1, step));
@@ -260,8 +267,8 @@ struct RecordWait {
   }
   // Tries in [from, to).
   int tries_between(int64_t from, int64_t to) const {
-    return int(std::count_if(tries.begin(), tries.end(),
-                             [&](int64_t t) { return t >= from && t < to; }));
+    return int(
+        std::count_if(tries.begin(), tries.end(), [&](int64_t t) { return t >= from && t < to; }));
   }
 
   ProgramKind kind;
@@ -273,6 +280,7 @@ struct RecordWait {
   ErrorTrap trap;
   std::vector<int64_t> tries;
   std::vector<bool> line_at_try;
+  std::string log;
 };
 
 // Both programs wait in the one loop of the trap: quick tries first, then fewer, and
@@ -299,6 +307,12 @@ TEST(RecordWait, TriesQuicklyFirstThenBacksOff) {
     for (size_t i = 0; i < w.tries.size(); ++i)
       EXPECT_EQ(w.line_at_try[i], w.tries[i] > 500) << "try at " << w.tries[i] << " ms";
     EXPECT_EQ(w.console.tones, 0);
+    // What the wait log was told once the wait was over.
+    const std::string file = kind == ProgramKind::Station ? "4" : "1";
+    EXPECT_EQ(w.log, "wait station=3 file=" + file + " tag={DD} started_us=0 waited_us=" +
+                         std::to_string(w.tries.back() * 1000) +
+                         " tries=" + std::to_string(w.tries.size() - 1) +
+                         " end=got what=record 1 of X.DAT is locked\n");
   }
 }
 
@@ -312,8 +326,12 @@ TEST(RecordWait, AKeyAtTheLineIsAnsweredAtOnce) {
     EXPECT_EQ(w.run(1000000),
               kind == ProgramKind::Station ? LeaveWay::main_menu : LeaveWay::report_exit);
     EXPECT_EQ(w.tries_between(20003, 20004), 1);
-    EXPECT_EQ(w.time.now, 30007);  // left at the key,
+    EXPECT_EQ(w.time.now, 30007);      // left at the key,
     EXPECT_LT(w.tries.back(), 30007);  // with no try after it
+    EXPECT_NE(w.log.find(" waited_us=30007000 tries=" + std::to_string(w.tries.size() - 1) +
+                         " end=left "),
+              std::string::npos)
+        << w.log;
   }
 }
 
