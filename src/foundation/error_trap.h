@@ -131,8 +131,8 @@ class ErrorTrap {
   // that grows with the wait (retry_pause_ms): for half a second without a word, then
   // with the retry line showing, so a station goes on without a key once the other
   // station lets go. A key at the line is answered at once: any key tries again, Ctrl+Z
-  // or Esc leaves. The program stays in this one loop, reading the keyboard between
-  // tries; nothing runs beside it.
+  // or Esc leaves. The program waits in this one loop (once the line shows, each pause is
+  // a wait for a key); nothing runs beside it.
   bool attempt(int location, StepKind kind, const std::function<void()>& step);
   bool attempt(int location, const std::function<void()>& step) {
     return attempt(location, StepKind::ordinary, step);
@@ -194,11 +194,11 @@ class ErrorTrap {
 
   ProgramKind kind_;
   Screen& screen_;
-  WaitClock* wait_clock_ = &system_wait_clock();
-  WaitLog wait_log_;
   Input& input_;
   SharedState& state_;
   LeaveRoutine leave_;
+  WaitClock* wait_clock_ = &system_wait_clock();
+  WaitLog wait_log_;
   int failing_file_ = 0;
   std::string location_tag_;
   std::string label_;
