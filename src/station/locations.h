@@ -71,9 +71,7 @@ namespace till::station {
   X(untagged_file_step, 499, 499, "a file step of invoicing whose tag has no number here")         \
   X(customer_write, 700, 700, "{Q} writing the sale's customer record")                            \
   X(hold_file_delete, 701, 701, "{U} deleting the order's hold file")                              \
-  X(order_counter, 702, 702, "{U} the next order number in the program data file")                 \
   X(customer_reread, 703, 703, "{H} the sale's customer read again after a pending sale")          \
-  X(order_number_reread, 704, 704, "{U} the next order number read again after a pending sale")    \
   X(credit_history_batch, 801, 801, "{V1} reading the history for the invoice to credit")          \
   X(credit_customer, 802, 802, "{V3} locking and reading the credited invoice's customer")         \
   X(credit_sales_hold, 803, 803, "{M} the credit memo's hold of SALES.DAT record 1")               \
