@@ -18,6 +18,7 @@
 #include "station/sale_commit.h"
 #include "station/sale_plan.h"
 #include "station/serial_records.h"
+#include "station/shop_day.h"
 
 namespace till::station {
 
@@ -555,6 +556,7 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   if (job.card_charged) commit.make_durable();
   job.leave_hold.release();
   effects.show_card_warnings();
+  keep_invoice_copy(ctx, job, printout.data);
   const SharedState before_printer = ctx.state;
   bool printed = true;
   try {

@@ -3,6 +3,8 @@
 // invoice posted for a station that stopped before its printout was sure.
 #pragma once
 
+#include <string>
+
 #include "station/station_context.h"
 
 namespace till::station {
@@ -17,7 +19,13 @@ enum class CountedFile { invoice_report, aging, serial, deposit };
 void show_file_full_warning(StationContext& ctx, CountedFile file);
 
 // The same warning for an invoice the start-up completed for a station that stopped
-// while it printed it: the customer may have paid by card and have no invoice.
+// while it printed it: the customer may have paid by card and have no invoice. Its third
+// line says how to print it again.
 void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number);
+
+// A start-up warning in the form of the almost-full ones: "Warning! " and the first line
+// on row 14, the second on row 15, a third (when there is one) on row 16, and a key.
+void show_start_up_warning(StationContext& ctx, const std::string& first,
+                           const std::string& second, const std::string& third = {});
 
 }  // namespace till::station

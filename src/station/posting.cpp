@@ -16,6 +16,7 @@
 #include "records/station_files.h"
 #include "station/locations.h"
 #include "station/sale_commit.h"
+#include "station/shop_day.h"
 
 namespace till::station {
 
@@ -349,8 +350,10 @@ void take_cash(StationContext& ctx, float total) {
     const double amount = ctx.input.entry_value;
     if (amount > 9999) return;
     s.at(14, 41, format_using(ctx.config.plain_amount_format, {amount}));
+    // Short by as little as a cent is asked again; the change is worked out to the cent
+    // first, so exact cash gives 0.00 whatever hair the single's rounding leaves.
     const double change = cash_change(amount, total);
-    if (change < -0.01) continue;
+    if (change < 0) continue;
     s.at(15, 41, 13, format_using(ctx.config.plain_amount_format, {change}));
     s.at(15, 51, " <Cash-Back ");
     s.screen_function(5);
@@ -519,17 +522,13 @@ void plan_hold_file_removal(StationContext& ctx, SalePlan& sale) {
   }
 }
 
-void advance_counters(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
-                      StationSteps& steps) {
+void advance_invoice_counter(SalePlan& sale, const InvoiceJob& job, StationSteps& steps) {
   RecordFile& f = sale.file(file_no::sales);
   SalesHeader header;
   steps.run(file_no::sales, "{U}", [&] { f.read(1, header.bytes()); });
   header.set_next_invoice_number(invoice_number_after(job.invoice_number));
   steps.run(file_no::sales, "{U}", [&] { f.write(1, header.bytes()); });
-  ctx.step(file_no::program_data, "{U}");
-  ctx.trap.attempt(loc::order_counter, [&] {
-    store_next_order_number(sale.file(file_no::program_data), ctx.state.order_number + 1);
-  });
+  // The order counter moved on when the station took its order number, at its start.
 }
 
 }  // namespace
@@ -541,17 +540,10 @@ int take_invoice_number(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   if (!job.sales_hold.held())
     job.sales_hold = StepLock(ctx.files[file_no::sales], steps, file_no::sales, "{M}", 1);
   const int held = job.customer_lock.held() ? ctx.state.customer_record : 0;
-  if (replay_pending_sales(ctx, steps, held)) {
-    // The completed sale may have been this customer's, and it took an order number.
-    if (held) {
-      ctx.step(file_no::customer, "{H}");
-      ctx.trap.attempt(loc::customer_reread,
-                       [&] { job.customer = ctx.files.customers->read(held); });
-    }
-    ctx.step(file_no::program_data, "{U}");
-    ctx.trap.attempt(loc::order_number_reread, [&] {
-      ctx.state.order_number = read_next_order_number(ctx.files[file_no::program_data]);
-    });
+  if (replay_pending_sales(ctx, steps, held) && held) {
+    // The completed sale may have been this customer's.
+    ctx.step(file_no::customer, "{H}");
+    ctx.trap.attempt(loc::customer_reread, [&] { job.customer = ctx.files.customers->read(held); });
   }
   SalesHeader header;
   steps.run(file_no::sales, "{M}", [&] { f.read(1, header.bytes()); });
@@ -585,7 +577,8 @@ void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
   post_summary(ctx, sale, job, steps);
   post_deposit(ctx, sale, job, steps, gl_account);
   plan_hold_file_removal(ctx, sale);
-  advance_counters(ctx, sale, job, steps);
+  advance_invoice_counter(sale, job, steps);
+  plan_tender_record(ctx, sale, job);
 }
 
 void show_invoice_total(StationContext& ctx, const InvoiceJob& job) {

@@ -1,6 +1,6 @@
 // Posting a printed sale: the customer, accounts receivable, the invoice report record,
 // the day's totals, the journal entries, the history summary, the card deposit, the
-// hold file and the invoice and order counters, all computed into the sale's plan with
+// hold file and the invoice counter, all computed into the sale's plan with
 // the history lines and the inventory and serial records printing put there, and then
 // applied at once; the invoice total on the screen with the cash received and the
 // change; the reprint prompt.
@@ -75,7 +75,8 @@ std::vector<JournalEntry> journal_entries(const InvoiceJob& job, const SharedSta
 bool sale_is_in_state(const InvoiceJob& job, const SharedState& state, const ProgramConfig& config);
 
 // The change of a cash sale: the cash received less the total, to the cent, so that cash
-// of exactly the total gives 0 and never a negative hair of the single's rounding.
+// of exactly the total gives 0 and never a negative hair of the single's rounding. Below
+// 0 the cash is short, and it is asked for again.
 double cash_change(double received, float total);
 
 // Number text of the journal: the number-to-text form of a single, cut to 10.
@@ -88,7 +89,7 @@ void plan_history_line(StationContext& ctx, SalePlan& sale, const InvoiceJob& jo
 
 // Every step of posting computed into the plan, in its order: the customer, the
 // receivables, the invoice report record, the day's totals, the journal, the history
-// summary, the card deposit, the hold file and the invoice and order counters. A file
+// summary, the card deposit, the hold file and the invoice counter. A file
 // that cannot take its record stops it here, before anything is written.
 void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job);
 

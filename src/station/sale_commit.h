@@ -27,8 +27,8 @@ uint64_t sale_token(const StationContext& ctx, const Order& order);
 // logged in the printer log.
 bool replay_pending_sales(StationContext& ctx, FileSteps& steps, int held_customer);
 
-// At start-up, before the program data file is read (posting changes its order counter)
-// and under the lock of daily sales record 1: every pending plan applied (logged as
+// At start-up, before the program data file is read (a plan an older station left may
+// still set its order counter) and under the lock of daily sales record 1: every pending plan applied (logged as
 // above, and the invoice numbers of those perhaps not printed kept in
 // ctx.startup.unprinted_invoices for the main screen's warning), and what the station's
 // own redo file says of its last sale kept in ctx.startup.

@@ -26,7 +26,9 @@ using station_flow::spit;
 
 // The data files of a directory: the suite's files and the hold files, not the printer's
 // output, the shared-state files or the stations' redo files. A file the station created
-// empty holds nothing.
+// empty holds nothing. The order counter of the program data file (the next and the
+// highest order number) is left out: a station moves it when it starts, outside any
+// sale, so a station started once more than in another run leaves it further on.
 Files data_files(const fs::path& dir) {
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -34,6 +36,9 @@ Files data_files(const fs::path& dir) {
     if ((name.ends_with(".DAT") || name.ends_with(".HLD")) && entry.file_size() > 0)
       files[name] = slurp(entry.path());
   }
+  auto it = files.find("#PGM.DAT");
+  if (it != files.end() && it->second.size() >= 16 * 128)
+    it->second.replace(15 * 128 + 11, 9, 9, '\0');
   return files;
 }
 
@@ -48,16 +53,6 @@ std::string differing(const Files& a, const Files& b) {
     if (i == a.end() || j == b.end() || i->second != j->second) names += " " + n;
   }
   return names.empty() ? " (none)" : names;
-}
-
-// The files with the highest order number of the program data file left out: every
-// start of a station raises it to the next order number, so a station
-// started once more than in another run leaves it one ahead.
-Files without_highest_order_number(Files files) {
-  auto it = files.find("#PGM.DAT");
-  if (it != files.end() && it->second.size() >= 16 * 128)
-    it->second.replace(15 * 128 + 16, 4, 4, '\0');
-  return files;
 }
 
 // A copy of a data set to run the stations on (every file of the fixture is replaced by
@@ -89,6 +84,7 @@ void prepare_station_2(PostingData& d) {
 SharedState station_2_state() {
   SharedState s = PostingData::sold(0, "CASH-SALE", true);
   s.station_id = "2";
+  s.order_number = 502;  // taken when station 2 started for the order
   return s;
 }
 const char* kStation2Keys = "10{Enter}{Esc}";
@@ -320,8 +316,12 @@ class PostingCrash : public ::testing::TestWithParam<std::string> {
 Scenario scenario(const std::string& name) {
   Scenario sc;
   sc.name = name;
+  // A sold order comes with the order number its station took when it started for it,
+  // so a start again with the same hand-over invoices it with the same number.
+  const float order_number = 501;
   if (name == "cash") {
     sc.state = PostingData::sold(0, "CASH-SALE", true);
+    sc.state.order_number = order_number;
     sc.state.hold_file_name = "ORD7";
     sc.keys = "60{Enter}{Esc}";
     sc.prepare = [](PostingData& d) {
@@ -331,12 +331,14 @@ Scenario scenario(const std::string& name) {
     };
   } else if (name == "account") {
     sc.state = PostingData::sold(kInState, "NET-30", false);
+    sc.state.order_number = order_number;
     sc.keys = "{Esc}";
     sc.prepare = [](PostingData& d) {
       d.order({{"BOLT", 3, 5, 3, true}, {"NUT", 4, 2, 1, true}}, 0.9f);
     };
   } else if (name == "card") {
     sc.state = PostingData::sold(kOutState, "VISA-CARD", true);
+    sc.state.order_number = order_number;
     sc.state.card_type = "VISA-CARD";
     sc.state.card_number = "4111111111111111";
     sc.state.card_expiry = "0527";
@@ -366,9 +368,9 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
   for (const std::string& f : reference.books.faults) ADD_FAILURE() << sc.name << ": " << f;
   ASSERT_FALSE(reference.after_both == absent_before_restart) << "station 1's sale wrote nothing";
   if (sc.handed_over) {
-    // A start after a finished sale posts nothing (the program data's order numbers are
-    // put right at every start).
-    ASSERT_EQ(differing(reference.after_restart, reference.after_both), " #PGM.DAT");
+    // A start after a finished sale posts nothing (it takes an order number, which moves
+    // only the counter these files leave out).
+    ASSERT_EQ(differing(reference.after_restart, reference.after_both), " (none)");
     ASSERT_FALSE(absent_after_restart == absent_before_restart);
   }
 
@@ -418,9 +420,7 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
       run_station(d, "faulty_tillmain", "2", kStation2Keys,
                   {{"TILL_FAULT", "kill:" + std::to_string(k)}});
       run_station(d, "tillmain", "2", kStation2Keys);
-      EXPECT_EQ(differing(without_highest_order_number(data_files(d.dir)),
-                          without_highest_order_number(reference.after_both)),
-                " (none)")
+      EXPECT_EQ(differing(data_files(d.dir), reference.after_both), " (none)")
           << sc.name << " station 2 kill:" << k;
       EXPECT_TRUE(read_books(d).faults.empty()) << sc.name << " station 2 kill:" << k;
     }

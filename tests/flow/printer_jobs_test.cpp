@@ -33,16 +33,22 @@ class PrinterJobs : public ::testing::Test {
       d->copies(2);
     }
   }
+  // The cash sale, with the order number its station took when it started for it, so
+  // that every run of it prints the same invoice.
+  static SharedState cash_sale() {
+    SharedState s = PostingData::sold(0, "CASH-SALE", true);
+    s.order_number = 501;
+    return s;
+  }
   RunResult sell_to(const std::string& lpt1, const std::string& keys,
                     std::map<std::string, std::string> env = {}) {
-    queue.state(PostingData::sold(0, "CASH-SALE", true));
+    queue.state(cash_sale());
     env["TILL_LPT1"] = lpt1;
     return queue.run("tillmain", keys, env);
   }
   // The same sale on a printer file: the bytes every printer must get.
   std::string printed_to_file() {
-    const RunResult r =
-        file_printer.sell(PostingData::sold(0, "CASH-SALE", true), "60{Enter}{Esc}");
+    const RunResult r = file_printer.sell(cash_sale(), "60{Enter}{Esc}");
     EXPECT_EQ(r.next_program, "TILLMAIN") << r.err;
     return file_printer.printed();
   }

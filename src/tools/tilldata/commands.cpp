@@ -18,7 +18,8 @@ std::span<const Command* const> commands() {
   static const Command* const kList[] = {
       &kInitCommand,      &kShowCommand,      &kConfigCommand,    &kCustomersCommand,
       &kEmployeesCommand, &kInventoryCommand, &kSupersedeCommand, &kGlCommand,
-      &kOrderCommand,     &kPreviewCommand,   &kExportCommand,
+      &kOrderCommand,     &kPreviewCommand,   &kExportCommand,    &kDayCommand,
+      &kReprintCommand,
   };
   return kList;
 }

@@ -1,6 +1,7 @@
 // `tilldata config get|set|list`: one named field of #PGM.DAT read or changed alone.
 #include <ostream>
 
+#include "foundation/business_day.h"
 #include "foundation/config.h"
 #include "tools/tilldata/beside_stations.h"
 #include "tools/tilldata/program_data.h"
@@ -28,6 +29,20 @@ std::array<uint8_t, kProgramDataRecordLength> read_record(RecordFile& file, int 
   std::array<uint8_t, kProgramDataRecordLength> rec{};
   file.read(n, rec);
   return rec;
+}
+
+// The business date and the date in words are one date: set together (the record is
+// locked), and the banner that goes with it said.
+int set_business_date(Tool& tool, RecordFile& file, const std::string& value) {
+  auto rec = read_record(file, 1);
+  set_program_data_value(*find_program_data_field("business_date"), value, rec);
+  const std::optional<BusinessDate> date = parse_business_date(value);
+  if (!date) throw ToolError("business_date: '" + value + "' is not a date MM-DD-YY");
+  put_business_date_fields(rec, *date);
+  file.write(1, rec);
+  file.sync();
+  tool.out << "date_banner=" << date_banner_text(*date) << "\n";
+  return 0;
 }
 
 int run_config(Tool& tool, const Args& args) {
@@ -64,6 +79,7 @@ int run_config(Tool& tool, const Args& args) {
                             return "record " + std::to_string(n) + " of " +
                                    std::string(kProgramDataFileName);
                           }, {}}});
+    if (std::string_view(f.name) == "business_date") return set_business_date(tool, *file, value);
     auto rec = read_record(*file, f.record);
     set_program_data_value(f, value, rec);
     file->write(f.record, rec);
@@ -83,10 +99,12 @@ const Command kConfigCommand{
     "       tilldata [--data DIR] config set NAME VALUE\n\n"
     "list shows every named field as NAME=VALUE; get prints one value; set checks VALUE\n"
     "and writes that field's bytes and nothing else. Values: texts up to the field's\n"
-    "width (company_name must end with a full stop, business_date is MM-DD-YY),\n"
-    "switches Y or N (period_tracking M or N), digit fields as digits, numbers as\n"
-    "decimal text, the printer fields (invoice_printer, label_printer, printer_port_N)\n"
-    "one of the ports LPT1: to LPT3:, COM1: to COM4:. Examples:\n"
+    "width (company_name must end with a full stop, business_date is MM-DD-YY and\n"
+    "sets date_banner with it, the same date in words), switches Y or N\n"
+    "(period_tracking M or N), digit fields as digits, numbers as decimal text, the\n"
+    "printer fields (invoice_printer, label_printer, printer_port_N) one of the ports\n"
+    "LPT1: to LPT3:, COM1: to COM4:. To open a shop's day, 'tilldata day open' also\n"
+    "refuses a date before the one in force and keeps the opening float. Examples:\n"
     "  tilldata config set business_date 12-22-26\n"
     "  tilldata config set date_banner \"December 22, 2026\"\n"
     "  tilldata config set invoice_printer COM1:\n"

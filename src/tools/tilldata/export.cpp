@@ -78,6 +78,9 @@ double number_text(const std::string& text) {
   return v;
 }
 
+}  // namespace
+
+// Shared with the day's reports (tool.h).
 std::string csv_cell(const std::string& v) {
   if (v.find_first_of(",\"\r\n") == std::string::npos &&
       (v.empty() || (v.front() != ' ' && v.back() != ' ')))
@@ -105,6 +108,8 @@ std::string json_text(const std::string& v) {
   }
   return out + "\"";
 }
+
+namespace {
 
 // --- what each export reads -------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "basic/mbf.h"
-#include "foundation/datetime.h"
+#include "foundation/business_day.h"
 #include "platform/device.h"
 #include "platform/error.h"
 #include "tools/tilldata/checks.h"
@@ -180,10 +180,7 @@ std::string ProgramDataImage::content() const {
 }
 
 std::string date_banner_of(int month, int day, int year) {
-  const NameTables names = load_name_tables();
-  const std::string& m =
-      names.month_names[static_cast<size_t>(month < 1 || month > 12 ? 1 : month)];
-  return m + " " + std::to_string(day) + ", " + std::to_string(2000 + year % 100);
+  return date_banner_text({2000 + year % 100, month < 1 || month > 12 ? 1 : month, day});
 }
 
 }  // namespace till::tilldata

@@ -7,6 +7,7 @@
 #include "foundation/config.h"
 #include "foundation/customer.h"
 #include "records/accounting.h"
+#include "records/day_files.h"
 #include "records/inventory.h"
 #include "records/sales.h"
 #include "records/station_files.h"
@@ -137,6 +138,8 @@ const LayoutFile* layout_file(const std::string& name) {
       {kEmployeeFileName, 128, EmployeeHeader::kLayout, EmployeeRecord::kLayout},
       {kSerialFileName, 128, SerialHeader::kLayout, SerialRecord::kLayout},
       {"", 64, DepositHeader::kLayout, DepositRecord::kLayout},
+      {kTenderFileName, 128, DayFileHeader::kLayout, TenderRecord::kLayout},
+      {kDayBookFileName, 128, DayFileHeader::kLayout, DayRecord::kLayout},
   };
   for (const LayoutFile& f : kFiles) {
     if (f.name == name) return &f;
