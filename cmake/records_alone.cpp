@@ -1,6 +1,6 @@
-// A program of the records library alone: it links only when src/records needs nothing of
-// the layers above it (the error trap among them). It replays an empty plan and appends
-// one record in memory, so that the routines that once ran under the trap are linked in.
+// A program of the records library alone, with the routines that once ran under the
+// station's error trap (the side file's plans, the append counters, the void log) linked
+// in: they need nothing of the trap.
 #include <cstdio>
 
 #include "records/redo_file.h"
@@ -15,7 +15,7 @@ int main() {
   till::store_next_record(header, till::FieldSpec{"n", 0, 2, till::Enc::int16}, 5);
   if (till::read_next_record(header, till::FieldSpec{"n", 0, 2, till::Enc::int16}) != 5) return 1;
   std::puts(till::parse_void_log("01-15-2024 10:30:00  station 1  invoice 7  why\n").size() == 1
-                ? "records stand alone"
+                ? "records stand without the error trap"
                 : "void log unread");
   return 0;
 }

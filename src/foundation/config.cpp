@@ -103,24 +103,45 @@ void read_drawer_suffix(ProgramConfig& c, RecordFile& file) {
   c.drawer_suffix = ch <= '1' ? std::string() : std::string(1, static_cast<char>(ch));
 }
 
-void read_order_numbers(ProgramConfig& c, RecordFile& file, Screen& screen, Input& input) {
-  Record rec = read_record(file, 16);
-  c.current_period = get_int16(rec, 0);
-  c.next_order_number = get_single(rec, 11);
-  c.highest_order_number = get_single(rec, 16);
-  if (c.highest_order_number < c.next_order_number) {
-    c.highest_order_number = c.next_order_number;
-    put_single(rec, 16, c.highest_order_number);
-    file.write(16, rec);
+void read_order_numbers(ProgramConfig& c, RecordFile& file, Screen& screen, Input& input,
+                        OrderCounter counter) {
+  bool reset = false;
+  {
+    // Every station writes this record (its counter moves at each start), so it is read
+    // and written under its lock, and nothing waits for a key while the lock is held.
+    RecordLock lock(file, 16);
+    Record rec = read_record(file, 16);
+    bool changed = false;
+    c.current_period = get_int16(rec, 0);
+    c.next_order_number = get_single(rec, 11);
+    c.highest_order_number = get_single(rec, 16);
+    if (c.highest_order_number < c.next_order_number) {
+      c.highest_order_number = c.next_order_number;
+      put_single(rec, 16, c.highest_order_number);
+      changed = true;
+    }
+    if (c.next_order_number > kHighestOrderNumber) {
+      c.next_order_number = 1;
+      c.highest_order_number = 1;
+      put_single(rec, 11, 1);
+      put_single(rec, 16, 1);
+      changed = true;
+      reset = true;
+    }
+    if (counter == OrderCounter::take) {
+      const float after = c.next_order_number + 1;
+      put_single(rec, 11, after);
+      if (c.highest_order_number < after) {
+        c.highest_order_number = after;
+        put_single(rec, 16, after);
+      }
+      changed = true;
+    }
+    // Written before the notice, so that a station switched off at the notice does not
+    // show it again at the next start.
+    if (changed) file.write(16, rec);
   }
-  if (c.next_order_number > kHighestOrderNumber) {
-    c.next_order_number = 1;
-    c.highest_order_number = 1;
-    put_single(rec, 11, 1);
-    put_single(rec, 16, 1);
-    file.write(16, rec);
-    // Written first, so that a station switched off at the notice does not show it
-    // again at the next start.
+  if (reset) {
     screen.print("\a");
     screen.at(20, 14, kOrderNumberResetNotice);
     input.read_key();
@@ -203,7 +224,7 @@ struct Steps {
 };
 
 void read_station(ProgramConfig& c, RecordFile& file, Screen& screen, Input& input,
-                  const Steps& run) {
+                  const Steps& run, OrderCounter counter) {
   const ProgramKind kind = ProgramKind::Station;
   run(1, [&] { read_dates(c, file); });
   run(2, [&] { read_company(c, file, kind); });
@@ -213,7 +234,7 @@ void read_station(ProgramConfig& c, RecordFile& file, Screen& screen, Input& inp
   run(8, [&] { read_options(c, file); });
   run(14, [&] { read_label_defaults(c, file); });
   run(15, [&] { read_drawer_suffix(c, file); });
-  run(16, [&] { read_order_numbers(c, file, screen, input); });
+  run(16, [&] { read_order_numbers(c, file, screen, input, counter); });
   run(22, [&] { read_journal_switch(c, file); });
   run(34, [&] { read_messages(c, file); });
   run(28, [&] { read_tone(c, file); });
@@ -384,11 +405,11 @@ const ProgramDataField* find_program_data_field(std::string_view name) {
 }
 
 ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& screen, Input& input,
-                                  const ConfigStepRunner& run_step) {
+                                  const ConfigStepRunner& run_step, OrderCounter counter) {
   ProgramConfig c;
   const Steps run{run_step};
   if (kind == ProgramKind::Station) {
-    read_station(c, file, screen, input, run);
+    read_station(c, file, screen, input, run, counter);
   } else {
     read_roster(c, file, run);
   }
@@ -396,15 +417,15 @@ ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& sc
 }
 
 ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
-                                    Screen& screen, Input& input,
-                                    const ConfigStepRunner& run_step) {
+                                    Screen& screen, Input& input, const ConfigStepRunner& run_step,
+                                    OrderCounter counter) {
   const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
   // Opening creates a missing file; an empty configuration would only end later in an
   // error screen that names no file, so stop here with a message that says what to do.
   if (!fs.exists(path)) throw MissingProgramData(data_dir, path);
   ProgramDataLoad load;
   load.file = fs.open_records(path, kProgramDataRecordLength);
-  load.config = read_program_config(kind, *load.file, screen, input, run_step);
+  load.config = read_program_config(kind, *load.file, screen, input, run_step, counter);
   if (kind == ProgramKind::Roster) load.file.reset();
   return load;
 }
@@ -413,16 +434,6 @@ void write_card_activity(RecordFile& file) {
   Record rec = read_record(file, 12);
   rec[68] = 'Y';
   file.write(12, rec);
-}
-
-float read_next_order_number(RecordFile& file) {
-  return get_single(read_record(file, 16), 11);
-}
-
-void store_next_order_number(RecordFile& file, float n) {
-  Record rec = read_record(file, 16);
-  put_single(rec, 11, n);
-  file.write(16, rec);
 }
 
 void store_letterhead_switch(RecordFile& file, int digit) {

@@ -81,7 +81,8 @@ struct ProgramConfig {
   // Record 15: "" when the stored character is "1" or less (blank included).
   std::string drawer_suffix;
 
-  // Record 16.
+  // Record 16. After a start that took an order number (OrderCounter::take),
+  // next_order_number is the number taken and the record holds the one after it.
   int current_period = 0;
   float next_order_number = 0;
   float highest_order_number = 0;
@@ -183,6 +184,15 @@ const ProgramDataField* find_program_data_field(std::string_view name);
 // as it is and an error goes to the caller.
 using ConfigStepRunner = std::function<void(int record, const std::function<void()>& step)>;
 
+// What the station's start does with the order counter of record 16. Either way the
+// record is read, repaired and written back under its lock, so that two stations
+// starting at once never write over each other's step of the counter.
+enum class OrderCounter {
+  look,  // reads the next order number (and repairs the record)
+  take,  // takes the next order number as this station's own and moves the counter
+         // past it in the same step: no other station can be given that number
+};
+
 struct ProgramDataLoad {
   ProgramConfig config;
   // The station keeps the file open (its file 1) for the writes of records 12 and 16;
@@ -193,25 +203,26 @@ struct ProgramDataLoad {
 // Opens data_dir/#PGM.DAT, reads the records of the program's start-up in their
 // order, derives the values and performs the write-backs: record 16 when the highest
 // order number is below the next one or the next one is above 99998 (the latter with
-// the bell and the notice at 20,14 and one echoed key on `screen`); record 30 when a
+// the bell and the notice at 20,14 and one echoed key on `screen`, once the record's
+// lock is let go), and when the station takes its order number (`counter`, above: the
+// counter and the highest number move on to the number after it); record 30 when a
 // checked port name begins below "C" ("LPT1:" written, once per repaired name); and,
 // for the report program, record 4 when the letterhead switch reads 0 ("1" written).
 // A missing file: MissingProgramData (nothing is created). A company name without a
-// full stop: BasicError 5. File errors: BasicError from the record file.
+// full stop: BasicError 5. File errors: BasicError from the record file; record 16 held
+// by another open file: 70, with nothing of it changed (the step can be run again).
 ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
                                     Screen& screen, Input& input,
-                                    const ConfigStepRunner& run_step = {});
+                                    const ConfigStepRunner& run_step = {},
+                                    OrderCounter counter = OrderCounter::look);
 
 // The same over an already open file (tests, tools). Returns the configuration.
 ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& screen, Input& input,
-                                  const ConfigStepRunner& run_step = {});
+                                  const ConfigStepRunner& run_step = {},
+                                  OrderCounter counter = OrderCounter::look);
 
 // Station: "Y" at byte 68 of record 12 (no lock; every writer writes the same).
 void write_card_activity(RecordFile& file);
-// Station: `n` as the next order number (record 16, offset 11; no lock).
-void store_next_order_number(RecordFile& file, float n);
-// The next order number as record 16 holds it now.
-float read_next_order_number(RecordFile& file);
 // Report program: the letterhead digit (1 or 7) at byte 38 of record 4.
 void store_letterhead_switch(RecordFile& file, int digit);
 

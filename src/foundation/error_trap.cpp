@@ -2,9 +2,9 @@
 // draws the row-25 lines and the error screen and carries the decision out.
 #include "foundation/error_trap.h"
 
+#include <algorithm>
 #include <array>
-#include <chrono>
-#include <thread>
+#include <cstdlib>
 
 #include "foundation/chain.h"
 
@@ -14,12 +14,13 @@ namespace {
 
 // 16 to 18 are the text files of the card exchange, which no record file shares; 19 is
 // the card deposit file, whose steps are recorded as the employee file's (14) but whose
-// full or damaged counter is its own.
-const std::array<std::string_view, 20> kStationLabels = {
+// full or damaged counter is its own; 20 and 21 are the tender file and the day book.
+const std::array<std::string_view, 22> kStationLabels = {
     "",          "(PROGRAM DATA)", "(CUSTOMER)",     "(INVENTORY)",   "(SALES)",
     "(A/R)",     "(CHECKS)",       "(HISTORY)",      "(JOURNAL)",     "(SALES-ORDER)",
     "(INVOIRPT)", "(SERIAL)",      "(PRINTER)",      "(GL-FILE)",     "(EMPLOYEE)",
-    "(SUPERSEDE)", "(CREDCARD.BAT)", "(REQUEST.TXT)", "(RESPONSE.TXT)", "(DEPOSIT)"};
+    "(SUPERSEDE)", "(CREDCARD.BAT)", "(REQUEST.TXT)", "(RESPONSE.TXT)", "(DEPOSIT)",
+    "(TENDERS)", "(DAYBOOK)"};
 const std::array<std::string_view, 5> kRosterLabels = {"(PROGRAM-DATA)", "(CUSTOMER)", "(SORT.TMP)",
                                                        "(Alpha-CUST)", "(Zip-CUST)"};
 
@@ -121,6 +122,7 @@ int ErrorTrap::try_step(const std::function<void()>& step) {
     return 0;
   } catch (const BasicError& e) {
     note_ = e.note();
+    detail_ = e.what();
     about_file_ = e.file();
     return e.code();
   }
@@ -135,10 +137,8 @@ bool ErrorTrap::attempt(int location, StepKind kind, const std::function<void()>
   int code = try_step(step);
   while (code != 0) {
     if (code == err::kAccessDenied && trap_case(kind_, code, kind) == TrapCase::file_retry_line) {
-      // Another station holds the record, usually for a moment: try again quietly first,
-      // then show the line and keep trying while it stands.
-      code = retry_quietly(step);
-      if (code == err::kAccessDenied) code = in_use_line(step);
+      // Another station holds the record, usually for a moment: wait for it.
+      code = wait_while_in_use(step);
       continue;
     }
     Decision d = handle_error(code, location, kind);
@@ -157,35 +157,62 @@ bool ErrorTrap::attempt(int location, StepKind kind, const std::function<void()>
   return true;
 }
 
-int ErrorTrap::retry_quietly(const std::function<void()>& step) {
-  using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + std::chrono::milliseconds(kQuietRetryMs);
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kQuietRetryStepMs));
-    int code = try_step(step);
-    if (code != err::kAccessDenied || clock::now() >= deadline) return code;
+// Tries the step again until it stops meeting a record in use, and returns what it met
+// then (0: it ran through). For the first half second the pauses are slept without a
+// word and without reading the keyboard, so that keys typed ahead are left for the
+// prompt they were meant for; from then on the line says what the station waits for,
+// and each pause is a wait for a key, which ends it at once.
+int ErrorTrap::wait_while_in_use(const std::function<void()>& step) {
+  const int64_t started = wait_clock_->now_us();
+  const std::string refused = detail_;
+  bool line_shown = false;
+  for (int tries = 1;; ++tries) {
+    const int64_t waited = (wait_clock_->now_us() - started) / 1000;
+    const int pause = retry_pause_ms(waited);
+    if (waited < kQuietRetryMs) {
+      wait_clock_->pause_ms(int(std::min<int64_t>(pause, kQuietRetryMs - waited)));
+    } else {
+      if (!line_shown) {
+        draw_file_retry_line(err::kAccessDenied);
+        line_shown = true;
+      }
+      if (std::optional<Key> key = screen_.wait_key_for(pause)) {
+        clear_retry_line();
+        line_shown = false;
+        if (is_leave_key(*key)) {
+          log_wait(started, tries - 1, refused, "left");
+          leave(kind_ == ProgramKind::Station ? LeaveWay::main_menu : LeaveWay::report_exit);
+        }
+      }
+    }
+    const int code = try_step(step);
+    if (code != err::kAccessDenied) {
+      if (line_shown) clear_retry_line();
+      log_wait(started, tries, refused, code == 0 ? "got" : "other");
+      return code;
+    }
   }
 }
 
-int ErrorTrap::in_use_line(const std::function<void()>& step) {
-  draw_file_retry_line(err::kAccessDenied);
-  for (;;) {
-    std::optional<Key> key = screen_.wait_key_for(kLineRetryMs);
-    if (key) {
-      clear_retry_line();
-      if (is_leave_key(*key))
-        leave(kind_ == ProgramKind::Station ? LeaveWay::main_menu : LeaveWay::report_exit);
-      int code = try_step(step);
-      if (code != err::kAccessDenied) return code;
-      draw_file_retry_line(err::kAccessDenied);
-    } else {
-      int code = try_step(step);
-      if (code != err::kAccessDenied) {
-        clear_retry_line();
-        return code;
-      }
+void ErrorTrap::log_wait(int64_t started_us, int tries, const std::string& what,
+                         std::string_view end) {
+  if (!wait_log_) return;
+  wait_log_("wait station=" + state_.station_id + " file=" + std::to_string(failing_file_) +
+            " tag=" + location_tag_ + " started_us=" + std::to_string(started_us) + " waited_us=" +
+            std::to_string(wait_clock_->now_us() - started_us) + " tries=" + std::to_string(tries) +
+            " end=" + std::string(end) + " what=" + what + "\n");
+}
+
+void log_waits_as_the_environment_says(ErrorTrap& trap, FileSystem& fs) {
+  const char* path = std::getenv("TILL_WAIT_LOG");
+  if (!path || !*path) return;
+  trap.set_wait_log([&fs, file = std::string(path)](const std::string& line) {
+    try {
+      fs.append_file(file, line);
+    } catch (const BasicError&) {
+      // A measurement that cannot be written is no reason to stop a sale.
     }
-  }
+  });
 }
 
 // The screen from `clear_row` down cleared (colour code 3), the tone, and at

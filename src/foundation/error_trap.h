@@ -12,7 +12,9 @@
 #include "foundation/program.h"
 #include "foundation/screen.h"
 #include "foundation/shared_state.h"
+#include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/record_file.h"
 
 namespace till {
 
@@ -125,10 +127,12 @@ class ErrorTrap {
   // runs the step again (after the retry line), a skip returns false, a named point
   // throws ContinueAt, leaving calls the leave routine. True when the step ran through.
   //
-  // A record or file in use (70) is first tried again by itself for about half a second,
-  // and while its retry line shows it is tried again every half second, so a station goes
-  // on without a key once the other station lets go; only then does the line behave as
-  // the operator knows it (any key retries, Ctrl+Z or Esc leaves).
+  // A record or file in use (70) is tried again by itself, with a pause between two tries
+  // that grows with the wait (retry_pause_ms): for half a second without a word, then
+  // with the retry line showing, so a station goes on without a key once the other
+  // station lets go. A key at the line is answered at once: any key tries again, Ctrl+Z
+  // or Esc leaves. The program waits in this one loop (once the line shows, each pause is
+  // a wait for a key); nothing runs beside it.
   bool attempt(int location, StepKind kind, const std::function<void()>& step);
   bool attempt(int location, const std::function<void()>& step) {
     return attempt(location, StepKind::ordinary, step);
@@ -155,19 +159,36 @@ class ErrorTrap {
 
   ProgramKind kind() const { return kind_; }
 
-  // How long a record in use is tried again before the line shows, and how often. A
-  // record is mostly held for a few milliseconds (daily sales record 1 for one posting),
-  // so the next station gets it within a millisecond of its release.
+  // How long a record in use is tried again before the line shows.
   static constexpr int kQuietRetryMs = 500;
-  static constexpr int kQuietRetryStepMs = 1;
-  static constexpr int kLineRetryMs = 500;
+  // The pause before the next try of a record in use, by how long the station has waited
+  // for it so far: a millisecond for the first ten, then a tenth of the wait, at most
+  // half a second. A record is mostly held for a few milliseconds (daily sales record 1
+  // for one posting), so a short wait ends within a millisecond of the release; a long
+  // one is tried at most 20 times a second once it has lasted half a second, and twice a
+  // second from five seconds on, since on a file server every try is a request to the
+  // server. A release is noticed at most a tenth of the wait late.
+  static constexpr int kLongestRetryPauseMs = 500;
+  static constexpr int retry_pause_ms(int64_t waited_ms) {
+    const int64_t tenth = waited_ms / 10;
+    return int(tenth < 1 ? 1 : tenth > kLongestRetryPauseMs ? kLongestRetryPauseMs : tenth);
+  }
+
+  // Tests wait in a time of their own (the real steady clock otherwise). The clock must
+  // outlive the trap.
+  void set_wait_clock(WaitClock& clock) { wait_clock_ = &clock; }
+
+  // Gets one line for every wait for a record in use, once it is over (see
+  // log_waits_as_the_environment_says); unset, waits are not told of.
+  using WaitLog = std::function<void(const std::string& line)>;
+  void set_wait_log(WaitLog log) { wait_log_ = std::move(log); }
 
  private:
   // 0 when the step ran through, otherwise its error code (its note kept).
   int try_step(const std::function<void()>& step);
   void show_note_line();
-  int retry_quietly(const std::function<void()>& step);
-  int in_use_line(const std::function<void()>& step);
+  int wait_while_in_use(const std::function<void()>& step);
+  void log_wait(int64_t started_us, int tries, const std::string& what, std::string_view end);
   bool is_leave_key(const Key& k) const;
   void face_message(int clear_row, int row, int column, std::string_view text);
 
@@ -176,14 +197,27 @@ class ErrorTrap {
   Input& input_;
   SharedState& state_;
   LeaveRoutine leave_;
+  WaitClock* wait_clock_ = &system_wait_clock();
+  WaitLog wait_log_;
   int failing_file_ = 0;
   std::string location_tag_;
   std::string label_;
   std::string note_;     // the note of the last failing step
+  std::string detail_;   // and what its error said
   int about_file_ = 0;   // the file it named as its own (0: the recorded one)
   int leave_holds_ = 0;  // LeaveHold values out
   int saved_row_ = 1, saved_col_ = 1;
 };
+
+// TILL_WAIT_LOG, when set, names a file to which every wait for a record in use adds a
+// line as it ends, in one write (stations share the file):
+//   wait station=ID file=N tag=TAG started_us=T waited_us=W tries=K end=got|other|left what=...
+// T is the machine's monotonic clock in microseconds (the same for every program), W how
+// long the record was waited for, K the tries after the first refusal, `end` whether
+// the record was had, the step met another error or the operator left the line, and
+// `what` the first refusal as the record file said it (which record of which file). The
+// benchmarks read it; a line that cannot be written is let go.
+void log_waits_as_the_environment_says(ErrorTrap& trap, FileSystem& fs);
 
 // One entry of a program's list of error locations (station/locations.h,
 // reports/locations.h): a step's number, or the numbers of a step per record.

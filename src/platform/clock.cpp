@@ -2,10 +2,12 @@
 // repeatable.
 #include "platform/clock.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace till {
 namespace {
@@ -17,6 +19,17 @@ class SystemClock : public Clock {
     std::tm tm{};
     ::localtime_r(&t, &tm);
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
+};
+
+class SteadyWaitClock : public WaitClock {
+ public:
+  int64_t now_us() override {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  void pause_ms(int ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 };
 
@@ -52,6 +65,11 @@ std::unique_ptr<Clock> make_clock_from_environment() {
   const char* fixed = std::getenv("TILL_NOW");
   if (fixed && *fixed) return std::make_unique<FixedClock>(parse_fixed_time(fixed));
   return std::make_unique<SystemClock>();
+}
+
+WaitClock& system_wait_clock() {
+  static SteadyWaitClock clock;
+  return clock;
 }
 
 }  // namespace till

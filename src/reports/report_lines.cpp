@@ -25,66 +25,83 @@ std::string num(std::string_view picture, double value) { return format_using(pi
 // A one-character field: the first character of the text.
 std::string one(std::string_view s) { return s.empty() ? std::string(" ") : std::string(s.substr(0, 1)); }
 
+// The customer number in the picture "#####". A whole number needs none of the picture's
+// rounding: its digits right-aligned in the five positions, the minus sign taking one of
+// them, and "%" before the whole number when it does not fit, as the picture prints it.
+// Made once for the lines of a customer that show it.
+class NumberField {
+ public:
+  explicit NumberField(int n) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, n);
+    const auto len = static_cast<size_t>(result.ptr - digits);
+    const size_t lead = len > 5 ? 1 : 5 - len;
+    std::memset(text_, len > 5 ? '%' : ' ', lead);
+    std::memcpy(text_ + lead, digits, len);
+    size_ = lead + len;
+  }
+  std::string_view text() const { return {text_, size_}; }
+
+ private:
+  char text_[24];
+  size_t size_;
+};
+
 // Writes one line into a buffer that the run keeps, so that the lines of a long run cost
-// no allocation: the buffer is blanked for the longest line the layout gives, the texts
-// are copied into place (a field's padding is already there), and when the writer goes
-// the buffer is cut to what it wrote. What lies past the write position is always blank.
+// no allocation: the buffer keeps the size of the longest line it held, the texts are
+// copied into place, each field's padding written with it, and the line is the view of
+// what was written (made for every customer of a run: a field of a known width is one
+// fixed-size copy when the text fills it).
 class LineWriter {
  public:
   LineWriter(std::string& out, size_t most) : out_(out) {
-    out_.assign(most, ' ');
+    if (out_.size() < most) out_.resize(most, ' ');
     at_ = out_.data();
-    end_ = at_ + most;
+    end_ = at_ + out_.size();
   }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
-  ~LineWriter() { out_.resize(written()); }
 
-  LineWriter& text(std::string_view s) {
+  [[gnu::always_inline]] LineWriter& text(std::string_view s) {
     room(s.size());
     std::memcpy(at_, s.data(), s.size());
     at_ += s.size();
     return *this;
   }
-  LineWriter& blanks(size_t n) {
+  [[gnu::always_inline]] LineWriter& blanks(size_t n) {
     room(n);
+    std::memset(at_, ' ', n);
     at_ += n;
     return *this;
   }
   // A text in a field of `width` columns: cut to it or padded with blanks (pad()).
-  LineWriter& field(std::string_view s, size_t width) {
+  [[gnu::always_inline]] LineWriter& field(std::string_view s, size_t width) {
     room(width);
-    std::memcpy(at_, s.data(), std::min(s.size(), width));
+    if (s.size() >= width) {
+      std::memcpy(at_, s.data(), width);
+    } else {
+      std::memcpy(at_, s.data(), s.size());
+      std::memset(at_ + s.size(), ' ', width - s.size());
+    }
     at_ += width;
     return *this;
   }
   // What was written since `mark` cut or padded to `width` columns.
-  LineWriter& fit(size_t mark, size_t width) {
+  [[gnu::always_inline]] LineWriter& fit(size_t mark, size_t width) {
     const size_t used = written() - mark;
     if (used <= width) return blanks(width - used);
     at_ -= used - width;
-    std::memset(at_, ' ', used - width);
     return *this;
   }
-  // The customer number in the picture "#####". A whole number needs none of the
-  // picture's rounding: its digits right-aligned in the five positions, the minus sign
-  // taking one of them, and "%" before the whole number when it does not fit, as the
-  // picture prints it.
-  LineWriter& number(int n) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, n);
-    const auto len = static_cast<size_t>(result.ptr - digits);
-    if (len > 5)
-      text("%");
-    else
-      blanks(5 - len);
-    return text(std::string_view(digits, len));
-  }
+  // The customer number in the picture "#####" (NumberField).
+  [[gnu::always_inline]] LineWriter& number(int n) { return text(NumberField(n).text()); }
   size_t written() const { return static_cast<size_t>(at_ - out_.data()); }
+  // The line written.
+  std::string_view line() const { return std::string_view(out_.data(), written()); }
 
  private:
-  // More than the layout's longest line (a long amount): the buffer grows, blank.
-  void room(size_t n) {
+  // More than the layout's longest line (a long amount): the buffer grows.
+  [[gnu::always_inline]] void room(size_t n) {
     if (static_cast<size_t>(end_ - at_) >= n) return;
     const size_t used = written();
     out_.resize(used + n + 64, ' ');
@@ -100,39 +117,85 @@ class LineWriter {
 // The longest lines of the layouts, with room for a customer number of any size.
 constexpr size_t kLongestLine = 192;
 
-void build_screen_line_a(std::string& out, int number, const CustomerRecord& c,
-                         const DisplayTexts& t) {
+// The texts of an address line (screen A, the plain printer line): from a decoded
+// record and its display texts...
+struct DecodedAddress {
+  const CustomerRecord& c;
+  const DisplayTexts& t;
+  std::string_view company_name() const { return c.company_name; }
+  std::string_view contact() const { return t.contact; }
+  std::string_view address() const { return t.address; }
+  std::string_view city() const { return c.city; }
+  std::string_view state() const { return t.state; }
+  std::string_view zip() const { return t.zip; }
+};
+
+// ...or straight from the stored record, every text of a fixed width, so that each field
+// of the line is a copy of known size. An empty contact or address (first code below
+// 35) is blanks, which a field shows as the display text's single blank.
+struct StoredAddress {
+  explicit StoredAddress(ConstBytes record) : rec(reinterpret_cast<const char*>(record.data())) {}
+  const char* rec;
+  std::string_view text(size_t offset, size_t width) const { return {rec + offset, width}; }
+  std::string_view or_blanks(size_t offset) const {
+    static constexpr char kBlanks[29] = "                            ";
+    return static_cast<uint8_t>(rec[offset]) < 35 ? std::string_view(kBlanks, 28)
+                                                  : text(offset, 28);
+  }
+  std::string_view company_name() const { return text(0, 28); }
+  std::string_view contact() const { return or_blanks(28); }
+  std::string_view address() const { return or_blanks(56); }
+  std::string_view city() const { return text(84, 28); }
+  std::string_view state() const { return text(112, 2); }
+  std::string_view zip() const { return text(114, 11); }
+};
+
+// Each line is written into `out`; the line is the view returned, valid until `out` is
+// written again.
+template <class Address>
+std::string_view build_screen_line_a(std::string& out, const NumberField& number,
+                                     const Address& f) {
   LineWriter w(out, kLongestLine);
-  w.number(number).text(" ").field(c.company_name, 21).text(" ").field(t.address, 22).text(" ");
-  w.field(c.city, 13).text(" ").field(t.state, 4).text(" ").field(t.zip, 10);
+  w.text(number.text()).text(" ").field(f.company_name(), 21).text(" ");
+  w.field(f.address(), 22)
+      .text(" ")
+      .field(f.city(), 13)
+      .text(" ")
+      .field(f.state(), 4)
+      .text(" ")
+      .field(f.zip(), 10);
+  return w.line();
 }
 
-void build_screen_line_b(std::string& out, int number, const CustomerRecord& c,
-                         const DisplayTexts& t) {
+std::string_view build_screen_line_b(std::string& out, int number, const CustomerRecord& c,
+                                     const DisplayTexts& t) {
   LineWriter w(out, kLongestLine);
   w.number(number).text(" ").field(c.company_name, 15).text(" ").field(t.contact, 13).text(" ");
   w.field(t.phone, 14).text(" ").field(c.message_line, 28);
+  return w.line();
 }
 
-void build_plain_line(std::string& out, int number, const CustomerRecord& c,
-                      const DisplayTexts& t) {
+template <class Address>
+std::string_view build_plain_line(std::string& out, const NumberField& number, const Address& f) {
   LineWriter w(out, kLongestLine);
-  w.text(kCompressedPitch).number(number).text(" ").field(c.company_name, 30).text(" ");
-  w.field(t.contact, 29).text(" ").field(t.address, 29).text(" ").field(c.city, 21).text(" ");
-  w.field(t.state, 3).text(" ").field(t.zip, 10);
+  w.text(kCompressedPitch).text(number.text()).text(" ").field(f.company_name(), 30).text(" ");
+  w.field(f.contact(), 29).text(" ").field(f.address(), 29).text(" ").field(f.city(), 21).text(" ");
+  w.field(f.state(), 3).text(" ").field(f.zip(), 10);
+  return w.line();
 }
 
-void build_amount_line(std::string& out, int number, const CustomerRecord& c, const DisplayTexts& t,
-                       Period p) {
+std::string_view build_amount_line(std::string& out, int number, const CustomerRecord& c,
+                                   const DisplayTexts& t, Period p) {
   const float amount = p == Period::last_year ? c.last_year_sales : c.ytd_sales;
   LineWriter w(out, kLongestLine);
   w.text(kCompressedPitch).number(number).text(" ").field(c.company_name, 26).text(" ");
   w.field(t.contact, 25).text(" ").field(t.address, 25).text(" ").field(c.city, 19).text(" ");
   w.field(t.state, 3).text(" ").field(t.zip, 5).text(" ").text(num("$$#,###,###.##", amount));
+  return w.line();
 }
 
-void build_phone_email_line(std::string& out, int number, const CustomerRecord& c,
-                            const DisplayTexts& t) {
+std::string_view build_phone_email_line(std::string& out, int number, const CustomerRecord& c,
+                                        const DisplayTexts& t) {
   LineWriter w(out, kLongestLine);
   w.number(number).text(" ").field(c.company_name, 27).text("  ").field(t.contact, 18).text(" ");
   w.field(t.phone, 26).text(" ").field(c.message_line, 32).text(" ");
@@ -140,6 +203,7 @@ void build_phone_email_line(std::string& out, int number, const CustomerRecord& 
   w.text(sub(c.start_date, 0, 2)).text("/").text(sub(c.start_date, 2, 2)).fit(start, 9);
   const bool has_sale = first_code(c.last_sale_date) >= 35;
   w.text("   ").field(has_sale ? std::string_view(t.last_sale) : std::string_view(" "), 9);
+  return w.line();
 }
 
 constexpr int kPageLines = 65;     // printed lines on a page of the abbreviated layouts
@@ -178,14 +242,22 @@ int printed_customer_number(const CustomerFileHeader& h, int record) {
 
 std::string screen_line_a(int number, const CustomerRecord& c, const DisplayTexts& t) {
   std::string line;
-  build_screen_line_a(line, number, c, t);
-  return line;
+  return std::string(build_screen_line_a(line, NumberField(number), DecodedAddress{c, t}));
+}
+
+std::string screen_line_a(int number, ConstBytes record) {
+  std::string line;
+  return std::string(build_screen_line_a(line, NumberField(number), StoredAddress(record)));
+}
+
+std::string plain_line(int number, ConstBytes record) {
+  std::string line;
+  return std::string(build_plain_line(line, NumberField(number), StoredAddress(record)));
 }
 
 std::string screen_line_b(int number, const CustomerRecord& c, const DisplayTexts& t) {
   std::string line;
-  build_screen_line_b(line, number, c, t);
-  return line;
+  return std::string(build_screen_line_b(line, number, c, t));
 }
 
 std::string screen_line_c(int number, const CustomerRecord& c, const DisplayTexts& t) {
@@ -195,20 +267,17 @@ std::string screen_line_c(int number, const CustomerRecord& c, const DisplayText
 
 std::string plain_line(int number, const CustomerRecord& c, const DisplayTexts& t) {
   std::string line;
-  build_plain_line(line, number, c, t);
-  return line;
+  return std::string(build_plain_line(line, NumberField(number), DecodedAddress{c, t}));
 }
 
 std::string amount_line(int number, const CustomerRecord& c, const DisplayTexts& t, Period p) {
   std::string line;
-  build_amount_line(line, number, c, t, p);
-  return line;
+  return std::string(build_amount_line(line, number, c, t, p));
 }
 
 std::string phone_email_line(int number, const CustomerRecord& c, const DisplayTexts& t) {
   std::string line;
-  build_phone_email_line(line, number, c, t);
-  return line;
+  return std::string(build_phone_email_line(line, number, c, t));
 }
 
 std::string ship_to_line(const CustomerRecord& c) {
@@ -330,6 +399,13 @@ void page_break_if_due(RosterContext& ctx) {
   page_break(ctx, true);
 }
 
+// A customer's line printed: counted, and the page closed when it is full.
+void counted_line(RosterContext& ctx, int record) {
+  ++ctx.run.customer_count;
+  ++ctx.run.line_count;
+  if (ctx.run.line_count >= kPageLines) page_full(ctx, record);
+}
+
 // A printed report is one job, from the set-up to its last page.
 void end_report_job(RosterContext& ctx) {
   ctx.printer.end_job(loc::report_printer, ctx.options.letter_mode ? "letters" : "customer report");
@@ -369,36 +445,43 @@ bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts
   if (o.layout == Layout::deleted && !c.company_name.starts_with(kDeletedMark)) return false;
 
   const int number = printed_customer_number(ctx.header, record);
-  std::string& screen_text = run.screen_text;
-  if (o.phone_email)
-    build_screen_line_b(screen_text, number, c, t);
-  else
-    build_screen_line_a(screen_text, number, c, t);
-  print_screen_line(s, screen_text);
-  s.screen_function(7);
+  run.rows.add(s, o.phone_email ? build_screen_line_b(run.screen_text, number, c, t)
+                                : build_screen_line_a(run.screen_text, NumberField(number),
+                                                      DecodedAddress{c, t}));
   if (o.to_printer) {
     page_break_if_due(ctx);
     PrintStream& out = ctx.printer.out();
     std::string& line = run.printer_text;
-    if (o.minimum_sales > 0) {
-      build_amount_line(line, number, c, t, o.activity_period);
-      out.text(line).end();
-    }
-    if (o.minimum_sales == 0 && !o.phone_email) {
-      build_plain_line(line, number, c, t);
-      out.text(line).end();
-    }
+    if (o.minimum_sales > 0)
+      out.text(build_amount_line(line, number, c, t, o.activity_period)).end();
+    if (o.minimum_sales == 0 && !o.phone_email)
+      out.text(build_plain_line(line, NumberField(number), DecodedAddress{c, t})).end();
     if (o.phone_email) {
-      build_phone_email_line(line, number, c, t);
-      out.text(line).end();
+      out.text(build_phone_email_line(line, number, c, t)).end();
       s.screen_function(7);
     }
-    ++run.customer_count;
-    ++run.line_count;
-    if (run.line_count >= kPageLines) page_full(ctx, record);
+    counted_line(ctx, record);
   }
   run.output = true;
   return true;
+}
+
+bool stored_address_run(const ReportOptions& o) {
+  return o.layout == Layout::abbreviated && !o.labels && !o.letter_mode && !o.phone_email &&
+         o.minimum_sales == 0;
+}
+
+void address_report_line(RosterContext& ctx, ConstBytes stored, int record) {
+  RunState& run = ctx.run;
+  const StoredAddress f(stored);
+  const NumberField number(printed_customer_number(ctx.header, record));
+  run.rows.add(ctx.screen, build_screen_line_a(run.screen_text, number, f));
+  if (ctx.options.to_printer) {
+    page_break_if_due(ctx);
+    ctx.printer.out().text(build_plain_line(run.printer_text, number, f)).end();
+    counted_line(ctx, record);
+  }
+  run.output = true;
 }
 
 void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts& t,
@@ -406,12 +489,12 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
   RunState& run = ctx.run;
   run.output = true;
   const int number = printed_customer_number(ctx.header, record);
+  run.rows.draw(ctx.screen);
   print_screen_line(ctx.screen, screen_line_c(number, c, t));
   page_break_if_due(ctx);
   PrintStream& out = ctx.printer.out();
   ++run.line_count;
-  build_plain_line(run.printer_text, number, c, t);
-  out.text(run.printer_text).end();
+  out.text(build_plain_line(run.printer_text, NumberField(number), DecodedAddress{c, t})).end();
   out.text(ship_to_line(c)).end();
   out.text(money_line(c, t)).end();
   out.text(terms_line(c, t)).end();
@@ -437,16 +520,19 @@ bool screen_pause(RosterContext& ctx) {
   ctx.run.screen_count = 0;
   const bool waits = !o.to_printer;
   if (waits) {
+    ctx.run.rows.draw(s);
     s.at(25, 34, 6, "Press any key ");
     s.screen_function(7);
     ctx.input.read_key();  // an Esc here stops the run at the next customer
   }
-  clear_from(s, o.layout == Layout::complete || o.layout == Layout::deleted ? 4 : 5);
+  // A printed run goes on at once: the rows it clears need not have been drawn.
+  ctx.run.rows.clear_from(s, o.layout == Layout::complete || o.layout == Layout::deleted ? 4 : 5);
   return waits;
 }
 
 void completion_message(RosterContext& ctx) {
   Screen& s = ctx.screen;
+  ctx.run.rows.draw(s);
   if (!ctx.options.labels) ctx.label_device.close();
   s.screen_function(7);
   clear_row(s, 25);
@@ -469,6 +555,7 @@ void report_run_end(RosterContext& ctx) {
   ReportOptions& o = ctx.options;
   RunState& run = ctx.run;
   Screen& s = ctx.screen;
+  run.rows.draw(s);
   if (o.to_printer && !o.labels && !o.letter_mode) {
     PrintStream& out = ctx.printer.out();
     out.end();
@@ -507,6 +594,7 @@ void report_run_end(RosterContext& ctx) {
 void report_aborted(RosterContext& ctx) {
   const ReportOptions& o = ctx.options;
   Screen& s = ctx.screen;
+  ctx.run.rows.draw(s);
   s.move_cursor(s.row(), 34);
   s.print("Aborting... ");
   if (!o.labels && o.to_printer) {

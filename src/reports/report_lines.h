@@ -29,6 +29,11 @@ std::string screen_line_a(int number, const CustomerRecord& c, const DisplayText
 std::string screen_line_b(int number, const CustomerRecord& c, const DisplayTexts& t);
 std::string screen_line_c(int number, const CustomerRecord& c, const DisplayTexts& t);
 
+// The same address lines straight from a stored customer record, not decoded: the
+// texts the decoded record and its display texts give.
+std::string screen_line_a(int number, ConstBytes record);
+std::string plain_line(int number, ConstBytes record);
+
 // Printer lines without their line end; those that start with the compressed pitch
 // carry it in front.
 std::string plain_line(int number, const CustomerRecord& c, const DisplayTexts& t);
@@ -64,6 +69,10 @@ void report_run_start(RosterContext& ctx);
 // False when the customer was not shown (not deleted in the deleted layout), so that it
 // does not count towards the screen pause.
 bool report_line(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts& t, int record);
+// A run of address lines only (abbreviated, no minimum, no phone and e-mail), which the
+// scan hands the stored record of each customer selected, not decoding what it shows.
+bool stored_address_run(const ReportOptions& o);
+void address_report_line(RosterContext& ctx, ConstBytes stored, int record);
 void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTexts& t,
                     int record);
 // True when it waited for a key.

@@ -16,7 +16,9 @@ RosterContext::RosterContext(Console& console, FileSystem& file_system, Clock& t
       data_dir(std::move(data_directory)),
       state_path(std::move(shared_state_path)),
       printer(printer_seams()),
-      label_device(printer_seams()) {}
+      label_device(printer_seams()) {
+  log_waits_as_the_environment_says(trap, fs);
+}
 
 std::string RosterContext::data_path(std::string_view name) const {
   return path_in(data_dir, std::string(name));

@@ -19,6 +19,7 @@
 #include "platform/device.h"
 #include "platform/record_file.h"
 #include "reports/report_options.h"
+#include "reports/screen_rows.h"
 
 namespace till::reports {
 
@@ -47,6 +48,8 @@ struct RunState {
   // The lines of one customer, built in place: kept across customers so that a long
   // run does not allocate for each line.
   std::string screen_text, printer_text;
+  // The customers' rows not drawn yet (the screen is shown every so many customers).
+  PendingRows rows;
 };
 
 struct RosterContext {

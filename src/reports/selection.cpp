@@ -2,6 +2,7 @@
 // the customer file in number, alphabetic or zip order.
 #include "reports/selection.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -53,7 +54,7 @@ bool passes_selection(const ReportOptions& o, const CustomerRecord& c) {
   }
   // A minimum that rounds to 0 tests nothing; the sales are single precision, the
   // comparison is made in double precision as typed.
-  if (round_half_even(o.minimum_sales) != 0) {
+  if (o.minimum_sales != 0 && round_half_even(o.minimum_sales) != 0) {
     switch (o.activity_period) {
       case Period::this_year: if (double(ytd) < o.minimum_sales) return false; break;
       case Period::last_year: if (double(last) < o.minimum_sales) return false; break;
@@ -78,42 +79,56 @@ bool passes_selection(const ReportOptions& o, const CustomerRecord& c) {
   return true;
 }
 
-CustomerFieldSet abbreviated_report_fields(const ReportOptions& o) {
-  // Field numbers as customer_fields() has them.
-  enum : int {
-    company_name = 0,
-    contact_name = 1,
-    street_address = 2,
-    city = 3,
-    state_zip = 4,
-    phone = 9,
-    message_line = 11,
-    ytd_sales = 12,
-    last_year_sales = 13,
-    credit_limit = 14,
-    account_balance = 15,
-    start_date = 19,
-    price_level = 24,
-    salesperson = 25,
-    filter_code = 29,
-    last_sale_date = 30
-  };
+namespace {
+
+// Field numbers as customer_fields() has them.
+enum CustomerField : int {
+  company_name = 0,
+  contact_name = 1,
+  street_address = 2,
+  city = 3,
+  state_zip = 4,
+  phone = 9,
+  message_line = 11,
+  ytd_sales = 12,
+  last_year_sales = 13,
+  credit_limit = 14,
+  account_balance = 15,
+  start_date = 19,
+  price_level = 24,
+  salesperson = 25,
+  filter_code = 29,
+  last_sale_date = 30
+};
+
+CustomerFieldSet field_set(std::initializer_list<int> fields) {
   CustomerFieldSet set = 0;
-  auto add = [&](std::initializer_list<int> fields) {
-    for (int f : fields) set |= customer_field_bit(f);
-  };
+  for (int f : fields) set |= customer_field_bit(f);
+  return set;
+}
+
+}  // namespace
+
+CustomerFieldSet abbreviated_report_fields(const ReportOptions& o) {
   // Every line: the number, name, contact or address, city, state and zip.
-  add({company_name, contact_name, street_address, city, state_zip});
-  if (o.phone_email) add({phone, message_line, start_date, last_sale_date});
-  if (o.minimum_sales > 0) add({ytd_sales, last_year_sales});
+  CustomerFieldSet set = field_set({company_name, contact_name, street_address, city, state_zip});
+  if (o.phone_email) set |= field_set({phone, message_line, start_date, last_sale_date});
+  if (o.minimum_sales > 0) set |= field_set({ytd_sales, last_year_sales});
+  return set | selection_fields(o);
+}
+
+CustomerFieldSet selection_fields(const ReportOptions& o) {
   // The tests of passes_selection(), in its order.
-  if (!o.filter_code.empty()) add({filter_code});
-  if (!o.last_sale_year.empty()) add({last_sale_date});
-  if (o.activity_period != Period::none) add({ytd_sales, last_year_sales});
-  if (o.sales_code) add({salesperson});
-  if (o.email_only) add({message_line});
-  if (o.credit_check) add({credit_limit, account_balance});
-  if (o.price_level != ' ') add({price_level});
+  CustomerFieldSet set = 0;
+  if (o.order != ScanOrder::numeric) set |= field_set({company_name});
+  if (o.order == ScanOrder::zip || o.state.size() == 2) set |= field_set({state_zip});
+  if (!o.filter_code.empty()) set |= field_set({filter_code});
+  if (!o.last_sale_year.empty()) set |= field_set({last_sale_date});
+  if (o.activity_period != Period::none) set |= field_set({ytd_sales, last_year_sales});
+  if (o.sales_code) set |= field_set({salesperson});
+  if (o.email_only) set |= field_set({message_line});
+  if (o.credit_check) set |= field_set({credit_limit, account_balance});
+  if (o.price_level != ' ') set |= field_set({price_level});
   return set;
 }
 
@@ -210,6 +225,13 @@ class CustomerBlocks {
     io_block_ = kNone;
   }
 
+  // Whether find() has the block of `record` at hand without reading.
+  bool at_hand(int record, int last) const {
+    const auto b = static_cast<size_t>((record - 1) / kBlockRecords);
+    if (last > 0) return b == io_block_;
+    return b < kept_.size() && kept_[b].tried;
+  }
+
   // Index order: the kept bytes of `record`, wanted a few customers from now, asked of
   // the processor ahead of their use. The customers of an index come from anywhere in the
   // file, so each one's bytes are far from the last one's and would be waited for.
@@ -288,14 +310,20 @@ bool lean_layout(const ReportOptions& o) {
 // decoded in place, and the records and index entries come a block at a time.
 struct Scan {
   explicit Scan(const ReportOptions& o)
-      : lean(lean_layout(o)), fields(lean ? abbreviated_report_fields(o) : kAllCustomerFields) {}
+      : lean(lean_layout(o)),
+        stored(stored_address_run(o)),
+        kept(lean ? abbreviated_report_fields(o) : kAllCustomerFields),
+        fields(stored ? selection_fields(o) : kept) {}
 
   bool lean;                // only the fields and texts the abbreviated lines need
+  bool stored;              // address lines, made from the stored record
+  CustomerFieldSet kept;    // what is read of each customer
   CustomerFieldSet fields;  // what is decoded of each customer
   CustomerRecord customer;
   DisplayTexts texts;
   int polls = 0;
-  CustomerBlocks blocks{fields};
+  CustomerBlocks blocks{kept};
+  std::array<uint8_t, kCustomerRecordLength> single{};  // a record read on its own
   // Index order: entries index_first .. index_first + index_count - 1.
   std::vector<uint8_t> index_block;
   int64_t index_first = 0;
@@ -305,19 +333,55 @@ struct Scan {
     blocks.drop();
     index_count = 0;
   }
+
+  // The step the scan has come to, for the trap. A run of address lines has no use for
+  // it but its reads, so it is recorded only before a read (and when the scan ends),
+  // where recording it at every customer and entry would leave the same.
+  struct Step {
+    int file;
+    std::string_view tag;
+  };
+  std::optional<Step> owed;
 };
 
 // The screen is shown at every key wait; during a scan every so many customers is
-// enough, as no terminal shows thousands of lines a second.
-constexpr int kPresentEvery = 16;
+// enough, as no terminal shows thousands of lines a second. The rows of the customers
+// are drawn only then (PendingRows), so that the fewer showings also draw fewer rows.
+constexpr int kPresentEvery = 256;
 
 // Polled once per customer without waiting: Esc stops the run, also an Esc given at the
 // screen pause.
 bool stop_requested(RosterContext& ctx, Scan& scan) {
-  if (scan.polls++ % kPresentEvery == 0) ctx.screen.present();
+  if (scan.polls++ % kPresentEvery == 0) {
+    ctx.run.rows.draw(ctx.screen);
+    ctx.screen.present();
+  }
   if (std::optional<Key> k = ctx.screen.console().poll_key())
     ctx.input.last_key = k->extended ? keycode::kExtended : k->code;
   return ctx.input.last_key == keycode::kEsc;
+}
+
+// The step of a read recorded for the trap, as ctx.step() does; a scan records the same
+// step for every customer, and most often it is the one recorded already.
+void step_unless_recorded(RosterContext& ctx, int file, std::string_view tag) {
+  const std::string& now = ctx.trap.location_tag();
+  if (ctx.trap.failing_file() == file && now.size() == tag.size() &&
+      std::equal(tag.begin(), tag.end(), now.begin()))
+    return;
+  ctx.step(file, std::string(tag));
+}
+
+void scan_step(RosterContext& ctx, Scan& scan, int file, std::string_view tag) {
+  if (scan.stored)
+    scan.owed = Scan::Step{file, tag};
+  else
+    step_unless_recorded(ctx, file, tag);
+}
+
+void settle_step(RosterContext& ctx, Scan& scan) {
+  if (!scan.owed) return;
+  step_unless_recorded(ctx, scan.owed->file, scan.owed->tag);
+  scan.owed.reset();
 }
 
 // A read of the scan, tried as it is. When it fails, the trap is handed the very error
@@ -332,6 +396,8 @@ bool scan_read(RosterContext& ctx, int location, const Read& read) {
   } catch (const BasicError& e) {
     failed = e;
   }
+  // The trap shows the screen: every row is on it first.
+  ctx.run.rows.draw(ctx.screen);
   const int file = ctx.trap.failing_file();
   std::string tag = ctx.trap.location_tag();
   ctx.step(file, std::move(tag));
@@ -345,25 +411,22 @@ bool scan_read(RosterContext& ctx, int location, const Read& read) {
   });
 }
 
-// Customer `record` into scan.customer. `last` is the last record of a number-order
-// scan, 0 in index order.
-bool read_customer(RosterContext& ctx, Scan& scan, int record, int last) {
+// The stored bytes of customer `record`, decoded into scan.customer as far as the run
+// needs; empty when it could not be read (the trap's answer was to skip it). `last` is
+// the last record of a number-order scan, 0 in index order.
+ConstBytes read_customer(RosterContext& ctx, Scan& scan, int record, int last) {
   RecordFile& file = ctx.customers->records();
-  auto decode = [&](ConstBytes rec) {
-    if (scan.lean)
-      decode_customer_fields(rec, scan.customer, scan.fields);
-    else
-      decode_customer_into(rec, scan.customer);
-  };
-  if (const ConstBytes rec = scan.blocks.find(file, record, last); !rec.empty()) {
-    decode(rec);
-    return true;
+  if (!scan.blocks.at_hand(record, last)) settle_step(ctx, scan);
+  ConstBytes rec = scan.blocks.find(file, record, last);
+  if (rec.empty()) {
+    if (!scan_read(ctx, loc::scan_customers, [&] { file.read(record, scan.single); })) return {};
+    rec = scan.single;
   }
-  return scan_read(ctx, loc::scan_customers, [&] {
-    std::array<uint8_t, kCustomerRecordLength> rec{};
-    file.read(record, rec);
-    decode(rec);
-  });
+  if (!scan.lean)
+    decode_customer_into(rec, scan.customer);
+  else if (scan.fields != 0)
+    decode_customer_fields(rec, scan.customer, scan.fields);
+  return rec;
 }
 
 // The record of index entry n when it is among the entries read already; 0 otherwise.
@@ -382,6 +445,7 @@ std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) 
   RecordFile& index = *ctx.index;
   const auto len = static_cast<size_t>(index.record_length());
   if (n < scan.index_first || n >= scan.index_first + scan.index_count) {
+    settle_step(ctx, scan);
     scan.index_count = 0;
     bool ended = false;
     try {
@@ -415,10 +479,16 @@ std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) 
 // announces a label run on the screen.
 void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_step) {
   ReportOptions& o = ctx.options;
-  ctx.step(file_no::customer, "{D}");
-  if (!read_customer(ctx, scan, record, last)) return;
+  scan_step(ctx, scan, file_no::customer, "{D}");
+  const ConstBytes stored = read_customer(ctx, scan, record, last);
+  if (stored.empty()) return;
   const CustomerRecord& c = scan.customer;
   if (!passes_selection(o, c)) return;
+  if (scan.stored) {
+    address_report_line(ctx, stored, record);
+    if (screen_pause(ctx)) scan.drop_blocks();
+    return;
+  }
   if (scan.lean)
     fill_abbreviated_texts(c, scan.texts, o.phone_email);
   else
@@ -463,10 +533,14 @@ void run_report(RosterContext& ctx) {
     const int last = o.scan_last;
     const int start = std::max(2, o.first_number - 999);
     for (int c = start; c <= last; ++c) {
-      if (stop_requested(ctx, scan)) return report_aborted(ctx);
+      if (stop_requested(ctx, scan)) {
+        settle_step(ctx, scan);
+        return report_aborted(ctx);
+      }
       if (!in_number_range(o, c)) continue;
       hand_over(ctx, scan, c, last, c == start);
     }
+    settle_step(ctx, scan);
     if (o.letter_mode) return letter_run_end(ctx);
     return report_run_end(ctx);
   }
@@ -477,8 +551,11 @@ void run_report(RosterContext& ctx) {
   if (!ctx.index || ctx.index_order != o.order) open_index(ctx, o.order);
   const int first_entry = o.start_entry >= 2 ? o.start_entry : 2;
   for (int n = first_entry; ctx.index; ++n) {
-    if (stop_requested(ctx, scan)) return report_aborted(ctx);
-    ctx.step(file_no::index, "{C}");
+    if (stop_requested(ctx, scan)) {
+      settle_step(ctx, scan);
+      return report_aborted(ctx);
+    }
+    scan_step(ctx, scan, file_no::index, "{C}");
     const std::optional<int> record = read_index_record(ctx, scan, n);
     if (!record) break;
     if (*record < 1) continue;
@@ -486,6 +563,7 @@ void run_report(RosterContext& ctx) {
     scan.blocks.prefetch(read_index_record_ahead(ctx, scan, n + kPrefetchAhead));
     hand_over(ctx, scan, *record, 0, n == first_entry);
   }
+  settle_step(ctx, scan);
   if (o.letter_mode) return letter_run_end(ctx);
   report_run_end(ctx);
 }

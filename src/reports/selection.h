@@ -13,6 +13,8 @@ namespace till::reports {
 // its lines show (with the abbreviated texts) and those the selection tests of these
 // options look at.
 CustomerFieldSet abbreviated_report_fields(const ReportOptions& o);
+// Of those, the fields the selection tests of these options look at.
+CustomerFieldSet selection_fields(const ReportOptions& o);
 
 // The tests of one customer against the options, in their order (name range, filter
 // code, last-sale year, state, no activity, minimum, sales code, e-mail, credit, level,

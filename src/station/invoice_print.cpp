@@ -17,6 +17,7 @@
 #include "station/posting.h"
 #include "station/sale_commit.h"
 #include "station/sale_plan.h"
+#include "station/shop_day.h"
 
 namespace till::station {
 
@@ -431,6 +432,7 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
   job.leave_hold.release();
   const std::string bytes = all_copies(ctx, job, effects);
   show_card_warnings(ctx, job);
+  keep_invoice_copy(ctx, job, bytes);
   const SharedState before_printer = ctx.state;
   bool printed = true;
   try {

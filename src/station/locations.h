@@ -15,6 +15,7 @@ namespace till::station {
 // X(name, first, last, step): one step, or (program data) a step per record.
 #define TILL_STATION_LOCATIONS(X)                                                                  \
   X(program_data, 101, 178, "program data #PGM.DAT: record r read (and repaired) at 100 + r")      \
+  X(day_book_read, 179, 179, "start-up: DAYBOOK.DAT, whether the business date was closed")        \
   X(open_customer, 181, 181, "start-up: opening I-CUST.DAT")                                       \
   X(open_inventory, 182, 182, "start-up: opening #INV.DAT")                                        \
   X(open_sales, 183, 183, "start-up: opening SALES.DAT")                                           \
@@ -61,6 +62,7 @@ namespace till::station {
   X(sale_apply, 424, 424, "{Y} writing the sale's records to the data files")                      \
   X(redo_mark, 425, 425, "{Y2} the sale marked applied, the hand-over used up")                    \
   X(redo_replay, 426, 426, "{Y3} completing the sales that stations left pending")                 \
+  X(tender_record, 427, 427, "{T2} the sale's record in the tender file TENDERS.DAT")              \
   X(order_open, 450, 450, "{F2} opening the station order file")                                   \
   X(order_read, 451, 451, "{F2} reading the station order file")                                   \
   X(order_customer, 452, 452, "{H} locking and reading the sale's customer")                       \
@@ -69,9 +71,7 @@ namespace till::station {
   X(untagged_file_step, 499, 499, "a file step of invoicing whose tag has no number here")         \
   X(customer_write, 700, 700, "{Q} writing the sale's customer record")                            \
   X(hold_file_delete, 701, 701, "{U} deleting the order's hold file")                              \
-  X(order_counter, 702, 702, "{U} the next order number in the program data file")                 \
   X(customer_reread, 703, 703, "{H} the sale's customer read again after a pending sale")          \
-  X(order_number_reread, 704, 704, "{U} the next order number read again after a pending sale")    \
   X(credit_history_batch, 801, 801, "{V1} reading the history for the invoice to credit")          \
   X(credit_customer, 802, 802, "{V3} locking and reading the credited invoice's customer")         \
   X(credit_sales_hold, 803, 803, "{M} the credit memo's hold of SALES.DAT record 1")               \
@@ -115,7 +115,8 @@ inline constexpr TaggedLocation kInvoicingTagLocations[] = {
     {"{AA}", loc::daily_header},   {"{T1}", loc::journal_entry},  {"{h1}", loc::summary_header},
     {"{h2}", loc::summary_record}, {"{J}", loc::deposit_append},  {"{K}", loc::deposit_counter},
     {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},      {"{Y1}", loc::redo_write},
-    {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},    {"{DD}", loc::header_sales},
+    {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},    {"{T2}", loc::tender_record},
+    {"{DD}", loc::header_sales},
 };
 
 }  // namespace till::station

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "station/shop_day.h"
+
 namespace till::station {
 
 namespace {
@@ -129,22 +131,15 @@ constexpr Words kFullFileWords[] = {
     {"Proceed to the CARD DEPOSIT Program.", "Delete Older Deposits, Your File is Almost Full."},
 };
 
-// A start-up warning: "Warning! " and the first line on row 14, the second on row 15,
-// and a key. Several warnings can come at one start: each is written over the one before,
-// so its lines are padded to the longest words of the almost-full warnings (no warning is
-// wider) and the key echoed after the last "Press Any Key " is blanked.
-constexpr size_t widest(const char* Words::*line) {
-  size_t width = 0;
-  for (const Words& k : kFullFileWords) width = std::max(width, std::string_view(k.*line).size());
-  return width;
-}
-constexpr size_t kFirstWidth = widest(&Words::program);
-constexpr size_t kSecondWidth = widest(&Words::remedy);
+}  // namespace
 
+// Several warnings can come at one start: each is written over the one before, so its
+// lines are padded with blanks to the frame's right edge, and the key echoed after the
+// last "Press Any Key " is blanked.
 void show_start_up_warning(StationContext& ctx, const std::string& first,
-                           const std::string& second) {
-  auto padded = [](std::string text, size_t width) {
-    text.resize(std::max(width, text.size()), ' ');
+                           const std::string& second, const std::string& third) {
+  auto to_edge = [](std::string text, int column) {
+    text.resize(std::max(size_t(81 - column), text.size()), ' ');
     return text;
   };
   Screen& s = ctx.screen;
@@ -152,15 +147,14 @@ void show_start_up_warning(StationContext& ctx, const std::string& first,
   s.error_tone();
   s.at(14, 14, "Warning! ");
   s.screen_function(7);
-  s.print(padded(first, kFirstWidth));
-  s.at(15, 14, padded(second, kSecondWidth));
+  s.print(to_edge(first, 23));
+  s.at(15, 14, to_edge(second, 14));
+  s.at(16, 14, to_edge(third, 14));
   s.at(17, 47, " ");
   s.at(17, 33, 6, "Press Any Key ");
   s.screen_function(7);
   ctx.input.read_key();
 }
-
-}  // namespace
 
 void show_file_full_warning(StationContext& ctx, CountedFile file) {
   const Words& w = kFullFileWords[static_cast<int>(file)];
@@ -170,7 +164,8 @@ void show_file_full_warning(StationContext& ctx, CountedFile file) {
 void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number) {
   show_start_up_warning(ctx,
                         "Invoice " + std::to_string(invoice_number) + " Posted, Its Station Stopped.",
-                        "The Printout May Be Missing, Check With the Customer.");
+                        "The Printout May Be Missing, Check With the Customer.",
+                        reprint_advice(invoice_number));
 }
 
 void show_unknown_refund_warning(StationContext& ctx, int credited_invoice, float amount) {

@@ -3,6 +3,8 @@
 // invoice posted for a station that stopped before its printout was sure.
 #pragma once
 
+#include <string>
+
 #include "station/station_context.h"
 
 namespace till::station {
@@ -17,11 +19,16 @@ enum class CountedFile { invoice_report, aging, serial, deposit };
 void show_file_full_warning(StationContext& ctx, CountedFile file);
 
 // The same warning for an invoice the start-up completed for a station that stopped
-// while it printed it: the customer may have paid by card and have no invoice.
+// while it printed it: the customer may have paid by card and have no invoice. Its third
+// line says how to print it again.
 void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number);
 
 // The same for a credit memo's card refund whose station stopped during the card
 // exchange: whether the card was refunded is not known.
 void show_unknown_refund_warning(StationContext& ctx, int credited_invoice, float amount);
+// A start-up warning in the form of the almost-full ones: "Warning! " and the first line
+// on row 14, the second on row 15, a third (when there is one) on row 16, and a key.
+void show_start_up_warning(StationContext& ctx, const std::string& first,
+                           const std::string& second, const std::string& third = {});
 
 }  // namespace till::station

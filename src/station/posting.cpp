@@ -17,6 +17,7 @@
 #include "records/station_files.h"
 #include "station/locations.h"
 #include "station/inventory_lookup.h"
+#include "station/shop_day.h"
 
 namespace till::station {
 
@@ -543,14 +544,6 @@ void plan_hold_file_removal(const Sale& sale, SaleBooks& books) {
   }
 }
 
-// The program data's next order number, moved past this sale's (never back: a sale
-// written after later ones leaves the counter where they took it).
-void plan_order_counter(const Sale& sale, SaleBooks& books, StepLog& log) {
-  RecordFile& f = books.file(file_no::program_data);
-  log.at(file_no::program_data, "{U}");
-  const float next = sale.state.order_number + 1;
-  if (read_next_order_number(f) < next) store_next_order_number(f, next);
-}
 
 }  // namespace
 
@@ -567,7 +560,7 @@ void plan_sale_writes(const Sale& input, SaleBooks& books, StepLog& log,
   plan_summary(sale, books, log);
   plan_deposit(sale, books, log);
   plan_hold_file_removal(sale, books);
-  plan_order_counter(sale, books, log);
+  plan_tender_record(sale, books, log);
 }
 
 // ---- The screens after the sale -------------------------------------------------------
@@ -607,8 +600,10 @@ void take_cash(StationContext& ctx, float total) {
     const double amount = ctx.input.entry_value;
     if (amount > 9999) return;
     s.at(14, 41, format_using(ctx.config.plain_amount_format, {amount}));
+    // Short by as little as a cent is asked again; the change is worked out to the cent
+    // first, so exact cash gives 0.00 whatever hair the single's rounding leaves.
     const double change = cash_change(amount, total);
-    if (change < -0.01) continue;
+    if (change < 0) continue;
     s.at(15, 41, 13, format_using(ctx.config.plain_amount_format, {change}));
     s.at(15, 51, " <Cash-Back ");
     s.screen_function(5);

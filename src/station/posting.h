@@ -63,7 +63,8 @@ Sale booked_sale(const Sale& sale);
 bool sale_is_in_state(const Sale& sale, const SharedState& state, const ProgramConfig& config);
 
 // The change of a cash sale: the cash received less the total, to the cent, so that cash
-// of exactly the total gives 0 and never a negative hair of the single's rounding.
+// of exactly the total gives 0 and never a negative hair of the single's rounding. Below
+// 0 the cash is short, and it is asked for again.
 double cash_change(double received, float total);
 
 // Number text of the journal: the number-to-text form of a single, cut to 10.
@@ -85,13 +86,18 @@ class SaleBooks {
   virtual InventoryRecord part(int64_t slot) = 0;
   // A file of the data directory removed once the sale is written.
   virtual void remove_when_written(const std::string& name) = 0;
+  // The overlay of another file the sale appends to, opened in its slot when first
+  // needed (the tender file), and the time the sale is written.
+  virtual RecordFile& open_file(int slot, const std::string& name, int file_number,
+                                int record_length) = 0;
+  virtual DateTime now() = 0;
 };
 
 // Every record the sale writes, computed into books.plan() in the order of the sale's
 // steps: its parts, history lines and serial numbers line by line; then the customer,
 // the receivables, the invoice report record, the day's totals, the journal, the history
-// summary (marking a credited invoice), the card deposit, the hold file and the order
-// counter. The invoice number is sale.invoice_number. A lock that cannot be had at once
+// summary (marking a credited invoice), the card deposit, the hold file and the tender
+// record. The invoice number is sale.invoice_number. A lock that cannot be had at once
 // (70), a file that cannot take its record: BasicError, nothing written. `sales_before`
 // gets daily sales record 1 as read.
 void plan_sale_writes(const Sale& sale, SaleBooks& books, StepLog& log,

@@ -47,6 +47,11 @@ class StationBooks final : public SaleBooks {
   CustomerRecord customer(int record) override;
   InventoryRecord part(int64_t slot) override;
   void remove_when_written(const std::string& name) override;
+  RecordFile& open_file(int slot, const std::string& name, int file_number,
+                        int record_length) override {
+    return open_for_sale(slot, name, file_number, record_length);
+  }
+  DateTime now() override { return ctx_.clock.now(); }
   // A file the writes made (the first serial number, the first card deposit).
   bool made_a_file() const { return made_a_file_; }
 

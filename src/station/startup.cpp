@@ -16,6 +16,7 @@
 #include "station/main_screen.h"
 #include "station/menu.h"
 #include "station/sale_commit.h"
+#include "station/shop_day.h"
 #include "station/sold_order.h"
 
 namespace till::station {
@@ -75,20 +76,34 @@ void warn_of_almost_full_files(StationContext& ctx) {
     show_file_full_warning(ctx, CountedFile::deposit);
 }
 
+// The order number of this start. A start takes a number of its own from the program
+// data, moving the counter past it at once, so that no two stations ever hold one
+// number, and a station that sells nothing leaves a gap, never a repeat. A sold order
+// comes back from order entry with the number its station took when it started for
+// it: the number the main screen showed is the one the invoice prints (and a station
+// started again with the same hand-over, resuming the sale, prints it again). Order
+// entry is only ever started by the station, which takes a number at each start.
+bool takes_an_order_number(const SharedState& state) {
+  return !(state.caller_id == "SOLD" && state.order_number > 0);
+}
+
 void load_configuration(StationContext& ctx) {
-  ProgramDataLoad load =
-      load_program_config(ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
-                          [&](int record, const std::function<void()>& step) {
-                            ctx.step(file_no::program_data, "{A}");
-                            ctx.trap.attempt(loc::program_data_record(record), step);
-                          });
+  const OrderCounter counter =
+      takes_an_order_number(ctx.state) ? OrderCounter::take : OrderCounter::look;
+  ProgramDataLoad load = load_program_config(
+      ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
+      [&](int record, const std::function<void()>& step) {
+        ctx.step(file_no::program_data, "{A}");
+        ctx.trap.attempt(loc::program_data_record(record), step);
+      },
+      counter);
   ctx.config = std::move(load.config);
   ctx.screen.set_colour_settings(ctx.config.colour_settings());
-  // File 1 stays open for the later single-record writes (card activity, order number);
-  // completing a stopped station's sale may have opened it already.
+  // File 1 stays open for the later single-record write of the card activity; completing
+  // a stopped station's sale may have opened it already.
   if (!ctx.files.is_open(file_no::program_data))
     ctx.files.adopt(file_no::program_data, std::move(load.file));
-  ctx.state.order_number = ctx.config.next_order_number;
+  if (counter == OrderCounter::take) ctx.state.order_number = ctx.config.next_order_number;
   set_station_print_strings(ctx.config);
   // The invoice printer named in the program data. No line width is set for it: a job's
   // bytes reach the device as they were built, and no line is ever broken for it.
@@ -183,6 +198,7 @@ void start_up_branch(StationContext& ctx) {
   for (int invoice : ctx.startup.unprinted_invoices) show_unprinted_invoice_warning(ctx, invoice);
   for (const auto& [invoice, amount] : ctx.startup.unknown_refunds)
     show_unknown_refund_warning(ctx, invoice, amount);
+  warn_of_business_date(ctx);
   warn_of_almost_full_files(ctx);
   main_menu(ctx);
 }

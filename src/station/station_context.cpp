@@ -80,7 +80,9 @@ StationContext::StationContext(Console& console, FileSystem& file_system, Clock&
       state_path(std::move(shared_state_path)),
       printers(the_printers),
       printer(printer_seams()),
-      lpt1(printer_seams()) {}
+      lpt1(printer_seams()) {
+  log_waits_as_the_environment_says(trap, fs);
+}
 
 PrinterSeams StationContext::printer_seams() {
   return PrinterSeams{

@@ -46,6 +46,8 @@ constexpr int supersede = 15;       // #USE.DAT 30
 // The deposit file's own label on the error screen's full and damaged lines; its steps
 // are recorded as the employee file's (14), as the retry line has always named them.
 constexpr int deposit = 19;
+constexpr int tenders = 20;   // TENDERS.DAT 128: how each sale was paid, where, by whom
+constexpr int day_book = 21;  // DAYBOOK.DAT 128: the business days opened and closed
 }  // namespace file_no
 
 // Slots of the file table. Every file sits at its own file number, except the two that
@@ -54,7 +56,8 @@ constexpr int deposit = 19;
 namespace file_slot {
 constexpr int serial = file_no::serial;  // SERIAL.DAT (reported as 9 or 11)
 constexpr int deposit = 16;              // DEPOSIT*.DAT (reported as 14)
-constexpr int count = 17;
+constexpr int tenders = 17;              // TENDERS.DAT, opened at the first sale
+constexpr int count = 18;
 }  // namespace file_slot
 
 // The station's open files by slot. A file, once open, stays open for the rest of the

@@ -31,6 +31,9 @@ struct Context {
   FileSystem& fs;
   std::string data_dir;
   std::string station;  // TILL_STATION: the station's own number, empty when unset
+  Clock& clock;
+  Printers& printers;
+  ErrorTrap& trap;
 };
 
 inline std::string blanks(int n) {
@@ -101,14 +104,15 @@ inline int run(int argc, char** argv, ProgramKind kind, const ProgramAbout& abou
   if (std::optional<int> answered = answer_command_line(argc, argv, about)) return *answered;
   const std::string name(about.program);
   const char* program_name = name.c_str();
-  std::optional<ProgramEnvironment> env = open_program_environment(program_name, false);
+  std::optional<ProgramEnvironment> env = open_program_environment(program_name, true);
   if (!env) return 1;
   FileSystem& fs = *env->fs;
   SharedState& state = env->state;
   Screen screen(*env->console, kind);
   Input input(screen);
   ErrorTrap trap(kind, screen, input, state);
-  Context ctx{screen, input, state, fs, env->data_dir, env->station};
+  Context ctx{screen, input, state, fs, env->data_dir, env->station, *env->clock, *env->printers,
+              trap};
   ChainSite site{kind, screen, trap, fs, *env->starter, state, env->state_file.path, {}};
   std::string next;
   const int status = run_giving_terminal_back(program_name, *env->console, screen, [&] {

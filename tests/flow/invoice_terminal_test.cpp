@@ -26,6 +26,8 @@ TEST(InvoiceTerminal, CashSaleRungUpPrintedReprintedAndLeft) {
   const std::string root = fs::weakly_canonical(fs::path(TILL_TEST_DATA) / "../..").string();
   TmuxSession t(
       "env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE -u TILL_DATA TERM=xterm "
+      // The demo shop's business day: on another day the suite would warn of its date.
+      "TILL_NOW=\"12-22-2026 10:00:00\" "
       "TILL_DEMO_DIR=" +
       dir.string() + " TILL_DEMO_PREBUILT=" + bin + " " + root +
       "/run-demo; echo \"[exit $?]\"; sleep 600");

@@ -83,7 +83,20 @@ TEST_F(Posting, FirstCashSaleIntoEmptyFiles) {
   EXPECT_EQ(inv.stock_count_a(), 8);
   EXPECT_EQ(inv.units_sold_total(), 2);
   EXPECT_EQ(inv.last_sale_date(), "01-15-24");
-  EXPECT_EQ(get_single(data.rec<SalesHeader>("#PGM.DAT", 16).raw, 11), 43);  // next order
+  // The order number 42 was taken at the start, which moved the counter on.
+  EXPECT_EQ(get_single(data.rec<SalesHeader>("#PGM.DAT", 16).raw, 11), 43);
+}
+
+// Order entry hands the order back with the number the station took when it started for
+// it: the sale is booked and printed with that number, and nothing moves the counter.
+TEST_F(Posting, ASoldOrderKeepsTheOrderNumberItsStationTook) {
+  data.order(kBoltsAndLabour, 0.6f);
+  SharedState s = PostingData::sold(kInState, "NET-30", false);
+  s.order_number = 517;
+  ASSERT_EQ(data.sell(s, "{Esc}").next_program, "TILLMAIN");
+  EXPECT_EQ(data.rec<AgingRecord>("I-AGING.DAT", 2).order_number(), "517   ");
+  EXPECT_NE(data.printed().find(" 517 "), std::string::npos);
+  EXPECT_EQ(get_single(data.rec<SalesHeader>("#PGM.DAT", 16).raw, 11), 42);
 }
 
 TEST_F(Posting, SaleOnAccountRaisesTheBalanceAndTheReceivables) {
@@ -307,10 +320,9 @@ TEST_F(Posting, InvoiceNumber30000IsFollowedBy1) {
 
 TEST_F(Posting, CashReceivedShortIsAskedAgainAndAbove9999ShowsNoChange) {
   data.order(kBoltsAndLabour, 0.6f);
-  RunResult r = data.sell(PostingData::sold(0, "CASH-SALE", true), "20{Enter}50.59{Enter}{Esc}");
+  RunResult r = data.sell(PostingData::sold(0, "CASH-SALE", true), "20{Enter}60{Enter}{Esc}");
   ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
-  // 50.59 leaves the change at -0.01, which is not below -0.01.
-  EXPECT_TRUE(any_dump(r, [](const Dump& d) { return d.cells(15, 41, 50) == "     -0.01"; }));
+  EXPECT_TRUE(any_dump(r, [](const Dump& d) { return d.cells(15, 41, 50) == "      9.40"; }));
   PostingData big;
   big.part("BOLT", 10);
   big.order(kBoltsAndLabour, 0.6f);
@@ -401,6 +413,33 @@ TEST_F(Posting, ExactCashShowsNoChange) {
     EXPECT_TRUE(any_dump(
         r, [](const Dump& dump) { return dump.cells(15, 41, 62) == "      0.00 <Cash-Back "; }))
         << price;
+  }
+}
+
+// Cash short by a cent is asked for again: the change is worked out to the cent before it
+// is compared, so one cent short is short, for a total a hair above its cents (10.10 as
+// a single) as for one a hair below (10.60, 50.60).
+TEST_F(Posting, ShortCashIsAskedAgain) {
+  for (const char* price : {"10.10", "10.60", "50.60"}) {
+    SCOPED_TRACE(price);
+    PostingData d;
+    d.part("BOLT", 10);
+    const double total = std::stod(price);
+    d.order({{"BOLT", 1, float(total), 3, true}}, 0);
+    char short_by_a_cent[16];
+    std::snprintf(short_by_a_cent, sizeof short_by_a_cent, "%.2f", total - 0.01);
+    RunResult r = d.sell(PostingData::sold(0, "CASH-SALE", true),
+                         std::string(short_by_a_cent) + "{Enter}" + price + "{Enter}{Esc}");
+    ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+    // The prompt came back empty after the short amount, and no change was shown for it.
+    int asked = 0;
+    for (const Dump& dump : r.log) {
+      if (dump.shows(14, 19, "Recv'd from Customer>          ")) ++asked;
+      EXPECT_EQ(dump.row(15).find("-0.01"), std::string::npos);
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(any_dump(
+        r, [](const Dump& dump) { return dump.cells(15, 41, 62) == "      0.00 <Cash-Back "; }));
   }
 }
 
@@ -504,6 +543,7 @@ TEST(PostingFullFile, RefusesTheSaleBeforeAnythingIsWritten) {
     s.card_type = "VISA-CARD";
     s.card_number = "4111111111111111";
     s.card_expiry = "0527";
+    s.order_number = 500;  // its station's: the start takes none
     SalesHeader h;
     h.set_next_invoice_number(7);
     d.records("SALES.DAT", 128)->write(1, h.bytes());

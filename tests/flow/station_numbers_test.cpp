@@ -1,11 +1,14 @@
 // Stations side by side on one data set: a station started in a folder whose state file
 // another running program holds is refused and leaves that program's hand-off alone; a
 // chain started afresh is the station TILL_STATION names, and the main menu and the
-// order entry give that number back whatever a program before left.
+// order entry give that number back whatever a program before left; stations started at
+// once take order numbers of their own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <set>
 
 #include "flow/station_harness.h"
 #include "platform/state_hold.h"
@@ -93,6 +96,40 @@ TEST_F(StationNumbers, TheStationSettingNamesAFreshChainAndComesBack) {
   RunResult bad = data.run("tillmain", "", {{"TILL_STATION", "two"}});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("TILL_STATION=two is not a station number"), std::string::npos) << bad.err;
+}
+
+// Six stations started at the same moment, each in a folder of its own, show six
+// different order numbers on their main screens, and the counter has moved past all
+// of them.
+TEST_F(StationNumbers, StationsStartedAtOnceTakeOrderNumbersOfTheirOwn) {
+  constexpr int kStations = 6;
+  std::vector<pid_t> pids;
+  for (int n = 1; n <= kStations; ++n) {
+    const fs::path folder = data.dir / ("st" + std::to_string(n));
+    fs::create_directories(folder);
+    SharedState s;
+    s.station_id = std::to_string(n);
+    s.caller_id = "NONE";
+    spit(folder / "STATE.TXT", encode_shared_state(s));
+    pids.push_back(data.start("tillmain", "",
+                              {{"TILL_STATE", (folder / "STATE.TXT").string()},
+                               {"TILL_SCREEN", (folder / "screen.txt").string()}}));
+  }
+  std::set<std::string> shown;
+  for (int n = 1; n <= kStations; ++n) {
+    int status = 0;
+    ::waitpid(pids[size_t(n - 1)], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "station " << n;
+    const fs::path folder = data.dir / ("st" + std::to_string(n));
+    const Dump d = Dump::parse(slurp(folder / "screen.txt"));
+    ASSERT_TRUE(d.shows(6, 21, "ORD#:")) << "station " << n;
+    shown.insert(d.cells(6, 26, 28));  // the number's blank is under the label's colon
+  }
+  // The counter stood at 42: the six took 42 to 47 among them, one each.
+  EXPECT_EQ(shown, (std::set<std::string>{"42 ", "43 ", "44 ", "45 ", "46 ", "47 "}));
+  std::array<uint8_t, 128> rec{};
+  data.file_system->open_records((data.dir / "#PGM.DAT").string(), 128)->read(16, rec);
+  EXPECT_EQ(get_single(rec, 11), 48);
 }
 
 }  // namespace

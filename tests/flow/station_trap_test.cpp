@@ -3,6 +3,8 @@
 // started.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "flow/station_harness.h"
@@ -67,6 +69,31 @@ TEST_F(StationTrap, ALockReleasedWithinAQuarterSecondNeverShowsTheLine) {
   EXPECT_EQ(r.status, 3) << r.err;
   for (const Dump& d : r.log) EXPECT_FALSE(shows_retry_line(d));
   EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number");
+}
+
+// The station counts its lock attempts (the fault-injecting file system in front of its
+// files): the attempts of a start that waited two seconds for daily sales record 1, less
+// those of the same start that did not wait, are the tries of the wait.
+TEST_F(StationTrap, AWaitingStationTriesTheRecordAFewTimesASecond) {
+  const fs::path counted = data.dir / "locks.txt";
+  auto lock_attempts = [&](std::chrono::milliseconds hold) {
+    sales->lock(1);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid =
+        data.start("faulty_tillmain", "", {{"TILL_FAULT", "count:" + counted.string()}});
+    std::this_thread::sleep_until(started + hold);
+    sales->unlock(1);
+    EXPECT_EQ(data.finish(pid).status, 3);
+    long long changes = 0, writes = 0, locks = 0;
+    std::istringstream(slurp(counted)) >> changes >> writes >> locks;
+    return locks;
+  };
+  const long long alone = lock_attempts(0ms);
+  const long long waited = lock_attempts(2000ms) - alone;
+  std::cout << "[ figures  ] lock attempts while waiting 2 s: " << waited << "\n";
+  // Quick tries for the first half second (about 50), at most 20 a second after it.
+  EXPECT_GE(waited, 10);
+  EXPECT_LE(waited, 90);
 }
 
 TEST_F(StationTrap, CtrlZAtTheLineLeavesToTheMainMenu) {

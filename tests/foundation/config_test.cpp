@@ -20,8 +20,11 @@ using Rec = std::array<uint8_t, 128>;
 
 // MBF singles worked out by hand (bytes in file order).
 const std::string kMbf1("\x00\x00\x00\x81", 4);
+const std::string kMbf2("\x00\x00\x00\x82", 4);
 const std::string kMbf5("\x00\x00\x20\x83", 4);
+const std::string kMbf6("\x00\x00\x40\x83", 4);
 const std::string kMbf9("\x00\x00\x10\x84", 4);
+const std::string kMbf10("\x00\x00\x20\x84", 4);
 const std::string kMbf99998("\x00\x4F\x43\x91", 4);
 const std::string kMbf99999("\x80\x4F\x43\x91", 4);
 
@@ -55,9 +58,9 @@ class PgmFile {
     return all.substr(static_cast<size_t>(record - 1) * 128 + offset, width);
   }
 
-  ProgramDataLoad load(ProgramKind kind) {
+  ProgramDataLoad load(ProgramKind kind, OrderCounter counter = OrderCounter::look) {
     write();
-    return load_program_config(kind, *fs, dir.string(), screen, input);
+    return load_program_config(kind, *fs, dir.string(), screen, input, {}, counter);
   }
 
   std::unique_ptr<FileSystem> fs = make_posix_file_system();
@@ -69,24 +72,33 @@ class PgmFile {
   static inline int counter = 0;
 };
 
-TEST(ProgramConfigOrderNumbers, CheckedAndWrittenBack) {
+// A station's start looks at the counter (a sold order that brings its number) or takes
+// the next number as its own and moves the counter past it.
+TEST(ProgramConfigOrderNumbers, CheckedTakenAndWrittenBack) {
   struct Case {
+    OrderCounter counter;
     std::string next, highest;
     float want_next, want_highest;
     std::string stored_next, stored_highest;
     bool notice;
   };
   const Case cases[] = {
-      {kMbf99998, kMbf99998, 99998, 99998, kMbf99998, kMbf99998, false},
-      {kMbf99999, std::string(4, '\0'), 1, 1, kMbf1, kMbf1, true},
-      {kMbf9, kMbf5, 9, 9, kMbf9, kMbf9, false},
+      {OrderCounter::look, kMbf99998, kMbf99998, 99998, 99998, kMbf99998, kMbf99998, false},
+      {OrderCounter::look, kMbf99999, std::string(4, '\0'), 1, 1, kMbf1, kMbf1, true},
+      {OrderCounter::look, kMbf9, kMbf5, 9, 9, kMbf9, kMbf9, false},
+      // Taken: 99998 is the last number, and the next start begins again at 1.
+      {OrderCounter::take, kMbf99998, kMbf99998, 99998, 99999, kMbf99999, kMbf99999, false},
+      {OrderCounter::take, kMbf99999, kMbf99999, 1, 2, kMbf2, kMbf2, true},
+      {OrderCounter::take, kMbf9, kMbf5, 9, 10, kMbf10, kMbf10, false},
+      {OrderCounter::take, kMbf5, kMbf9, 5, 9, kMbf6, kMbf9, false},  // the highest stays
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.counter)) + " " + std::to_string(c.want_next));
     PgmFile f;
     f.set(16, 0, std::string("\x07\x00", 2)).set(16, 11, c.next).set(16, 16, c.highest);
     f.set(16, 30, "KEEP");
     f.console.type("x");
-    const ProgramDataLoad load = f.load(ProgramKind::Station);
+    const ProgramDataLoad load = f.load(ProgramKind::Station, c.counter);
 
     EXPECT_EQ(load.config.next_order_number, c.want_next);
     EXPECT_EQ(load.config.highest_order_number, c.want_highest);
@@ -106,6 +118,49 @@ TEST(ProgramConfigOrderNumbers, CheckedAndWrittenBack) {
       EXPECT_EQ(f.console.keys.size(), 1u);
     }
   }
+}
+
+// Another station is taking its number: the step fails as a record in use, with the
+// counter as it was, so that the trap can run it again; and the reset notice waits for
+// its key only once the record is free again.
+TEST(ProgramConfigOrderNumbers, UnderTheRecordsLock) {
+  PgmFile f;
+  f.set(16, 11, kMbf99999).set(16, 16, kMbf99999);
+  f.write();
+  auto other = f.fs->open_records(f.path(), 128);
+  other->lock(16);
+  try {
+    load_program_config(ProgramKind::Station, *f.fs, f.dir.string(), f.screen, f.input, {},
+                        OrderCounter::take);
+    ADD_FAILURE() << "no error";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.code(), err::kAccessDenied);
+  }
+  EXPECT_EQ(f.stored(16, 11, 4), kMbf99999);
+  other->unlock(16);
+
+  // The key of the notice is read with the record unlocked: another open file can take
+  // it then.
+  struct LockingConsole : FakeConsole {
+    RecordFile* other = nullptr;
+    bool free_at_key = false;
+    Key wait_key() override {
+      try {
+        RecordLock probe(*other, 16);
+        free_at_key = true;
+      } catch (const BasicError&) {
+      }
+      return FakeConsole::wait_key();
+    }
+  } console;
+  console.other = other.get();
+  console.type("x");
+  Screen screen{console, ProgramKind::Station};
+  Input input{screen};
+  const ProgramDataLoad load = load_program_config(ProgramKind::Station, *f.fs, f.dir.string(),
+                                                   screen, input, {}, OrderCounter::take);
+  EXPECT_EQ(load.config.next_order_number, 1);
+  EXPECT_TRUE(console.free_at_key);
 }
 
 TEST(ProgramConfigCompany, NameAndAddressCutting) {
@@ -276,10 +331,8 @@ TEST(ProgramConfigFile, StationKeepsTheFileForItsLaterWrites) {
   ProgramDataLoad load = f.load(ProgramKind::Station);
   ASSERT_TRUE(load.file);
   write_card_activity(*load.file);
-  store_next_order_number(*load.file, 99998);
   store_letterhead_switch(*load.file, 7);
   EXPECT_EQ(f.stored(12, 60, 12), "ABCDEFGHYN  ");
-  EXPECT_EQ(f.stored(16, 11, 4), kMbf99998);
   EXPECT_EQ(f.stored(4, 38, 1), "7");
   EXPECT_FALSE(f.load(ProgramKind::Roster).file);
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <optional>
+
 #include "foundation/chain.h"
 #include "support/fake_console.h"
 
@@ -117,7 +121,9 @@ TEST(TrapTables, FileLabels) {
   EXPECT_EQ(file_label(ProgramKind::Station, 15), "(SUPERSEDE)");
   EXPECT_EQ(file_label(ProgramKind::Station, 17), "(REQUEST.TXT)");
   EXPECT_EQ(file_label(ProgramKind::Station, 19), "(DEPOSIT)");
-  EXPECT_EQ(file_label(ProgramKind::Station, 20), "");
+  EXPECT_EQ(file_label(ProgramKind::Station, 20), "(TENDERS)");
+  EXPECT_EQ(file_label(ProgramKind::Station, 21), "(DAYBOOK)");
+  EXPECT_EQ(file_label(ProgramKind::Station, 22), "");
   EXPECT_EQ(file_label(ProgramKind::Roster, 0), "(PROGRAM-DATA)");
   EXPECT_EQ(file_label(ProgramKind::Roster, 3), "(Alpha-CUST)");
   EXPECT_EQ(file_label(ProgramKind::Roster, 4), "(Zip-CUST)");
@@ -200,6 +206,135 @@ TEST_F(TrapTest, RecordInUseLineRetriesByItselfUntilReleased) {
   EXPECT_EQ(row_text(console.last, 25, 12, 11 + int(text.size())), text);
   EXPECT_EQ(row_text(screen.image(), 25, 2, 79), std::string(78, ' '));
   EXPECT_EQ(screen.row(), 10);
+}
+
+// A time of the test's own, in which a wait of a minute takes no time: the trap's pauses
+// and the console's timed waits move it on, and keys come at the moments they are typed.
+struct TestTime : WaitClock {
+  int64_t now = 0;  // milliseconds
+  int64_t now_us() override { return now * 1000; }
+  void pause_ms(int ms) override { now += std::max(ms, 0); }
+};
+
+class TimedConsole : public FakeConsole {
+ public:
+  explicit TimedConsole(TestTime& time) : time_(time) {}
+  void type_at(int64_t ms, int code) { typed_.push_back({ms, Key{false, code}}); }
+  std::optional<Key> wait_key_for(int ms) override {
+    if (!typed_.empty() && typed_.front().first <= time_.now + ms) {
+      time_.now = std::max(time_.now, typed_.front().first);
+      const Key k = typed_.front().second;
+      typed_.pop_front();
+      return k;
+    }
+    time_.now += ms;
+    return std::nullopt;
+  }
+
+ private:
+  TestTime& time_;
+  std::deque<std::pair<int64_t, Key>> typed_;
+};
+
+// A station or the report program waiting for a record that another holds until
+// `released_at`: when each try came, and whether the retry line stood then.
+struct RecordWait {
+  explicit RecordWait(ProgramKind kind)
+      : kind(kind),
+        console(time),
+        screen(console, kind),
+        input(screen),
+        trap(kind, screen, input, state) {
+    trap.set_wait_clock(time);
+    trap.set_leave_routine([](LeaveWay way) { throw Left{way}; });
+    trap.record_file_step(kind == ProgramKind::Station ? 4 : 1, "{DD}");
+    state.station_id = "3";
+    trap.set_wait_log([this](const std::string& line) { log += line; });
+  }
+  // Runs the step; the way out when it left instead.
+  std::optional<LeaveWay> run(int64_t released_at) {
+    auto step = [&] {
+      tries.push_back(time.now);
+      line_at_try.push_back(row_text(screen.image(), 25).find("File is in Use") !=
+                            std::string::npos);
+      if (time.now < released_at)
+        throw BasicError(err::kAccessDenied, "record 1 of X.DAT is locked");
+    };
+    try {
+      EXPECT_TRUE(trap.attempt(1, step));
+    } catch (const Left& l) {
+      return l.way;
+    }
+    return std::nullopt;
+  }
+  // Tries in [from, to).
+  int tries_between(int64_t from, int64_t to) const {
+    return int(
+        std::count_if(tries.begin(), tries.end(), [&](int64_t t) { return t >= from && t < to; }));
+  }
+
+  ProgramKind kind;
+  TestTime time;
+  TimedConsole console;
+  Screen screen;
+  Input input;
+  SharedState state;
+  ErrorTrap trap;
+  std::vector<int64_t> tries;
+  std::vector<bool> line_at_try;
+  std::string log;
+};
+
+// Both programs wait in the one loop of the trap: quick tries first, then fewer, and
+// never more than 20 in any second once the wait has lasted half a second.
+TEST(RecordWait, TriesQuicklyFirstThenBacksOff) {
+  for (ProgramKind kind : {ProgramKind::Station, ProgramKind::Roster}) {
+    SCOPED_TRACE(kind == ProgramKind::Station ? "station" : "report program");
+    RecordWait w(kind);
+    EXPECT_EQ(w.run(60000), std::nullopt);
+    ASSERT_FALSE(w.tries.empty());
+    EXPECT_GE(w.tries_between(1, 11), 10);  // a millisecond apart at first
+    EXPECT_GE(w.tries_between(1, 500), 30);
+    for (int64_t t : w.tries) {
+      const int in_a_second = w.tries_between(t, t + 1000);
+      EXPECT_LE(in_a_second, t >= 5000 ? 2 : t >= 500 ? 20 : 1000) << "from " << t << " ms";
+    }
+    // A minute's wait: what 840 tries a second made 50,000 of.
+    EXPECT_LE(w.tries.size(), 200u);
+    // The release is seen within the longest pause, and the line goes with it.
+    EXPECT_GE(w.tries.back(), 60000);
+    EXPECT_LE(w.tries.back(), 60000 + ErrorTrap::kLongestRetryPauseMs);
+    EXPECT_EQ(row_text(w.screen.image(), 25).find("File is in Use"), std::string::npos);
+    // The line says what it waits for from half a second on, and not before.
+    for (size_t i = 0; i < w.tries.size(); ++i)
+      EXPECT_EQ(w.line_at_try[i], w.tries[i] > 500) << "try at " << w.tries[i] << " ms";
+    EXPECT_EQ(w.console.tones, 0);
+    // What the wait log was told once the wait was over.
+    const std::string file = kind == ProgramKind::Station ? "4" : "1";
+    EXPECT_EQ(w.log, "wait station=3 file=" + file + " tag={DD} started_us=0 waited_us=" +
+                         std::to_string(w.tries.back() * 1000) +
+                         " tries=" + std::to_string(w.tries.size() - 1) +
+                         " end=got what=record 1 of X.DAT is locked\n");
+  }
+}
+
+TEST(RecordWait, AKeyAtTheLineIsAnsweredAtOnce) {
+  for (ProgramKind kind : {ProgramKind::Station, ProgramKind::Roster}) {
+    SCOPED_TRACE(kind == ProgramKind::Station ? "station" : "report program");
+    const int leave_key = kind == ProgramKind::Station ? 26 : 27;
+    RecordWait w(kind);
+    w.console.type_at(20003, 'x');  // tries again there and then
+    w.console.type_at(30007, leave_key);
+    EXPECT_EQ(w.run(1000000),
+              kind == ProgramKind::Station ? LeaveWay::main_menu : LeaveWay::report_exit);
+    EXPECT_EQ(w.tries_between(20003, 20004), 1);
+    EXPECT_EQ(w.time.now, 30007);      // left at the key,
+    EXPECT_LT(w.tries.back(), 30007);  // with no try after it
+    EXPECT_NE(w.log.find(" waited_us=30007000 tries=" + std::to_string(w.tries.size() - 1) +
+                         " end=left "),
+              std::string::npos)
+        << w.log;
+  }
 }
 
 TEST_F(TrapTest, CtrlZAtTheInUseLineLeavesToTheMainMenu) {

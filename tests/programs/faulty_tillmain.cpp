@@ -4,8 +4,8 @@
 //   cut:N[:SEED]  the power cut right after the Nth change: what was not flushed is lost
 //                 (with a seed, each unflushed record by chance), then killed
 //   full:N        the disk full from the Nth record write on (error 61)
-//   count:PATH    nothing fails; the number of changes and of record writes are written
-//                 to PATH when the run ends
+//   count:PATH    nothing fails; the number of changes, of record writes and of lock
+//                 attempts (those refused included) are written to PATH when the run ends
 // Changes are record writes, flushes, and files written, created, replaced or removed.
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +56,9 @@ std::string count_path;
 void write_count() {
   if (!counted) return;
   if (FILE* out = std::fopen(count_path.c_str(), "w")) {
-    std::fprintf(out, "%lld %lld\n", static_cast<long long>(counted->changes()),
-                 static_cast<long long>(counted->count(FaultyFileSystem::Op::kWrite)));
+    std::fprintf(out, "%lld %lld %lld\n", static_cast<long long>(counted->changes()),
+                 static_cast<long long>(counted->count(FaultyFileSystem::Op::kWrite)),
+                 static_cast<long long>(counted->count(FaultyFileSystem::Op::kLock)));
     std::fclose(out);
   }
 }

@@ -11,6 +11,7 @@
 #include "reports/customer_texts.h"
 #include "reports/report_lines.h"
 #include "reports/roster_context.h"
+#include "reports/screen_rows.h"
 #include "reports/selection.h"
 #include "reports/startup.h"
 
@@ -119,6 +120,119 @@ TEST(LeanScan, DecodesEveryFieldTheLinesAndTheSelectionOfTheRunRead) {
     }
     if (o.minimum_sales == 0 && !o.phone_email) {
       EXPECT_EQ(plain_line(1001, lean, lt), plain_line(1001, full, t));
+    }
+    // A run of address lines decodes only what its tests look at and prints the stored
+    // record as it is.
+    if (stored_address_run(o)) {
+      CustomerRecord tested;
+      decode_customer_fields(rec, tested, selection_fields(o));
+      EXPECT_EQ(passes_selection(o, tested), selected);
+    }
+  }
+}
+
+// The address lines made from the stored record are those of the decoded record and its
+// display texts, also where a text counts as empty (a first code below 35) or fills its
+// field.
+TEST(LeanScan, StoredAddressLinesAreTheDecodedOnes) {
+  const std::string full28(28, 'W');
+  using Change = std::function<void(CustomerRecord&)>;
+  const std::vector<std::pair<const char*, Change>> cases = {
+      {"every field", [](CustomerRecord&) {}},
+      {"no contact, no address",
+       [](CustomerRecord& c) { c.contact_name = "", c.street_address = ""; }},
+      {"first codes 34 (empty) and 35 (shown)",
+       [](CustomerRecord& c) { c.contact_name = "\"QUOTED", c.street_address = "#9 MILL ST"; }},
+      {"texts filling their fields",
+       [&](CustomerRecord& c) { c.company_name = c.city = c.contact_name = full28; }},
+      {"a short state and zip", [](CustomerRecord& c) { c.state_zip = "M"; }},
+      {"a state and zip of 13", [](CustomerRecord& c) { c.state_zip = "MI48906-12345"; }},
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    CustomerRecord c = everything();
+    change(c);
+    std::array<uint8_t, kCustomerRecordLength> rec{};
+    encode_customer(c, rec);
+    const CustomerRecord decoded = decode_customer(rec);
+    const DisplayTexts t = display_texts(decoded);
+    for (int number : {1001, 7, 100000}) {
+      EXPECT_EQ(screen_line_a(number, ConstBytes(rec)), screen_line_a(number, decoded, t));
+      EXPECT_EQ(plain_line(number, ConstBytes(rec)), plain_line(number, decoded, t));
+    }
+  }
+}
+
+// The rows of a report kept for the next showing: whenever the screen is shown, it is
+// what drawing each row at once (a line, then code 7) gives, tones included, however the
+// rows start, clear, scroll or carry codes the screen acts on.
+TEST(PendingRowsTest, TheScreenIsWhatDrawingEveryRowAtOnceGives) {
+  struct Step {
+    char op;  // r: a row, c: clear from the row, m: cursor to row/col, k: colour code, s: show
+    int a = 0, b = 0;
+    std::string text;
+  };
+  auto row = [](std::string text) { return Step{'r', 0, 0, std::move(text)}; };
+  auto rows = [&](int n, int from) {
+    std::vector<Step> out;
+    for (int i = 0; i < n; ++i)
+      out.push_back(row(" " + std::to_string(from + i) + " CUSTOMER " + std::string(60, 'x')));
+    return out;
+  };
+  auto join = [](std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+      {"a page cleared before it is shown, then a part page",
+       join({{{'m', 5, 1}, {'k', 10}}, rows(19, 1), {{'c', 5}}, rows(3, 20), {{'s'}}})},
+      {"shown in the middle of a page",
+       join({{{'m', 5, 1}}, rows(7, 1), {{'s'}}, rows(12, 8), {{'c', 5}, {'s'}}})},
+      {"a clear that leaves rows above it", join({{{'m', 4, 1}}, rows(3, 1), {{'c', 5}, {'s'}}})},
+      {"the first row not at column 1", join({{{'m', 5, 14}}, rows(3, 1), {{'c', 5}, {'s'}}})},
+      {"rows that scroll", join({{{'m', 20, 1}}, rows(8, 1), {{'s'}}})},
+      {"a tone, a line end and a full row",
+       join({{{'m', 5, 1}, row("TONE \x07 HERE"), row("TWO\nLINES"), row(std::string(80, 'F'))},
+             rows(2, 1),
+             {{'c', 5}, {'s'}}})},
+      {"colours changed between rows",
+       join({{{'m', 5, 1}}, rows(2, 1), {{'k', 6}}, rows(2, 3), {{'s'}}})},
+  };
+  for (const auto& [what, steps] : cases) {
+    SCOPED_TRACE(what);
+    ScriptConsole eager_console(""), kept_console("");
+    Screen eager(eager_console, ProgramKind::Roster), kept(kept_console, ProgramKind::Roster);
+    PendingRows pending;
+    for (const Step& st : steps) {
+      switch (st.op) {
+        case 'r':
+          print_screen_line(eager, st.text);
+          eager.screen_function(7);
+          pending.add(kept, st.text);
+          break;
+        case 'c':
+          clear_from(eager, st.a);
+          pending.clear_from(kept, st.a);
+          break;
+        case 'm':
+          eager.move_cursor(st.a, st.b);
+          kept.move_cursor(st.a, st.b);
+          break;
+        case 'k':
+          eager.screen_function(st.a);
+          kept.screen_function(st.a);
+          break;
+        case 's':
+          pending.draw(kept);
+          EXPECT_EQ(ScriptConsole::screen_text(kept.image(), kept_console.tones()),
+                    ScriptConsole::screen_text(eager.image(), eager_console.tones()));
+          EXPECT_EQ(ScriptConsole::attr_text(kept.image()),
+                    ScriptConsole::attr_text(eager.image()));
+          EXPECT_EQ(kept.fg(), eager.fg());
+          EXPECT_EQ(kept.bg(), eager.bg());
+          break;
+      }
     }
   }
 }

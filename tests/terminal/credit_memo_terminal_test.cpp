@@ -66,7 +66,7 @@ TEST_F(CreditMemoTerminal, CardSaleCreditedBackToTheCard) {
   const std::string before = show("I-CUST.DAT 7");
   const std::string bin = TILL_BIN_DIR;
   TmuxSession t("cd " + dir.string() + " && env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN " +
-                "TERM=xterm TILL_DATA=" + dir.string() + " TILL_STATE=" +
+                "TERM=xterm TILL_NOW=\"12-22-2026 10:00:00\" TILL_DATA=" + dir.string() + " TILL_STATE=" +
                 (dir / "STATE.TXT").string() + " TILL_SUITE_DIR=" + bin + " " + bin +
                 "/tillmain; echo \"[exit $?]\"; sleep 600");
 

@@ -34,7 +34,7 @@ class ResizeTerminal : public ::testing::Test {
   // The main menu of the suite on the demo, in a session of its own.
   std::string suite() {
     return "cd " + dir.string() +
-           " && env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE TERM=xterm TILL_DATA=" +
+           " && env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE TERM=xterm TILL_NOW=\"12-22-2026 10:00:00\" TILL_DATA=" +
            dir.string() + " TILL_SUITE_DIR=" + bin + " " + bin + "/mainhub; sleep 600";
   }
   // Shrinks the window, checks the message and that a key is not taken, then makes it

@@ -59,8 +59,8 @@ class RosterTerminal : public ::testing::Test {
 TEST_F(RosterTerminal, ScreenReportFromTheMainMenu) {
   TmuxSession t("cd " + dir.string() +
                 " && env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE " +
-                "TERM=xterm TILL_DATA=" + dir.string() + " TILL_SUITE_DIR=" + bin + " " + bin +
-                "/mainhub; echo \"[exit $?]\"; sleep 600");
+                "TERM=xterm TILL_NOW=\"12-22-2026 10:00:00\" TILL_DATA=" + dir.string() +
+                " TILL_SUITE_DIR=" + bin + " " + bin + "/mainhub; echo \"[exit $?]\"; sleep 600");
   ASSERT_TRUE(t.wait_for("Customer reports and labels")) << t.pane();
   t.send("2");
   ASSERT_TRUE(t.wait_for("CUSTOMER REPORTS")) << t.pane();

@@ -83,8 +83,10 @@ TEST(SeveralStations, TwoStationsFromTheReadmeEachRingUpASale) {
   fs::remove_all(demo);
   const std::string bin = TILL_BIN_DIR;
   const std::string clean =
-      "env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE -u TILL_DATA -u TILL_NOW "
-      "-u TILL_STATION TERM=xterm ";
+      "env -u TILL_KEYS -u TILL_SCREEN -u TILL_CHAIN -u TILL_STATE -u TILL_DATA "
+      "-u TILL_STATION TERM=xterm "
+      // The demo shop's business day: on another day the suite would warn of its date.
+      "TILL_NOW=\"12-22-2026 10:00:00\" ";
   const std::string run_demo = clean + "TILL_DEMO_DIR=" + demo.string() +
                                " TILL_DEMO_PREBUILT=" + bin + " " + (kRoot / "run-demo").string();
 

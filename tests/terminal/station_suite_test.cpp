@@ -23,7 +23,9 @@ TEST(StationSuite, LogInCalendarAndBackToTheMenu) {
   fs::remove_all(demo);
   const std::string run_demo = fs::path(TILL_TEST_DATA).parent_path().parent_path() / "run-demo";
   TmuxSession t(
-      "env -u TILL_KEYS -u TILL_SCREEN -u TILL_STATE -u TILL_NOW -u TILL_CHAIN TERM=xterm "
+      "env -u TILL_KEYS -u TILL_SCREEN -u TILL_STATE -u TILL_CHAIN TERM=xterm "
+      // The demo shop's business day: on another day the suite would warn of its date.
+      "TILL_NOW=\"12-22-2026 10:00:00\" "
       "TILL_DEMO_PREBUILT=" +
       std::string(TILL_BIN_DIR) + " TILL_DEMO_DIR=" + demo.string() + " " + run_demo +
       "; echo \"[exit $?]\"; sleep 600");

@@ -127,12 +127,11 @@ std::string totals_of(const PreviewCopy& copy) {
   return out;
 }
 
-int run_preview(Tool& tool, const Args& args) {
-  check_flags(args, {"--totals"});
-  const Args pos = positional(args);
-  if (pos.size() != 1) throw UsageError("preview needs one printer file");
-  const std::vector<PreviewCopy> copies = parse(tool.fs.read_file(pos[0]));
-  const bool totals_only = has_flag(args, "--totals");
+}  // namespace
+
+void show_printout(Tool& tool, const std::string& bytes, bool totals_only,
+                   const std::string& source) {
+  const std::vector<PreviewCopy> copies = parse(bytes);
   int jobs = 0;
   int copy_in_job = 0;  // copies count from 1 within each job
   for (size_t k = 0; k < copies.size(); ++k) {
@@ -166,7 +165,24 @@ int run_preview(Tool& tool, const Args& args) {
     }
     tool.out << "--- totals: " << totals_of(copy) << "\n\n";
   }
-  if (copies.empty()) tool.out << pos[0] << ": no printed copy\n";
+  if (copies.empty()) tool.out << source << ": no printed copy\n";
+}
+
+namespace {
+
+int run_preview(Tool& tool, const Args& args) {
+  check_flags(args, {"--totals"}, {"--invoice", "--date"});
+  const Args pos = positional(args, {"--invoice", "--date"});
+  const bool totals_only = has_flag(args, "--totals");
+  const std::string invoice = option_value(args, "--invoice");
+  if (!invoice.empty()) {
+    if (!pos.empty()) throw UsageError("preview --invoice takes no printer file");
+    const KeptInvoice kept = kept_invoice(tool, invoice, option_value(args, "--date"));
+    show_printout(tool, kept.bytes, totals_only, kept.name);
+    return 0;
+  }
+  if (pos.size() != 1) throw UsageError("preview needs one printer file, or --invoice NUMBER");
+  show_printout(tool, tool.fs.read_file(pos[0]), totals_only, pos[0]);
   return 0;
 }
 
@@ -175,12 +191,16 @@ int run_preview(Tool& tool, const Args& args) {
 const Command kPreviewCommand{
     "preview",
     "show a printed invoice file (PCL) as text lines and totals",
-    "usage: tilldata preview FILE.PRN [--totals]\n\n"
+    "usage: tilldata preview FILE.PRN [--totals]\n"
+    "       tilldata preview --invoice NUMBER [--date MM-DD-YY] [--totals]\n\n"
     "Reads the bytes the station sent to an invoice printer (for example LPT1.PRN) and\n"
     "shows every copy as text: the PCL commands are left out, the form's captions and\n"
     "the printed lines stay, and each copy ends with its totals (Taxable, Labor,\n"
     "Sales-Tax, Shipping, Discount, TOTAL). A print job begins with its ORIGINAL copy;\n"
     "copies are numbered within their job.\n\n"
+    "--invoice shows a posted invoice or credit memo from the copy the station kept of\n"
+    "its print job (the newest of that number; --date picks the business date), as\n"
+    "'tilldata reprint' would print it.\n\n"
     "--totals  one line per copy: the invoice number, date, copy label and totals\n",
     run_preview,
 };

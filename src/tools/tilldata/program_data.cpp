@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "basic/mbf.h"
-#include "foundation/datetime.h"
+#include "foundation/business_day.h"
 #include "platform/device.h"
 #include "platform/error.h"
 #include "tools/tilldata/checks.h"
@@ -24,9 +24,10 @@ std::string shortest(float v) {
   throw ToolError(std::string(f.name) + ": " + why);
 }
 
+// Any code page 437 character but the control codes, which a printout would obey.
 bool printable(std::string_view s) {
   for (unsigned char c : s) {
-    if (c < 32 || c > 126) return false;
+    if (c < 32 || c == 127) return false;
   }
   return true;
 }
@@ -39,7 +40,7 @@ bool all_digits(std::string_view s) {
 }
 
 void check_text(const ProgramDataField& f, std::string_view value) {
-  if (!printable(value)) refuse(f, "only printable ASCII characters can be stored");
+  if (!printable(value)) refuse(f, "a control code cannot be stored");
   if (value.size() > static_cast<size_t>(f.width)) {
     refuse(f, "at most " + std::to_string(f.width) + " characters (got " +
                   std::to_string(value.size()) + ")");
@@ -179,10 +180,7 @@ std::string ProgramDataImage::content() const {
 }
 
 std::string date_banner_of(int month, int day, int year) {
-  const NameTables names = load_name_tables();
-  const std::string& m =
-      names.month_names[static_cast<size_t>(month < 1 || month > 12 ? 1 : month)];
-  return m + " " + std::to_string(day) + ", " + std::to_string(2000 + year % 100);
+  return date_banner_text({2000 + year % 100, month < 1 || month > 12 ? 1 : month, day});
 }
 
 }  // namespace till::tilldata

@@ -7,6 +7,7 @@
 #include "foundation/config.h"
 #include "foundation/customer.h"
 #include "records/accounting.h"
+#include "records/day_files.h"
 #include "records/inventory.h"
 #include "records/sales.h"
 #include "records/station_files.h"
@@ -137,6 +138,8 @@ const LayoutFile* layout_file(const std::string& name) {
       {kEmployeeFileName, 128, EmployeeHeader::kLayout, EmployeeRecord::kLayout},
       {kSerialFileName, 128, SerialHeader::kLayout, SerialRecord::kLayout},
       {"", 64, DepositHeader::kLayout, DepositRecord::kLayout},
+      {kTenderFileName, 128, DayFileHeader::kLayout, TenderRecord::kLayout},
+      {kDayBookFileName, 128, DayFileHeader::kLayout, DayRecord::kLayout},
   };
   for (const LayoutFile& f : kFiles) {
     if (f.name == name) return &f;
@@ -169,7 +172,7 @@ void check_record(const ShowRequest& q, RecordFile& file) {
 // --- #PGM.DAT ------------------------------------------------------------------------
 
 int show_program_data(const ShowRequest& q) {
-  auto file = q.tool->fs.open_records(q.path, kProgramDataRecordLength);
+  auto file = q.tool->fs.open_records_for_reading(q.path, kProgramDataRecordLength);
   check_record(q, *file);
   std::ostream& out = q.tool->out;
   std::vector<std::pair<const ProgramDataField*, std::string>> values;
@@ -235,7 +238,7 @@ void customer_json(std::ostream& out, const CustomerRecord& c, int64_t r) {
 }
 
 int show_customers(const ShowRequest& q) {
-  CustomerFile file(q.tool->fs.open_records(q.path, kCustomerRecordLength));
+  CustomerFile file(q.tool->fs.open_records_for_reading(q.path, kCustomerRecordLength));
   check_record(q, file.records());
   std::ostream& out = q.tool->out;
   const CustomerFileHeader h = file.peek_header();
@@ -298,7 +301,7 @@ int show_customers(const ShowRequest& q) {
 
 int show_index(const ShowRequest& q, bool alphabetic) {
   const int length = alphabetic ? kAlphabeticIndexRecordLength : kZipIndexRecordLength;
-  auto file = q.tool->fs.open_records(q.path, length);
+  auto file = q.tool->fs.open_records_for_reading(q.path, length);
   check_record(q, *file);
   std::ostream& out = q.tool->out;
   const int64_t count = file->record_count();
@@ -375,7 +378,7 @@ void fields_json(std::ostream& out, ConstBytes rec, std::span<const FieldSpec> l
 }
 
 int show_records(const ShowRequest& q, const LayoutFile* layout, int record_length) {
-  auto file = q.tool->fs.open_records(q.path, record_length);
+  auto file = q.tool->fs.open_records_for_reading(q.path, record_length);
   check_record(q, *file);
   std::ostream& out = q.tool->out;
   const int64_t count = file->record_count();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/business_day.h"
 #include "platform/clock.h"
 #include "platform/record_file.h"
 
@@ -25,6 +26,8 @@ struct Tool {
   std::ostream& err;
   // Standard error is a terminal: long imports and exports say how far they have got.
   bool show_progress = false;
+  // How long a command waits for a record a station holds before it refuses (--wait).
+  int lock_wait_ms = 2000;
 
   // A data file's path; a bad name is reported as a usage error.
   std::string path(std::string_view name) const;
@@ -68,6 +71,34 @@ extern const Command kGlCommand;
 extern const Command kOrderCommand;
 extern const Command kPreviewCommand;
 extern const Command kExportCommand;
+extern const Command kDayCommand;
+extern const Command kReprintCommand;
+
+// The bytes of a printer file shown as text, copy by copy within each job, with the
+// totals of each copy (invoice_preview.cpp); `source` names them when they hold none.
+void show_printout(Tool& tool, const std::string& bytes, bool totals_only,
+                   const std::string& source);
+
+// The print job the station kept of a posted invoice or credit memo (reprint.cpp):
+// NUMBER as typed, and the business date (MM-DD-YY or YYYY-MM-DD, empty for the newest).
+// None on file: ToolError saying why.
+struct KeptInvoice {
+  std::string bytes;
+  std::string name;  // "invoice 12 of 12-22-26 (station 1)"
+};
+KeptInvoice kept_invoice(Tool& tool, const std::string& number, const std::string& date);
+
+// Sends a whole job to a printer port ("LPT1:", mapped by TILL_LPT1 ... as at the
+// stations; a serial port at the station's line settings), or appends it to a file when
+// `destination` is no port name (reprint.cpp). Returns what it went to ("LPT1: LPT1.PRN").
+// A printer that fails: the failure is logged in the data folder's PRINTER.LOG as a
+// station's is, and a ToolError says what the printer said. `what` names the job.
+std::string print_to(Tool& tool, const std::string& destination, const std::string& bytes,
+                     const std::string& what);
+
+// A business date as a person types it: MM-DD-YY or YYYY-MM-DD (day.cpp). A UsageError
+// naming `what` when it is neither.
+BusinessDate typed_business_date(const std::string& text, std::string_view what);
 
 // A CSV text with a header row naming its columns (inventory.cpp): fields may be quoted
 // ("" stands for one quote inside), empty lines are skipped. A row without the header's
@@ -111,8 +142,19 @@ void require_file(Tool& tool, const std::string& path);
 // folder; a ToolError naming it when it cannot be read.
 std::string read_input_file(Tool& tool, const std::string& name);
 
+// A CSV cell, quoted where it must be, and a JSON string, as the exports write them
+// (export.cpp).
+std::string csv_cell(const std::string& v);
+std::string json_text(const std::string& v);
+
 // The refusal of an import with bad rows: every problem, one line each, and that nothing
 // was written.
 [[noreturn]] void refuse_rows(const std::vector<std::string>& problems);
+
+// Writes `text` (`what` names it: "the rows of JOURNAL.DAT") to the file `target`, or to
+// the tool's output for an empty target or "-". Any write error, a full disk or a closed
+// output, is a ToolError saying what was not written and why.
+void write_output(Tool& tool, const std::string& target, const std::string& text,
+                  const std::string& what);
 
 }  // namespace till::tilldata
