@@ -227,3 +227,49 @@ TEST(SeveralStations, ADamagedRegisterRecordIsSaidOnceAndNeverPending) {
 
 }  // namespace
 }  // namespace till::posting_flow
+
+namespace till::posting_flow {
+namespace {
+
+// A credit memo's station stops while its card client runs (the client kills it): whether
+// the card was refunded is not known. Nothing of the memo is posted; the next start says
+// so on its main screen and in the printer log, with the invoice and the amount, once.
+TEST(SeveralStations, ACardExchangeStoppedHalfWayIsToldWithTheInvoiceAndTheAmount) {
+  PostingData d;
+  d.part("BOLT", 100, 3);
+  d.order({{"BOLT", 2, 5, 3}}, 0, 0, "", "1");
+  ASSERT_EQ(wait_for(launch(d, cash_sale_at("1"), "10{Enter}{Esc}")), 0);
+  d.pgm(8, 107, "Y");  // card authorization on
+  const fs::path suite = d.dir / "suite";
+  fs::create_directories(suite);
+  spit(suite / "paylink", "#!/bin/sh\nkill -9 $PPID\n");
+  fs::permissions(suite / "paylink", fs::perms::owner_all);
+  SharedState memo;
+  memo.station_id = "1";
+  memo.caller_id = "TURNPIKE";
+  memo.return_program = "WICKET";
+  EXPECT_NE(wait_for(launch(d, memo, "1{Enter}Y" "V4111 1111 1111 1111{Enter}0127{Enter}" "{Enter}",
+                            {{"TILL_SUITE_DIR", suite.string()}})),
+            0);
+  EXPECT_EQ(report_numbers(d), std::multiset<int>{1});
+
+  SharedState next;
+  next.station_id = "2";
+  EXPECT_EQ(wait_for(launch(d, next, "")), 3);
+  const std::string screens = slurp(d.dir / "screen2.txt.log");
+  EXPECT_NE(screens.find("Warning! Refund of -10.00 for Invoice 1 Not Known Done."), std::string::npos)
+      << screens;
+  EXPECT_NE(screens.find("Its Station Stopped: Check It at the Card Terminal."), std::string::npos);
+  EXPECT_EQ(slurp(d.dir / "PRINTER.LOG"),
+            "01-15-2024 10:30:00  station 1  credit memo of invoice 1: its station stopped during "
+            "the card exchange of -10.00: whether the card was refunded is not known, check it at "
+            "the card terminal\n");
+  EXPECT_EQ(report_numbers(d), std::multiset<int>{1});
+  // Told once.
+  fs::remove(d.dir / "screen2.txt.log");
+  EXPECT_EQ(wait_for(launch(d, next, "")), 3);
+  EXPECT_EQ(slurp(d.dir / "screen2.txt.log").find("Not Known Done"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace till::posting_flow
