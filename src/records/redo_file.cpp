@@ -124,8 +124,8 @@ uint64_t redo_identity(std::span<const uint8_t> encoded) {
 }
 
 std::vector<uint8_t> encode_redo_intent(const RedoIntent& intent) {
-  std::vector<uint8_t> b(kHeader, 0);
-  b.insert(b.end(), intent.sale.begin(), intent.sale.end());
+  std::vector<uint8_t> b(kHeader + intent.sale.size(), 0);
+  std::copy(intent.sale.begin(), intent.sale.end(), b.begin() + long(kHeader));
   std::memcpy(b.data(), kIntentMagic.data(), kIntentMagic.size());
   put_u(b, 8, b.size(), 4);
   put_u(b, 12, intent.data_set, 8);

@@ -130,6 +130,18 @@ StationEntry own_entry(StationContext& ctx, const std::vector<StationEntry>& all
   return e;
 }
 
+// A station's record with nothing on its way: no sale, no number, nothing held (what it
+// says of its last sale written stays). Written and flushed.
+void write_idle(StationRegister& reg, StationEntry& entry) {
+  entry.state = StationState::idle;
+  entry.plan_id = 0;
+  entry.invoice_number = 0;
+  entry.amount = 0;
+  entry.held_customer = entry.held_invoice = 0;
+  reg.write(entry);
+  reg.flush();
+}
+
 void log_line(StationContext& ctx, const std::string& station, const std::string& text) {
   append_printer_log(ctx.fs, ctx.data_path(kPrinterLogName), ctx.clock.now(), station, text);
 }
@@ -181,14 +193,7 @@ class Completion {
     return text;
   }
 
-  void set_idle(StationRegister& reg, StationEntry& entry) {
-    entry.state = StationState::idle;
-    entry.plan_id = 0;
-    entry.invoice_number = 0;
-    entry.held_customer = entry.held_invoice = 0;
-    reg.write(entry);
-    reg.flush();
-  }
+  void set_idle(StationRegister& reg, StationEntry& entry) { write_idle(reg, entry); }
 
   // A sale that cannot be completed from its side file is refused, once, with a line
   // naming the file; its number is void, never given again.
@@ -336,10 +341,6 @@ class Completion {
       apply_plan(plan, target, log, kWriteTag, books.made_a_file());
       plan.release_locks();
     }
-    entry.state = StationState::idle;
-    entry.plan_id = 0;
-    entry.invoice_number = 0;
-    entry.held_customer = entry.held_invoice = 0;
     entry.last_token = sale.token;
     entry.last_invoice = sale.invoice_number;
     // The station writing its own sale says its hand-over is used up (the shared-state
@@ -348,8 +349,7 @@ class Completion {
       use_up_hand_over();
       entry.last_token = 0;
     }
-    reg.write(entry);
-    reg.flush();
+    write_idle(reg, entry);
   }
 
  private:
@@ -618,12 +618,7 @@ void SaleCommit::void_number(const std::string& reason) {
                     append_void(ctx_.fs, ctx_.data_dir,
                                 VoidEntry{void_log_time(ctx_.clock.now()), own_id(ctx_),
                                           job_.invoice_number, reason});
-                    own.state = StationState::idle;
-                    own.invoice_number = 0;
-                    own.plan_id = 0;
-                    own.held_customer = own.held_invoice = 0;
-                    reg.write(own);
-                    reg.flush();
+                    write_idle(reg, own);
                   });
 }
 
@@ -645,12 +640,7 @@ void clear_card_exchange(StationContext& ctx) {
                   [&](StepLog&, std::vector<StationEntry>& all, int) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);
-                    if (own.state != StationState::card_exchange) return;
-                    own.state = StationState::idle;
-                    own.held_invoice = 0;
-                    own.amount = 0;
-                    reg.write(own);
-                    reg.flush();
+                    if (own.state == StationState::card_exchange) write_idle(reg, own);
                   });
 }
 
