@@ -2,6 +2,9 @@
 // the slots, and reads it again under the lock (sale_plan.cpp).
 #include "station/inventory_lookup.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "basic/money.h"
 #include "station/station_context.h"
 
@@ -26,12 +29,43 @@ int64_t home_slot(InventoryFiles& f, const std::string& key, float& hash) {
   return slot;
 }
 
+// The slots a probe reads, a run of neighbouring slots at a time: the probe's steps from
+// its home slot (+1, +4, +9, ...) mostly fall in one run, read in one request instead of
+// one request per slot. Nothing is locked: a slot read here is read again under its lock
+// before the sale uses it.
+class SlotRuns {
+ public:
+  static constexpr int64_t kRun = 64;  // 24 KB of slots
+  SlotRuns(InventoryFiles& f) : f_(f) {}
+
+  void read(int64_t slot, InventoryRecord& rec) {
+    if (slot < first_ || slot >= first_ + count_) {
+      // The run stops at the table's last slot: the probe wraps to slot 1 from there.
+      const int64_t last = std::max<int64_t>(slot, int64_t(f_.table_size) - 1);
+      first_ = slot;
+      count_ = std::min(kRun, last - slot + 1);
+      bytes_.resize(size_t(count_) * InventoryRecord::kLength);
+      f_.steps.run(file_no::inventory, "{KK}",
+                   [&] { f_.inventory.read_range(first_, count_, bytes_); });
+    }
+    const size_t at = size_t(slot - first_) * InventoryRecord::kLength;
+    std::copy(bytes_.begin() + long(at), bytes_.begin() + long(at + InventoryRecord::kLength),
+              rec.raw.begin());
+  }
+
+ private:
+  InventoryFiles& f_;
+  int64_t first_ = 0, count_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
 // The inventory probe of one key.
 bool probe_inventory(InventoryFiles& f, const std::string& key, int64_t home, FoundPart& out) {
   const std::string wanted = stored_part_number(key);
   InventoryRecord rec;
+  SlotRuns runs(f);
   ProbeResult probe = probe_slots(home, f.table_size, [&](int64_t slot) {
-    f.steps.run(file_no::inventory, "{KK}", [&] { f.inventory.read(slot, rec.bytes()); });
+    runs.read(slot, rec);
     note_read(f, rec);
     if (rec.part_number() == wanted) return SlotVerdict::match;
     if (rec.is_empty_slot()) return SlotVerdict::empty;
