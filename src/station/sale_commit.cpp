@@ -416,7 +416,9 @@ bool under_shop_lock(StationContext& ctx, std::string_view tag, bool complete_fi
     RecordLock shop = lock_step(posted_file(ctx, file_no::sales), log, file_no::sales, tag, 1);
     log.at(file_no::sales, kCompleteTag);
     StationRegister reg = station_register(ctx);
-    std::vector<StationEntry> all = reg.read_all();
+    uint64_t data_set = 0;
+    std::vector<StationEntry> all = reg.read_all(&data_set);
+    if (data_set != 0) ctx.startup.data_set = data_set;
     SalesHeader header;
     posted_file(ctx, file_no::sales).read(1, header.bytes());
     const int counter = std::max<int>(1, header.next_invoice_number());
@@ -496,7 +498,7 @@ bool recover_sales_at_start(StationContext& ctx) {
       ctx, kStartTag, false, HeldRecords{},
       [&](StepLog& log, std::vector<StationEntry>& all, int counter) {
         StationRegister reg = station_register(ctx);
-        ctx.startup.data_set = reg.make_data_set_id();
+        if (ctx.startup.data_set == 0) ctx.startup.data_set = reg.make_data_set_id();
         StationEntry own = StationRegister::place_of(all, own_id(ctx));
         // The running lock: held until the program ends. Another process holding it runs
         // as this very station: the step is tried again until it stops.
@@ -512,10 +514,12 @@ bool recover_sales_at_start(StationContext& ctx) {
           reg.flush();
           all.push_back(own);
         }
-        completed = complete_stopped_sales(ctx, log, all, ctx.startup.data_set, counter, true,
-                                           HeldRecords{}) ||
-                    completed;
-        own = own_entry(ctx, reg.read_all());
+        if (complete_stopped_sales(ctx, log, all, ctx.startup.data_set, counter, true,
+                                   HeldRecords{})) {
+          completed = true;
+          all = reg.read_all();
+        }
+        own = own_entry(ctx, all);
         ctx.startup.last_sale_token = own.last_token;
         ctx.startup.last_sale_invoice = own.last_invoice;
         // A start with anything but a sold order means the last hand-over is behind us:
