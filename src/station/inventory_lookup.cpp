@@ -35,7 +35,7 @@ int64_t home_slot(InventoryFiles& f, const std::string& key, float& hash) {
 // before the sale uses it.
 class SlotRuns {
  public:
-  static constexpr int64_t kRun = 64;  // 24 KB of slots
+  static constexpr int64_t kRun = 256;  // 96 KB of slots: steps up to +225
   SlotRuns(InventoryFiles& f) : f_(f) {}
 
   void read(int64_t slot, InventoryRecord& rec) {
