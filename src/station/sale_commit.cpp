@@ -421,11 +421,14 @@ bool under_shop_lock(StationContext& ctx, std::string_view tag, bool complete_fi
     if (data_set != 0) ctx.startup.data_set = data_set;
     SalesHeader header;
     posted_file(ctx, file_no::sales).read(1, header.bytes());
-    const int counter = std::max<int>(1, header.next_invoice_number());
+    int counter = std::max<int>(1, header.next_invoice_number());
     if (complete_first &&
         complete_stopped_sales(ctx, log, all, ctx.startup.data_set, counter, false, held)) {
       if (completed) *completed = true;
       all = reg.read_all();
+      // A completed sale may have moved the counter past its number.
+      posted_file(ctx, file_no::sales).read(1, header.bytes());
+      counter = std::max<int>(1, header.next_invoice_number());
     }
     log.at(file_no::sales, tag);
     work(log, all, counter);
