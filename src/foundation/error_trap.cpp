@@ -118,12 +118,21 @@ int ErrorTrap::try_step(const std::function<void()>& step) {
     step();
     note_.clear();
     about_file_ = 0;
+    failing_path_.clear();
     return 0;
   } catch (const BasicError& e) {
     note_ = e.note();
     about_file_ = e.file();
+    failing_path_ = e.path();
     return e.code();
   }
+}
+
+std::string ErrorTrap::label_for(int file) const {
+  if (kind_ == ProgramKind::Station && file == kStationFileNamedByItself &&
+      !failing_path_.empty())
+    return "(" + failing_path_.substr(failing_path_.rfind('/') + 1) + ")";
+  return std::string(file_label(kind_, file));
 }
 
 bool ErrorTrap::is_leave_key(const Key& k) const {
@@ -266,7 +275,7 @@ void ErrorTrap::show_error_screen(int code, int location) {
   screen_.at(4, 11, " Please Write Down These Numbers and Contact Your Supervisor ");
   // The file the failure is about: a file whose steps are recorded under another file's
   // number (for the retry line operators know) is named here by its own label.
-  std::string_view label = file_label(kind_, about_file_ != 0 ? about_file_ : failing_file_);
+  std::string label = label_for(about_file_ != 0 ? about_file_ : failing_file_);
   if (label.empty()) label = label_;
   if (code == err::kDamagedFile) {
     // The one failure that is the file's own: say which file, and that it needs repair
@@ -336,8 +345,7 @@ void ErrorTrap::show_note_line() {
 }
 
 void ErrorTrap::draw_file_retry_line(int code) {
-  std::string_view label = file_label(kind_, failing_file_);
-  if (!label.empty()) label_ = std::string(label);
+  if (std::string label = label_for(failing_file_); !label.empty()) label_ = std::move(label);
   saved_row_ = screen_.row();
   saved_col_ = screen_.col();
   if (kind_ == ProgramKind::Station) {

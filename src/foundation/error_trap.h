@@ -20,6 +20,11 @@ namespace till {
 // has none for it (the previous label then stays).
 std::string_view file_label(ProgramKind kind, int file_number);
 
+// The station's file number for the files it names after a station (its redo file
+// N.RDO, and another station's that it completes): no one label fits them, so a failure
+// of one is shown with the name of the file it failed on, "(2.RDO)".
+inline constexpr int kStationFileNamedByItself = 20;
+
 // Steps that the tables treat apart from an ordinary step of the same error.
 enum class StepKind {
   ordinary,
@@ -165,6 +170,8 @@ class ErrorTrap {
  private:
   // 0 when the step ran through, otherwise its error code (its note kept).
   int try_step(const std::function<void()>& step);
+  // The label of `file`, or the name of the failing file for a file named by itself.
+  std::string label_for(int file) const;
   void show_note_line();
   int retry_quietly(const std::function<void()>& step);
   int in_use_line(const std::function<void()>& step);
@@ -180,6 +187,7 @@ class ErrorTrap {
   std::string location_tag_;
   std::string label_;
   std::string note_;     // the note of the last failing step
+  std::string failing_path_;  // the file its failure named
   int about_file_ = 0;   // the file it named as its own (0: the recorded one)
   int leave_holds_ = 0;  // LeaveHold values out
   int saved_row_ = 1, saved_col_ = 1;

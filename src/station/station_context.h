@@ -46,6 +46,9 @@ constexpr int supersede = 15;       // #USE.DAT 30
 // The deposit file's own label on the error screen's full and damaged lines; its steps
 // are recorded as the employee file's (14), as the retry line has always named them.
 constexpr int deposit = 19;
+// The redo files N.RDO, the station's own and those of others it completes: a failure
+// names the file itself ("(2.RDO)"), never the daily sales file.
+constexpr int redo = kStationFileNamedByItself;
 }  // namespace file_no
 
 // Slots of the file table. Every file sits at its own file number, except the two that

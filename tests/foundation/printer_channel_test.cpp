@@ -132,6 +132,32 @@ TEST_P(ChannelTest, AFailingPrinterGetsThePrinterLineWithWhatItSaidAndARetryPrin
             "LPT1:: lp: Error - queue \"laser\" is not accepting jobs.\n");
 }
 
+TEST_P(ChannelTest, AFailureTheLogCannotTakeIsSaidOnThePrinterLine) {
+  // Something that is no file stands where the log goes (a user of another group made
+  // the log, for one): the printer line says so beside the printer's words.
+  std::filesystem::create_directory(dir / "PRINTER.LOG");
+  const std::string unlogged = "PRINTER.LOG not written: Is a directory";
+  const std::string long_words(60, 'w');
+  struct Case {
+    std::string said, shown;
+  } cases[] = {
+      {"not ready", "not ready; " + unlogged},
+      {"", unlogged},
+      // Too long for the row: the printer's words are cut, the log's part is not.
+      {long_words, long_words.substr(0, 69 - 2 - unlogged.size() - 3) + "...; " + unlogged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    console.at_waits.clear();
+    printers.outcomes = {{25, c.said}};
+    console.type("x");
+    channel.send_job("INVOICE", 480, "invoice 17");
+    ASSERT_EQ(console.at_waits.size(), 1u);
+    const int col = station() ? 11 : 5;
+    EXPECT_EQ(row_text(console.at_waits[0], 24, col, kCols).substr(0, c.shown.size()), c.shown);
+  }
+}
+
 TEST_P(ChannelTest, LeavingAtThePrinterLineDropsTheJob) {
   printers.outcomes = {{25, "not ready"}};
   console.key(station() ? 26 : 27);  // Ctrl+Z, Esc
