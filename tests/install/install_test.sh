@@ -56,6 +56,9 @@ case "$how" in
     if [ -n "${TILL_INSTALL_JOBS:-}" ]; then nproc() { echo "$TILL_INSTALL_JOBS"; }; fi
     (cd "$scratch/src" && eval "$line") >"$scratch/build.log" 2>&1 ||
       { tail -n 40 "$scratch/build.log"; fail "the README's Release line"; }
+    # Warnings are not errors for a user's build, but this compiler gives none.
+    ! grep -B 5 -A 10 'warning:' "$scratch/build.log" || fail "the Release build warns"
+    grep 'Hardening flags:' "$scratch/build.log" || fail "a Release build without hardening"
     release="$scratch/src/$(sed -E 's/.* -B ([^ ]+) .*/\1/' <<<"$line")"
     [ ! -e "$release/test_basic" ] || fail "the Release line builds the tests"
     (cd "$release" && cpack >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }

@@ -10,14 +10,14 @@
 # retry line.
 #   two_users_test.sh BUILD
 # The users are uids of their own (setpriv), since root is not stopped by file modes.
-# Needs root: skipped (77) elsewhere, unless TILL_REQUIRE_TWO_USERS is set (CI), when
+# Needs root: skipped (77) elsewhere, unless TILL_REQUIRE_INSTALL_TOOLS is set (CI), when
 # it fails instead.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 
 skip() {
-  if [ -n "${TILL_REQUIRE_TWO_USERS:-}" ]; then
-    echo "FAILED: $* (TILL_REQUIRE_TWO_USERS is set)" >&2
+  if [ -n "${TILL_REQUIRE_INSTALL_TOOLS:-}" ]; then
+    echo "FAILED: $* (TILL_REQUIRE_INSTALL_TOOLS is set)" >&2
     exit 1
   fi
   echo "$*: skipped"
