@@ -15,14 +15,18 @@ std::string whole_seconds(std::chrono::milliseconds ms) {
   return std::to_string((ms.count() + 500) / 1000);
 }
 
-// The printer's own words, and after them that the log could not be written, within the
-// row the printer line shows them on (the log's part is kept whole).
+// The printer's own words, and after them that the log could not be written and why,
+// within the row the printer line shows them on: the operator needs the printer's words
+// to put the printer right, so the reason goes first when both do not fit, and the
+// printer's words are cut only to keep "PRINTER.LOG not written" itself.
 std::string note_with_unlogged(const std::string& note, const std::string& unlogged) {
   constexpr size_t kRoom = 69;
   if (note.empty()) return unlogged;
   const std::string tail = "; " + unlogged;
-  if (note.size() + tail.size() <= kRoom || tail.size() + 4 > kRoom) return note + tail;
-  return note.substr(0, kRoom - tail.size() - 3) + "..." + tail;
+  if (note.size() + tail.size() <= kRoom) return note + tail;
+  const std::string short_tail = "; " + std::string(kPrinterLogName) + " not written";
+  if (note.size() + short_tail.size() <= kRoom) return note + short_tail;
+  return note.substr(0, kRoom - short_tail.size() - 3) + "..." + short_tail;
 }
 
 }  // namespace

@@ -137,14 +137,16 @@ TEST_P(ChannelTest, AFailureTheLogCannotTakeIsSaidOnThePrinterLine) {
   // the log, for one): the printer line says so beside the printer's words.
   std::filesystem::create_directory(dir / "PRINTER.LOG");
   const std::string unlogged = "PRINTER.LOG not written: Is a directory";
-  const std::string long_words(60, 'w');
+  const std::string words_40(40, 'w'), words_60(60, 'w');
   struct Case {
     std::string said, shown;
   } cases[] = {
       {"not ready", "not ready; " + unlogged},
       {"", unlogged},
-      // Too long for the row: the printer's words are cut, the log's part is not.
-      {long_words, long_words.substr(0, 69 - 2 - unlogged.size() - 3) + "...; " + unlogged},
+      // Too long for the row (69 cells from column 11): the reason goes first, then as
+      // much of the printer's words as leaves "PRINTER.LOG not written" whole.
+      {words_40, words_40 + "; PRINTER.LOG not written"},
+      {words_60, words_60.substr(0, 69 - 25 - 3) + "...; PRINTER.LOG not written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
