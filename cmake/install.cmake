@@ -47,8 +47,6 @@ add_custom_target(man_pages ALL DEPENDS ${till_gzipped})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
               ${CMAKE_SOURCE_DIR}/docs/sale-durability.md ${CMAKE_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME till)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME till)
@@ -68,9 +66,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # themselves, as Debian's own packages do.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Stripped as Debian strips its programs: the symbols and the sections no program needs
-# (.comment, the compiler's name), after CPack has put the files together.
+# Stripped as Debian strips its programs (the symbols and the sections no program needs,
+# .comment with the compiler's name), and lintian's overrides added, once CPack has put
+# the files together.
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_TILL_STRIP "${CMAKE_STRIP}")
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/strip_package.cmake)
+set(CPACK_TILL_LINTIAN_OVERRIDES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_staging.cmake)
 include(CPack)
