@@ -441,7 +441,7 @@ class PosixFileSystem : public FileSystem {
     for (const std::string& name : list_directory(dir)) {
       // Only the folder's own files, each opened without following a link, so that a
       // link planted in the folder cannot hand a file elsewhere to the group.
-      const std::string path = path_in(dir, name);
+      const std::string path = dir + "/" + name;
       Descriptor fd(::openat(folder.get(), name.c_str(),
                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
       if (fd.get() < 0) {
@@ -459,12 +459,8 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
-  // A group by its name, or by its number.
+  // A group by its name, or else by its number.
   static gid_t group_id(const std::string& group) {
-    unsigned number = 0;
-    const char* end = group.data() + group.size();
-    if (!group.empty() && std::from_chars(group.data(), end, number).ptr == end)
-      return gid_t(number);
     std::vector<char> buffer(16384);
     struct group entry, *found = nullptr;
     int e;
@@ -472,8 +468,12 @@ class PosixFileSystem : public FileSystem {
            ERANGE)
       buffer.resize(buffer.size() * 2);
     if (e != 0) throw_errno(e, "look up the group", group);
-    if (!found) throw BasicError(err::kBadFileName, "there is no group named " + group);
-    return found->gr_gid;
+    if (found) return found->gr_gid;
+    unsigned number = 0;
+    const char* end = group.data() + group.size();
+    if (!group.empty() && std::from_chars(group.data(), end, number).ptr == end)
+      return gid_t(number);
+    throw BasicError(err::kBadFileName, "there is no group named " + group);
   }
 };
 
