@@ -8,7 +8,8 @@ namespace till {
 
 namespace {
 
-// A wait shorter than this is a printer at work, not one to tell the operator about.
+// A printout that takes less than this is a printer at work, not one to tell the
+// operator about.
 constexpr std::chrono::milliseconds kSayWaitingAfter{1000};
 
 std::string whole_seconds(std::chrono::milliseconds ms) {
@@ -120,9 +121,11 @@ std::string PrinterChannel::log_failure(const BasicError& e, std::string_view wh
 }
 
 // "Waiting for Printer LPT1:  5 of 30 sec." where the printer line would stand, so a
-// printer that keeps the program waiting never looks like a program that hangs.
+// printer that keeps the program waiting never looks like a program that hangs. The
+// seconds count from the last byte the printer took: a slow printer that keeps taking
+// them shows 0 for as long as it prints, one that has stopped counts up to the limit.
 void PrinterChannel::show_waiting(const JobWait& wait) {
-  if (wait.waited < kSayWaitingAfter) return;
+  if (wait.lasted < kSayWaitingAfter) return;
   Screen& s = seams_.screen;
   if (!waiting_shown_) {
     row_25_ = s.row_cells(25);

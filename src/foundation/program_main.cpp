@@ -63,6 +63,9 @@ bool hold_state_file(const char* program_name, ProgramEnvironment& env) {
 
 std::optional<ProgramEnvironment> open_program_environment(const char* program_name,
                                                            bool with_clock) {
+  // Before any child is started: a launcher that ignores SIGCHLD would make every print
+  // command's end unseen (its status lost), and what it blocks would reach the children.
+  take_own_view_of_children();
   ProgramEnvironment env;
   // The settings and the state file first: a refusal is said on a terminal as the user
   // left it, before the screen is taken.

@@ -38,8 +38,9 @@ struct ProgramEnvironment {
   std::string station;                    // TILL_STATION, empty when unset
 };
 
-// Builds the console, the file system, the clock (when `with_clock`), the starter, the
-// printers and the shared state from the environment. The state file is held first: when
+// Takes the program's own view of its children (programs.h), then builds the console,
+// the file system, the clock (when `with_clock`), the starter, the printers and the
+// shared state from the environment. The state file is held first: when
 // another running program holds it (two stations on one file), or TILL_STATION is not a
 // station number, the program is refused before it takes the terminal. A chain started
 // afresh (no TILL_STATE) takes its station number from TILL_STATION. When anything cannot

@@ -5,12 +5,14 @@
 // after the time limit instead of holding the program (and its locks) for ever.
 #include "platform/device.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,11 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/error.h"
-#include "platform/record_file.h"
+#include "platform/programs.h"
 
 extern char** environ;
 
@@ -185,14 +189,15 @@ void set_up_serial_line(int fd, const std::string& name, const SerialSettings& s
   }
 }
 
-// A command that has ended, or a pipe whose reader has gone, makes write() raise
-// SIGPIPE, which would kill the whole program mid-invoice. For the writes of one delivery
-// the signal is blocked, and a SIGPIPE they caused is taken off the pending set, so only
-// EPIPE is seen. Not only a failed write raises it: when the reader goes away in the
-// middle of a long write, the kernel returns the part written *and* raises SIGPIPE.
-// Ignoring SIGPIPE for the process instead would carry over into every program started
-// later, which would then not die of a closed pipe as they expect. Once per delivery,
-// not per write: the four signal calls cost more than a short write itself.
+// A FIFO or a device node whose reader has gone makes write() raise SIGPIPE, which would
+// kill the whole program mid-invoice. For the writes of one delivery the signal is
+// blocked, and a SIGPIPE they caused is taken off the pending set, so only EPIPE is
+// seen. Not only a failed write raises it: when the reader goes away in the middle of a
+// long write, the kernel returns the part written *and* raises SIGPIPE. Ignoring
+// SIGPIPE for the process instead would carry over into every program started later,
+// which would then not die of a closed pipe as they expect. Once per delivery, not per
+// write: the four signal calls cost more than a short write itself. (A command's pipe
+// never raises it: its reading end stays open here, see JobCommand.)
 class SigpipeGuard {
  public:
   SigpipeGuard() {
@@ -224,31 +229,39 @@ class SigpipeGuard {
   bool was_pending_ = false;
 };
 
-// Watches one delivery: the time since the device last made progress, the notice while
-// it waits, and the limit.
+// Watches one delivery: the time since the device last took a byte, the limit, and the
+// notice about every tick for as long as the delivery lasts.
 class Progress {
  public:
   Progress(milliseconds limit, const WaitNotice& notice) : limit_(limit), notice_(notice) {}
+  // The device has taken bytes.
   void made() { last_ = SteadyClock::now(); }
-  milliseconds waited() const {
-    return std::chrono::duration_cast<milliseconds>(SteadyClock::now() - last_);
-  }
+  milliseconds waited() const { return since(last_); }
   bool expired() const { return waited() >= limit_; }
-  // After a step without progress.
-  void tick() const {
-    if (notice_) notice_(JobWait{waited(), limit_});
-  }
   milliseconds limit() const { return limit_; }
-  // Milliseconds to wait in the next step: a tick, or what is left of the limit.
-  int step_ms() const {
+  // Tells the caller how the delivery stands, once a tick at most.
+  void notice() {
+    if (!notice_ || since(last_notice_) < milliseconds(kTickMs)) return;
+    last_notice_ = SteadyClock::now();
+    notice_(JobWait{waited(), limit_, since(start_)});
+  }
+  // Milliseconds to wait in the next step: at most `step`, and no longer than what is
+  // left of the limit.
+  int step_ms(int step = kTickMs) const {
     const auto left = (limit_ - waited()).count();
-    return static_cast<int>(std::clamp<long long>(left, 1, kTickMs));
+    return static_cast<int>(std::clamp<long long>(left, 1, step));
   }
 
  private:
+  static milliseconds since(SteadyClock::time_point t) {
+    return std::chrono::duration_cast<milliseconds>(SteadyClock::now() - t);
+  }
+
   milliseconds limit_;
   const WaitNotice& notice_;
-  SteadyClock::time_point last_ = SteadyClock::now();
+  const SteadyClock::time_point start_ = SteadyClock::now();
+  SteadyClock::time_point last_ = start_;
+  SteadyClock::time_point last_notice_ = start_;
 };
 
 std::string seconds_text(milliseconds ms) {
@@ -256,6 +269,13 @@ std::string seconds_text(milliseconds ms) {
   char buf[32];
   std::snprintf(buf, sizeof buf, s == std::floor(s) ? "%.0f s" : "%.1f s", s);
   return buf;
+}
+
+// A count of bytes as the operator reads it: "8,904".
+std::string count_text(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
 // What a command wrote on its standard error, as one readable line: control characters
@@ -274,25 +294,6 @@ std::string one_line(std::string_view text) {
   return line;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  // Closes now; the close's errno, 0 when it went well.
-  int reset() {
-    if (fd_ < 0) return 0;
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 void set_non_blocking(int fd) {
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl | O_NONBLOCK);
@@ -308,7 +309,7 @@ void deliver_to_path(const std::string& path, const PortName& port, const std::s
   const bool char_device = ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
   Descriptor fd(::open(path.c_str(),
                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
-  if (fd.get() < 0) {
+  if (!fd.open()) {
     const std::string why = strerror(errno);
     throw BasicError(err::kDeviceUnavailable, "opening " + path + " for " + device + ": " + why,
                      "cannot open " + path + ": " + why);
@@ -323,85 +324,108 @@ void deliver_to_path(const std::string& path, const PortName& port, const std::s
     if (w > 0) {
       job.delivered += static_cast<size_t>(w);
       progress.made();
+      progress.notice();
       continue;
     }
     const int e = w < 0 ? errno : EIO;
     if (e == EINTR) continue;
     if (e == EAGAIN) {
       pollfd p{fd.get(), POLLOUT, 0};
-      if (::poll(&p, 1, progress.step_ms()) == 0) {
-        if (progress.expired())
-          throw BasicError(
-              err::kDeviceTimeout,
-              path + " (" + device + ") took nothing for " + seconds_text(progress.limit()),
-              "took nothing for " + seconds_text(progress.limit()));
-        progress.tick();
-      }
+      if (::poll(&p, 1, progress.step_ms()) == 0 && progress.expired())
+        throw BasicError(
+            err::kDeviceTimeout,
+            path + " (" + device + ") took nothing for " + seconds_text(progress.limit()),
+            "took nothing for " + seconds_text(progress.limit()));
+      progress.notice();
       continue;
     }
     throw BasicError(err::kDeviceFault, "writing to " + path + " (" + device + "): " + strerror(e),
                      path + ": " + strerror(e));
   }
-  if (const int e = fd.reset(); e != 0 && e != EINTR)
+  if (const int e = fd.close_now(); e != 0 && e != EINTR)
     throw BasicError(err::kDeviceFault, "closing " + path + " (" + device + "): " + strerror(e),
                      path + ": " + strerror(e));
 }
 
 // ---- Commands ------------------------------------------------------------------------
 
-// True when the child has ended (its status set); never waits.
-bool reaped(pid_t pid, int& status) {
-  for (;;) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) return true;
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      status = 0;
-      return true;  // not ours to wait for any more
+// How long a command given up has to end after SIGTERM before its processes are killed.
+constexpr milliseconds kStopGrace{500};
+// How long killed processes are waited for; a process cannot refuse SIGKILL, so only one
+// that nobody reaps (a zombie under a container's init that never waits) outlasts this.
+constexpr milliseconds kKillWait{2000};
+
+// True while a process of group `pgid` that the kernel still knows has not ended. One
+// that has ended but not been reaped yet counts as gone: it can print nothing more, and
+// the command's own processes are reaped by whoever inherits them (init, which in some
+// containers takes a second or more), not by this program. Read from /proc; where it
+// cannot be read, every process the kernel knows counts as alive.
+bool group_alive(pid_t pgid) {
+  DIR* d = ::opendir("/proc");
+  if (!d) return true;
+  bool alive = false;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    char stat[512];
+    const std::string path = std::string("/proc/") + e->d_name + "/stat";
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const ssize_t n = fd.open() ? ::read(fd.get(), stat, sizeof stat - 1) : -1;
+    if (n <= 0) continue;  // ended meanwhile
+    stat[n] = '\0';
+    // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+    const char* after_name = std::strrchr(stat, ')');
+    char state = 0;
+    long ppid = 0, group = 0;
+    if (after_name && std::sscanf(after_name + 1, " %c %ld %ld", &state, &ppid, &group) == 3 &&
+        group == pgid && state != 'Z' && state != 'X') {
+      alive = true;
+      break;
     }
-    return false;
   }
+  ::closedir(d);
+  return alive;
 }
 
-// A command started for one job, in a process group of its own so that a command given
-// up stops with whatever it started.
+// A command started for one job: "sh -c COMMAND" reading the job on its standard input,
+// what it says on its standard error kept for the operator.
+//
+// What the command has taken is known exactly: this program keeps the pipe's reading end
+// open beside the command's, never reads from it while the command runs, and asks the
+// kernel how many bytes are still in the pipe (FIONREAD). Bytes written less bytes still
+// in the pipe are the bytes the command has read. So a command that ends with status 0
+// has printed only when the pipe is empty by then and the whole job went into it; a job
+// smaller than the pipe's buffer goes in whole before the command even runs, which is why
+// a written job says nothing of a taken one. Holding the reading end also means the pipe
+// never breaks: a command that ends early is seen by its end, never by SIGPIPE.
+//
+// The command runs in a process group of its own, so that one given up is stopped with
+// everything it started, and its end is watched through a pidfd where the kernel has
+// them (in short steps where it has not).
 class JobCommand {
  public:
   JobCommand(const std::string& command, const std::string& device) : device_(device) {
     int in[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0) fail_to_start(strerror(errno));
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-      const std::string why = strerror(errno);
-      ::close(in[0]);
-      ::close(in[1]);
-      fail_to_start(why);
-    }
-    Descriptor child_in(in[0]), child_err(err[1]);
-    input_ = std::make_unique<Descriptor>(in[1]);
-    errors_ = std::make_unique<Descriptor>(err[0]);
+    probe_ = Descriptor(in[0]);
+    input_ = Descriptor(in[1]);
+    if (::pipe2(err, O_CLOEXEC) != 0) fail_to_start(strerror(errno));
+    errors_ = Descriptor(err[0]);
+    Descriptor child_err(err[1]);
     Descriptor null_fd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // dup2 leaves the copies without close-on-exec; the originals close at exec.
-    posix_spawn_file_actions_adddup2(&actions, child_in.get(), 0);
-    if (null_fd.get() >= 0) posix_spawn_file_actions_adddup2(&actions, null_fd.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, probe_.get(), 0);
+    if (null_fd.open()) posix_spawn_file_actions_adddup2(&actions, null_fd.get(), 1);
     posix_spawn_file_actions_adddup2(&actions, child_err.get(), 2);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    // Its own process group, and the signals as a shell expects them: nothing blocked,
-    // a broken pipe ending it as it would end any pipeline, and the file-size signal
-    // that this program ignores (record_file.h) back as every program starts.
-    sigset_t none, pipe_set;
-    sigemptyset(&none);
-    sigemptyset(&pipe_set);
-    sigaddset(&pipe_set, SIGPIPE);
-    sigaddset(&pipe_set, SIGXFSZ);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &pipe_set);
+    set_up_child_signals(attr);
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = 0;
+    posix_spawnattr_getflags(&attr, &flags);
+    posix_spawnattr_setflags(&attr, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
     std::string sh = "sh", dash_c = "-c", cmd = command;
     char* argv[] = {sh.data(), dash_c.data(), cmd.data(), nullptr};
     const int rc = posix_spawn(&pid_, "/bin/sh", &actions, &attr, argv, environ);
@@ -411,115 +435,143 @@ class JobCommand {
       pid_ = -1;
       fail_to_start(strerror(rc));
     }
-    set_non_blocking(input_->get());
-    set_non_blocking(errors_->get());
+#ifdef SYS_pidfd_open
+    pidfd_ = Descriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+#endif
+    set_non_blocking(input_.get());
+    set_non_blocking(errors_.get());
   }
   JobCommand(const JobCommand&) = delete;
   JobCommand& operator=(const JobCommand&) = delete;
   // A command left behind by a failure is stopped, never waited for without limit.
   ~JobCommand() {
-    if (pid_ > 0) stop();
+    if (!settled_) stop();
   }
 
-  // Gives the command the job, closes its input and waits for its end.
+  // Gives the command the job, closes its input and waits for its end. Returns when it
+  // has read every byte and ended with status 0; otherwise stops it and whatever it
+  // started, and throws.
   void run(const std::string& bytes, Progress& progress) {
-    size_t sent = 0;
-    bool broken = false;  // it stopped reading before the end of the job
-    {
-      const SigpipeGuard guard;
-      while (input_->get() >= 0) {
-        if (sent == bytes.size()) {
-          input_->reset();
-          progress.made();
-          break;
-        }
+    const size_t total = bytes.size();
+    size_t sent = 0, taken = 0;
+    for (;;) {
+      while (input_.open() && sent < total) {
         const ssize_t w =
-            ::write(input_->get(), bytes.data() + sent, std::min(kPiece, bytes.size() - sent));
+            ::write(input_.get(), bytes.data() + sent, std::min(kPiece, total - sent));
         if (w > 0) {
           sent += static_cast<size_t>(w);
-          progress.made();
-          continue;
-        }
-        const int e = w < 0 ? errno : EIO;
-        if (e == EINTR) continue;
-        if (e != EAGAIN) {
-          broken = true;
-          input_->reset();
+        } else if (w < 0 && errno == EAGAIN) {
           break;
+        } else if (w == 0 || errno != EINTR) {
+          const std::string why = w == 0 ? "the pipe took nothing" : strerror(errno);
+          give_up(err::kDeviceFault, "could not be given the job: " + why);
         }
-        wait_step(progress, POLLOUT);
       }
+      if (input_.open() && sent == total) input_.close_now();  // the end of its input
+      // Looked at after the end is seen, so that what it read before it ended counts.
+      const bool over = ended();
+      const size_t now_taken = sent - std::min(sent, unread());
+      if (now_taken > taken) {
+        taken = now_taken;
+        progress.made();
+      }
+      if (over) break;
+      if (progress.expired()) give_up_at_limit(progress, taken, total);
+      wait_step(progress, input_.open());
+      progress.notice();
     }
-    int status = 0;
-    while (!reaped(pid_, status)) wait_step(progress, 0);
-    pid_ = -1;
     read_errors();
-    const std::string said = one_line(error_text_);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      if (!broken) return;
-      fail(err::kDeviceFault, "ended before it had read the whole job", said);
+    // Its status is lost: not known to have printed, so it has not.
+    if (lost_) give_up(err::kDeviceFault, "could not be waited for (its status is lost)");
+    if (WIFEXITED(status_) && WEXITSTATUS(status_) == 0) {
+      if (taken == total) {
+        settled_ = true;
+        return;
+      }
+      give_up(err::kDeviceFault, "ended without taking the job: " + count_text(taken) + " of " +
+                                     count_text(total) + " bytes");
     }
-    if (WIFSIGNALED(status))
-      fail(err::kDeviceFault, "was killed by signal " + std::to_string(WTERMSIG(status)), said);
-    const int code = WEXITSTATUS(status);
-    // The shell's "not found" and "cannot run": there is no such printer command.
-    fail(code == 126 || code == 127 ? err::kDeviceUnavailable : err::kDeviceFault,
-         "failed with exit status " + std::to_string(code), said);
+    if (WIFSIGNALED(status_))
+      give_up(err::kDeviceFault, "was killed by signal " + std::to_string(WTERMSIG(status_)));
+    const int code = WEXITSTATUS(status_);
+    // The shell's "not found" and "cannot run": there is no such print command.
+    give_up(code == 126 || code == 127 ? err::kDeviceUnavailable : err::kDeviceFault,
+            "failed with exit status " + std::to_string(code));
   }
 
  private:
   [[noreturn]] void fail_to_start(const std::string& why) {
+    settled_ = true;  // nothing started, nothing to stop
     throw BasicError(err::kDeviceUnavailable,
-                     "starting the printer command of " + device_ + ": " + why,
-                     "cannot start the printer command: " + why);
+                     "starting the print command of " + device_ + ": " + why,
+                     "cannot start the print command: " + why);
   }
-  [[noreturn]] void fail(int code, const std::string& how, const std::string& said) {
+
+  // Stops the command and all it started, then fails with what it said last, or else
+  // with `how`.
+  [[noreturn]] void give_up(int code, const std::string& how) {
+    stop();
+    read_errors();
+    const std::string said = one_line(error_text_);
     throw BasicError(
-        code, "printer command of " + device_ + " " + how + (said.empty() ? "" : ": " + said),
-        said.empty() ? "the printer command " + how : said);
+        code, "print command of " + device_ + " " + how + (said.empty() ? "" : ": " + said),
+        said.empty() ? "the print command " + how : said);
   }
 
-  // One step of waiting: for the input to take bytes (POLLOUT) or only for the command
-  // to end, reading what it says meanwhile. Gives the command up at the limit.
-  void wait_step(Progress& progress, short input_events) {
-    pollfd fds[2];
+  [[noreturn]] void give_up_at_limit(const Progress& progress, size_t taken, size_t total) {
+    stop();
+    read_errors();
+    const std::string said = one_line(error_text_);
+    const std::string limit = "no progress for " + seconds_text(progress.limit());
+    const std::string how =
+        taken == total ? "the job taken, the command not ended"
+                       : count_text(taken) + " of " + count_text(total) + " bytes taken";
+    throw BasicError(err::kDeviceTimeout,
+                     "print command of " + device_ + " made " + limit + " (" + how + ")" +
+                         (said.empty() ? "" : ": " + said),
+                     said.empty() ? limit + ": " + how : said);
+  }
+
+  // The bytes in the pipe that the command has not read.
+  size_t unread() const {
+    int n = 0;
+    // Never fails on a pipe; if it did, nothing would count as taken.
+    if (::ioctl(probe_.get(), FIONREAD, &n) != 0) return std::numeric_limits<size_t>::max();
+    return static_cast<size_t>(n);
+  }
+
+  // True once the shell has ended: its status is in status_, or lost_ when it cannot be
+  // waited for (a SIGCHLD set to be ignored reaps children unseen). Never waits.
+  bool ended() {
+    if (reaped_ || lost_) return true;
+    for (;;) {
+      const pid_t r = ::waitpid(pid_, &status_, WNOHANG);
+      if (r == pid_) return reaped_ = true;
+      if (r == 0) return false;
+      if (errno != EINTR) return lost_ = true;
+    }
+  }
+
+  // One step of waiting, for the input to take more bytes (`feeding`), for the command
+  // to end or to say something. Its reads are looked at every tick even when nothing
+  // wakes the step: a slow printer takes a few bytes at a time, and the pipe says
+  // nothing of that until a whole page of its buffer is free.
+  void wait_step(const Progress& progress, bool feeding) {
+    pollfd fds[3];
     nfds_t n = 0;
-    if (input_events != 0 && input_->get() >= 0) fds[n++] = pollfd{input_->get(), input_events, 0};
-    const bool listening = errors_->get() >= 0;
-    if (listening) fds[n++] = pollfd{errors_->get(), POLLIN, 0};
-    // Without a descriptor to tell it, the end of the command is looked for in short
-    // steps.
-    const int ms = input_events == 0 ? std::min(progress.step_ms(), 10) : progress.step_ms();
-    const int r = ::poll(fds, n, ms);
-    if (r > 0 && listening && (fds[n - 1].revents & (POLLIN | POLLHUP | POLLERR))) read_errors();
-    if (r > 0 && input_events != 0) return;
-    if (progress.expired()) {
-      stop();
+    if (feeding) fds[n++] = pollfd{input_.get(), POLLOUT, 0};
+    const nfds_t errors_at = n;
+    if (errors_.open()) fds[n++] = pollfd{errors_.get(), POLLIN, 0};
+    if (pidfd_.open()) fds[n++] = pollfd{pidfd_.get(), POLLIN, 0};
+    const int r = ::poll(fds, n, progress.step_ms(pidfd_.open() ? kTickMs : 10));
+    if (r > 0 && errors_.open() && (fds[errors_at].revents & (POLLIN | POLLHUP | POLLERR)))
       read_errors();
-      const std::string said = one_line(error_text_);
-      throw BasicError(err::kDeviceTimeout,
-                       "printer command of " + device_ + " made no progress for " +
-                           seconds_text(progress.limit()) + (said.empty() ? "" : ": " + said),
-                       said.empty() ? "no progress for " + seconds_text(progress.limit()) : said);
-    }
-    if (r == 0 && ms >= kTickMs) progress.tick();
-    if (input_events == 0) tick_while_ending(progress);
-  }
-
-  // While only the end of the command is awaited the steps are short; the notice still
-  // comes about as often as elsewhere.
-  void tick_while_ending(Progress& progress) {
-    const auto now = SteadyClock::now();
-    if (now - last_notice_ >= milliseconds(kTickMs)) {
-      last_notice_ = now;
-      progress.tick();
-    }
   }
 
   void read_errors() {
     char buf[4096];
-    while (errors_->get() >= 0) {
-      const ssize_t r = ::read(errors_->get(), buf, sizeof buf);
+    while (errors_.open()) {
+      const ssize_t r = ::read(errors_.get(), buf, sizeof buf);
       if (r > 0) {
         error_text_.append(buf, static_cast<size_t>(r));
         if (error_text_.size() > kErrorTextKept)
@@ -528,32 +580,72 @@ class JobCommand {
       }
       if (r < 0 && errno == EINTR) continue;
       if (r < 0 && errno == EAGAIN) return;
-      errors_->reset();  // the end of its standard error
+      errors_.close_now();  // the end of its standard error
     }
   }
 
-  // Ends the command and whatever it started: asked first, then made to.
+  // Ends the command and whatever it started, and waits until none of its processes is
+  // left, so that nothing given up can reach the printer after the program has said it
+  // failed. The group is frozen first, the bytes it has not read are taken out of the
+  // pipe, and only then asked to end (SIGTERM, with SIGCONT so that a frozen process can
+  // hear it): a process that catches SIGTERM and goes on finds no job left to print. One
+  // still there after the grace is killed.
   void stop() noexcept {
-    ::kill(-pid_, SIGTERM);
-    int status = 0;
-    const auto until = SteadyClock::now() + milliseconds(500);
-    while (!reaped(pid_, status)) {
-      if (SteadyClock::now() >= until) {
-        ::kill(-pid_, SIGKILL);
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        break;
+    settled_ = true;
+    input_.close_now();
+    if (signal_group(SIGSTOP)) {
+      drain();
+      signal_group(SIGTERM);
+      signal_group(SIGCONT);
+      if (!wait_for_group(kStopGrace)) {
+        signal_group(SIGKILL);
+        wait_for_group(kKillWait);
       }
-      ::poll(nullptr, 0, 10);
     }
-    pid_ = -1;
+    probe_.close_now();
+  }
+
+  // Sends `sig` to the command's process group; false when the kernel knows none of it
+  // any more (the shell counted only until it is reaped).
+  bool signal_group(int sig) {
+    ended();
+    return ::kill(-pid_, sig) == 0 || errno != ESRCH;
+  }
+
+  // Waits up to `limit` until the shell has been reaped and no process of its group is
+  // alive.
+  bool wait_for_group(milliseconds limit) {
+    const auto until = SteadyClock::now() + limit;
+    for (;;) {
+      if (ended() && (!signal_group(0) || !group_alive(pid_))) return true;
+      if (SteadyClock::now() >= until) return false;
+      ::poll(nullptr, 0, 5);
+    }
+  }
+
+  // Empties the pipe: the job's bytes the command has not read go nowhere. The pipe is
+  // made non-blocking for the command too, which is given up anyway.
+  void drain() {
+    set_non_blocking(probe_.get());
+    char buf[65536];
+    for (;;) {
+      const ssize_t r = ::read(probe_.get(), buf, sizeof buf);
+      if (r > 0) continue;
+      if (r < 0 && errno == EINTR) continue;
+      return;
+    }
   }
 
   std::string device_;
-  pid_t pid_ = -1;
-  std::unique_ptr<Descriptor> input_, errors_;
+  pid_t pid_ = -1;  // the shell, which leads the command's process group
+  int status_ = 0;
+  bool reaped_ = false, lost_ = false;
+  bool settled_ = false;  // printed, or stopped and waited for
+  Descriptor probe_;      // the pipe's reading end, kept to see what is left in it
+  Descriptor input_;      // the pipe's writing end: the job's way in
+  Descriptor errors_;     // the command's standard error
+  Descriptor pidfd_;      // readable once the shell has ended; not open where unsupported
   std::string error_text_;
-  SteadyClock::time_point last_notice_ = SteadyClock::now();
 };
 
 // ---- The environment's ports ---------------------------------------------------------
@@ -646,9 +738,11 @@ std::unique_ptr<Printers> make_printers_from_environment() {
   if (const char* text = std::getenv("TILL_PRINTER_TIMEOUT"); text && *text) {
     char* end = nullptr;
     const double seconds = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 || seconds > 86400)
+    // Under a second a printer at work (one that takes its bytes in bursts, a spooler
+    // that answers after a moment) would be given up while it prints.
+    if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds < 1 || seconds > 86400)
       throw std::runtime_error(std::string("TILL_PRINTER_TIMEOUT \"") + text +
-                               "\" is not a number of seconds (above 0, at most 86400)");
+                               "\" is not a number of seconds (at least 1, at most 86400)");
     limit = milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
   }
   return make_environment_printers(limit);

@@ -3,7 +3,8 @@
 // and TILL_COM1..4 map a port to a path (appended to: a file, a device node, or a
 // serial line set up with termios) or to "|command" (started for each job, reading the
 // job on its standard input). Unset: LPT1.PRN ... COM4.PRN in the working directory.
-// TILL_PRINTER_TIMEOUT: the seconds a job may go without progress before it is given up.
+// TILL_PRINTER_TIMEOUT: the seconds a printer may take no byte of a job before the job
+// is given up.
 #pragma once
 
 #include <chrono>
@@ -57,11 +58,12 @@ struct PrintJob {
   size_t delivered = 0;
 };
 
-// How long a delivery has waited on its device since the device last made progress,
-// and how long it may wait before it gives up.
+// How a delivery stands: how long since the device last took a byte (the time the
+// limit is counted against), the limit, and how long the delivery has lasted so far.
 struct JobWait {
   std::chrono::milliseconds waited{0};
   std::chrono::milliseconds limit{0};
+  std::chrono::milliseconds lasted{0};
 };
 using WaitNotice = std::function<void(const JobWait&)>;
 
@@ -74,26 +76,32 @@ class Printers {
   // laser -o raw", "LPT2: LPT2.PRN").
   virtual std::string describe(const std::string& old_name) const = 0;
 
-  // Delivers one whole job and returns once the device has it: a command has been
-  // started for the job, has read all of it, its input has been closed and it has
-  // ended with status 0; a file or device node has been written to the end (the bytes
-  // handed to the system, nothing held back in this program). A file or device node
-  // goes on from job.delivered, which follows what it has taken, so that after a
-  // failure the next delivery neither repeats nor drops a byte; a command always gets
-  // the whole job, since a command that failed has taken none of it.
+  // Delivers one whole job and returns only once the printer has taken every byte of
+  // it. A command: started for the job, it has read every byte (the program sees its
+  // pipe empty when it ends, see device.cpp) and ended with status 0. A file or device
+  // node: written to the end, every byte handed to the system and none held back here.
+  // What a command does with the bytes it has read is its own: one that throws them
+  // away has printed. A file or device node goes on from job.delivered, which follows
+  // what it has taken, so that after a failure the next delivery neither repeats nor
+  // drops a byte; a command always gets the whole job, a new printout.
   //
-  // While the device keeps it waiting, `notice` is called about every 200 ms. Failures
-  // are BasicErrors with a note for the operator (what the command said on its standard
-  // error, or why the device failed): 24 when the device makes no progress for the
-  // time limit (a command is then stopped); 25 when a command fails or ends before it
-  // has read the job, or a device or file refuses the bytes; 68 when the name is none
-  // of the ports, its settings are wrong, the command cannot be started or the path
-  // cannot be opened.
+  // The time limit counts the time without a byte taken, never the job's length: a slow
+  // printer that keeps taking bytes is waited for however long the job takes, and once
+  // the job is taken a command has the limit to end. While the delivery lasts `notice`
+  // is called about every 200 ms. Failures are BasicErrors with a note for the operator
+  // (what the command said last on its standard error, or what went wrong): 24 when
+  // the device takes nothing for the time limit; 25 when a command fails, is killed,
+  // ends before it has read the whole job or cannot be waited for, or a device or file
+  // refuses the bytes; 68 when the name is none of the ports, its settings are wrong,
+  // the command cannot be started or found, or the path cannot be opened. A command
+  // given up (at each failure, or when `notice` throws) has been stopped with every
+  // process it started, and they have ended, before deliver throws: nothing given up
+  // reaches the printer after the failure is said.
   virtual void deliver(const std::string& old_name, PrintJob& job, const WaitNotice& notice) = 0;
 };
 
 // The ports as the environment maps them, with the time limit of TILL_PRINTER_TIMEOUT
-// (seconds, fractions allowed; default 30). A malformed time limit throws
+// (seconds from 1 to 86400, fractions allowed; default 30). Any other value throws
 // std::runtime_error naming the setting.
 std::unique_ptr<Printers> make_printers_from_environment();
 

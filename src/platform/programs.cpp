@@ -92,19 +92,15 @@ class PosixProgramStarter : public ProgramStarter {
     argv.push_back(nullptr);
     std::fflush(nullptr);  // so the child's output follows ours, not precedes it
     pid_t pid = -1;
-    // The client gets the file-size signal as every program starts, not ignored as here.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGXFSZ);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    set_up_child_signals(attr);
     const int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return 127;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
+      // One that cannot be waited for has not been seen to succeed.
       if (errno != EINTR) return 127;
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -117,6 +113,28 @@ class PosixProgramStarter : public ProgramStarter {
 
 std::unique_ptr<ProgramStarter> make_program_starter() {
   return std::make_unique<PosixProgramStarter>();
+}
+
+void take_own_view_of_children() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGCHLD, &sa, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void set_up_child_signals(posix_spawnattr_t& attr) {
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = 0;
+  posix_spawnattr_getflags(&attr, &flags);
+  posix_spawnattr_setflags(&attr,
+                           static_cast<short>(flags | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
 }
 
 }  // namespace till

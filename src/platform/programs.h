@@ -1,6 +1,9 @@
-// Starting the suite's other programs and running the card client. Tests use a fake
-// that records where a program would go.
+// Starting the suite's other programs and running the card client, and the signals
+// every program and every child starts with. Tests use a fake that records where a
+// program would go.
 #pragma once
+
+#include <spawn.h>
 
 #include <memory>
 #include <string>
@@ -25,6 +28,16 @@ class ProgramStarter {
 };
 
 std::unique_ptr<ProgramStarter> make_program_starter();
+
+// The program's own view of its children, whatever the program that started it left:
+// SIGCHLD at its default (not ignored, which would reap every child unseen, and without
+// the flag that does the same), and no signal blocked. Called first thing at start-up.
+void take_own_view_of_children();
+
+// Sets `attr` (initialised, its other flags kept) so that the child starts as a program
+// started from a shell expects: every signal at its default and none blocked. Without it
+// a child inherits what this program ignores (SIGXFSZ, record_file.h) and its mask.
+void set_up_child_signals(posix_spawnattr_t& attr);
 
 // Records calls instead of starting anything.
 class FakeProgramStarter : public ProgramStarter {

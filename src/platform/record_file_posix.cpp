@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/error.h"
 #include "platform/record_file.h"
 
@@ -35,28 +36,6 @@ std::string directory_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-// Closes a descriptor when a function leaves early.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the error close() gives (on network file systems the
-  // last buffered write can fail only here).
-  int close_now() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 void write_all(int fd, const uint8_t* data, size_t size, off_t offset, const std::string& path) {
   while (size > 0) {

@@ -1,8 +1,12 @@
 // Print jobs of the station on "|command" printers: each printout reaches the command as
 // one whole job, ended and waited for before the flow goes on, with the bytes a printer
-// file gets; a printer that fails, stalls or is no port stops the sale at the printer
-// line before anything is posted, and the retry prints the job once.
+// file gets; a printer that fails, stalls, takes only part of the job or is no port
+// stops the sale at the printer line before anything is posted, and the retry prints the
+// job once; a slow printer prints whole however long it takes; a command given up
+// prints nothing afterwards; and all this however the station was started.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "flow/posting_fixture.h"
 #include "flow/queue_stand_in.h"
@@ -121,6 +125,97 @@ TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesWithNothingPosted) {
       sell_to("|cat > /dev/null; sleep 60", "{Ctrl+Z}", {{"TILL_PRINTER_TIMEOUT", "1"}});
   EXPECT_EQ(left.next_program, "MAINHUB") << left.status << " " << left.err;
   EXPECT_FALSE(posted());
+}
+
+// "8,904": a byte count as the printer line says it.
+std::string with_commas(size_t n) {
+  std::string s = std::to_string(n);
+  for (size_t at = s.size(); at > 3; at -= 3) s.insert(at - 3, ",");
+  return s;
+}
+
+TEST_F(PrinterJobs, ACommandThatDoesNotReadTheWholeInvoiceHasNotPrinted) {
+  const std::string whole = printed_to_file();
+  const size_t invoice = whole.size() - 2;  // the reset is a job of its own
+  ASSERT_LT(invoice, 65536u) << "smaller than a pipe's buffer: written whole before it runs";
+  const struct {
+    const char* command;
+    size_t taken;
+  } cases[] = {{"|true", 0}, {"|exit 0", 0}, {"|head -c 100 >/dev/null", 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    fs::remove(queue.dir / "PRINTER.LOG");
+    const RunResult r = sell_to(c.command, "");
+    EXPECT_EQ(r.status, 3) << "waits at the printer line";
+    EXPECT_EQ(r.screen.cells(25, 11, 72), kPrinterLine);
+    const std::string note = "the print command ended without taking the job: " +
+                             with_commas(c.taken) + " of " + with_commas(invoice) + " bytes";
+    EXPECT_EQ(r.screen.cells(24, 11, 10 + int(note.size())), note);
+    EXPECT_FALSE(posted());
+    const std::string log = slurp(queue.dir / "PRINTER.LOG");
+    EXPECT_NE(log.find(std::string("LPT1: ") + c.command + "  invoice 1  error 25: print command "
+                       "of LPT1: " + note.substr(18)),
+              std::string::npos)
+        << log;
+  }
+}
+
+// Started by a program that leaves SIGCHLD ignored (and signals blocked), the station
+// still sees how each print command ended.
+TEST_F(PrinterJobs, HowTheStationWasStartedChangesNothing) {
+  queue.launcher = std::string(TILL_BIN_DIR) + "/careless_launcher";
+  const RunResult failed = sell_to("|cat >/dev/null; exit 1", "");
+  EXPECT_EQ(failed.status, 3) << failed.err;
+  EXPECT_EQ(failed.screen.cells(25, 11, 72), kPrinterLine);
+  EXPECT_EQ(failed.screen.cells(24, 11, 53), "the print command failed with exit status 1");
+  EXPECT_FALSE(posted());
+  EXPECT_NE(slurp(queue.dir / "PRINTER.LOG").find("invoice 1  error 25"), std::string::npos);
+
+  const RunResult printed = sell_to(kQueueStandIn, "60{Enter}{Esc}");
+  ASSERT_EQ(printed.next_program, "TILLMAIN") << printed.err;
+  EXPECT_EQ(QueueJobs(queue.dir).size(), 2u);
+  EXPECT_TRUE(posted());
+}
+
+// The time limit is the time without a byte taken: at one second, a printer that takes
+// the invoice in about three prints it whole, once, and the sale is posted.
+TEST_F(PrinterJobs, ASlowPrinterPrintsTheWholeInvoiceOnceAtASmallerLimit) {
+  const std::string whole = printed_to_file();
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = sell_to(
+      "|while :; do head -c 300 >piece; [ -s piece ] || break; cat piece >>printed.out; "
+      "sleep 0.1; done",
+      "60{Enter}{Esc}", {{"TILL_PRINTER_TIMEOUT", "1"}});
+  ASSERT_EQ(r.next_program, "TILLMAIN") << r.err;
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_TRUE(slurp(queue.dir / "printed.out") == whole) << "the invoice once, then the reset";
+  EXPECT_TRUE(posted());
+  EXPECT_FALSE(fs::exists(queue.dir / "PRINTER.LOG"));
+}
+
+// A command given up at the time limit is stopped whole before the printer line shows:
+// a part of it that ignores SIGTERM (and would print two seconds on) prints neither
+// after Ctrl+Z nor beside the retry, which prints the invoice once.
+TEST_F(PrinterJobs, ACommandGivenUpPrintsNothingAfterCtrlZOrBesideTheRetry) {
+  const std::string whole = printed_to_file();
+  const std::string stalls_first =
+      "|if [ -e tried ]; then cat >>printed.out; else touch tried; "
+      "(trap '' TERM; sleep 2; cat >>printed.out); fi";
+  const RunResult left = sell_to(stalls_first, "{Ctrl+Z}", {{"TILL_PRINTER_TIMEOUT", "1"}});
+  EXPECT_EQ(left.next_program, "MAINHUB") << left.err;
+  EXPECT_FALSE(posted());
+  fs::remove(queue.dir / "tried");
+
+  const RunResult retried = sell_to(stalls_first, "x60{Enter}{Esc}", {{"TILL_PRINTER_TIMEOUT", "1"}});
+  ASSERT_EQ(retried.next_program, "TILLMAIN") << retried.err;
+  ASSERT_FALSE(retried.log.empty());
+  EXPECT_EQ(retried.log[0].cells(25, 11, 72),
+            "Device Error 24  Printer is Not Ready  Press any key to Retry ");
+  EXPECT_TRUE(posted());
+  // Past the time the parts given up would have printed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(slurp(queue.dir / "printed.out") == whole)
+      << slurp(queue.dir / "printed.out").size() << " bytes";
 }
 
 TEST_F(PrinterJobs, AStoredNameThatIsNoPortSaysSoAndWritesNoFile) {

@@ -1,7 +1,7 @@
 // Print jobs of the report program on "|command" printers: a printed report, a label run
 // and a letter run each reach their queue as one job, complete when the screen says
 // " Printing Complete! "; the reset at the exit is a job after them; a printer that
-// fails or stalls gets the printer line with what it said.
+// fails, stalls or does not read the whole job gets the printer line with what it said.
 #include <gtest/gtest.h>
 
 #include "flow/queue_stand_in.h"
@@ -103,6 +103,63 @@ TEST_F(RosterPrinterJobs, AFailingOrStalledPrinterGetsThePrinterLineAndEscLeaves
              d.cells(24, 5, 4 + int(note.size())) == note;
     }));
     EXPECT_NE(slurp(data.dir / "PRINTER.LOG").find("customer report"), std::string::npos);
+  }
+}
+
+// "8,904": a byte count as the printer line says it.
+std::string with_commas(size_t n) {
+  std::string s = std::to_string(n);
+  for (size_t at = s.size(); at > 3; at -= 3) s.insert(at - 3, ",");
+  return s;
+}
+
+// A report or a label run that the command does not read whole is the printer line,
+// never " Printing Complete! ": small jobs (written whole into the pipe before the
+// command runs) and a report larger than the pipe's buffer.
+TEST_F(RosterPrinterJobs, ACommandThatDoesNotReadTheWholeJobHasNotPrinted) {
+  const std::string label_keys =
+      "YA2{Enter}{Enter}B{Enter}{Enter}{Enter}N" + enters(8) + "{Enter}";
+  std::vector<CustomerRecord> many;
+  for (int i = 1; i <= 500; ++i) many.push_back(customer("CUSTOMER " + std::to_string(i)));
+  const struct {
+    const char* what;
+    bool big, labels;
+    const char* command;
+    size_t taken;
+  } cases[] = {
+      {"labels", false, true, "|head -c 100 >/dev/null", 100},
+      {"report", false, false, "|true", 0},
+      {"report", true, false, "|exit 0", 0},  // from here on 500 customers
+      {"report", true, false, "|head -c 100 >/dev/null", 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.command + (c.big ? " big" : ""));
+    if (c.big) data.customers(many);
+    const std::string keys = c.labels ? label_keys : printed_report_keys();
+    const std::string port = c.labels ? "TILL_LPT2" : "TILL_LPT1";
+    ASSERT_EQ(data.roster(keys + "{Esc}{Esc}{Esc}").next_program, "PATRONS");
+    // The job: what a printer file gets, less the reset at the exit.
+    const size_t job = c.labels ? data.labels().size() : data.printer().size() - 2;
+    EXPECT_EQ(job > 65536, c.big) << job;
+
+    fs::remove(data.dir / "PRINTER.LOG");
+    const RunResult r = data.roster(keys + "{Esc}", {{port, c.command}});
+    EXPECT_EQ(r.next_program, "MAINHUB") << r.err;
+    const std::string note = "the print command ended without taking the job: " +
+                             with_commas(c.taken) + " of " + with_commas(job) + " bytes";
+    EXPECT_TRUE(any_dump(r, [&](const Dump& d) {
+      return d.cells(25, 5, 76) ==
+                 "Device Error 25  Printer is Not Ready  Press any key to Retry or Escape " &&
+             d.cells(24, 5, 4 + int(note.size())) == note;
+    }));
+    EXPECT_FALSE(any_dump(r, [](const Dump& d) {
+      return d.cells(25, 25, 43) == " Printing Complete!" ||
+             d.cells(13, 25, 44) == " Printing Complete! ";
+    }));
+    EXPECT_NE(slurp(data.dir / "PRINTER.LOG").find("error 25: print command of " +
+                                                   port.substr(5) + ": " + note.substr(18)),
+              std::string::npos)
+        << slurp(data.dir / "PRINTER.LOG");
   }
 }
 

@@ -185,15 +185,18 @@ TEST_P(ChannelTest, AJobThatTimesOutGetsThePrinterLineInBothPrograms) {
 
 TEST_P(ChannelTest, APrinterThatKeepsTheProgramWaitingIsSaidToOnRow25) {
   channel.set_port("COM1:9600,N,8,1,LF");
-  printers.outcomes = {{0, "", 2400ms}, {0, "", 400ms}};
+  // Stalled 2.4 s; a short wait; a slow printer 5 s into a job, its last byte just taken.
+  printers.outcomes = {{0, "", 2400ms}, {0, "", 400ms}, {0, "", 0ms, 5000ms}};
   std::vector<std::string> seen;
   printers.while_waiting = [&] { seen.push_back(row_text(console.last, 25)); };
-  channel.send_job("x", 1, "slow");
+  channel.send_job("x", 1, "stalled");
   channel.send_job("y", 1, "quick");
+  channel.send_job("z", 1, "slow");
   const int col = station() ? 11 : 5;
-  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].substr(size_t(col - 1), 39), "Waiting for Printer COM1:  2 of 30 sec.");
   EXPECT_EQ(seen[1].substr(0, 26), "row 25 of the screen below") << "a short wait is not said";
+  EXPECT_EQ(seen[2].substr(size_t(col - 1), 39), "Waiting for Printer COM1:  0 of 30 sec.");
   EXPECT_EQ(row_text(console.last, 25, 1, 26), "row 25 of the screen below");
 }
 

@@ -1,7 +1,8 @@
 // Print jobs delivered to the ports by their names: the default printer files,
 // mapped paths and commands, serial lines on a pseudo-terminal, names that are no port,
-// and the failures of each (a command that fails, stops reading or never ends; a device
-// that stops taking bytes), each within its time limit.
+// and the failures of each (a command that fails, does not read the whole job, stops
+// reading or never ends; a device that stops taking bytes), each within its time limit
+// counted from the last byte taken, and a command given up stopped whole.
 #include "platform/device.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -146,29 +148,118 @@ TEST_F(DeviceTest, ACommandThatFailsSaysWhyInOneLine) {
     int code;
     const char* note;    // part of the note for the operator
     const char* detail;  // part of the message for the log
-    bool big = false;
   } cases[] = {
       {"|cat > /dev/null; printf 'lp: Error -\\n  queue \"laser\" is not accepting jobs.\\n' >&2; "
        "exit 1",
        err::kDeviceFault, "lp: Error - queue \"laser\" is not accepting jobs.", "exit status 1"},
-      {"|false", err::kDeviceFault, "the printer command failed with exit status 1",
+      {"|false", err::kDeviceFault, "the print command failed with exit status 1",
        "exit status 1"},
       {"|no-such-printer-command", err::kDeviceUnavailable, "not found", "exit status 127"},
-      // It stops reading and says it went well: the job did not reach the printer.
-      {"|exit 0", err::kDeviceFault, "ended before it had read the whole job",
-       "ended before it had read the whole job", true},
       {"|cat > /dev/null; kill -9 $$", err::kDeviceFault, "killed by signal 9",
        "killed by signal 9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     ScopedEnv lpt1("TILL_LPT1", c.command);
-    const BasicError e = deliver("LPT1:", c.big ? big_job() : std::string("page"));
+    const BasicError e = deliver("LPT1:", "page");
     EXPECT_EQ(e.code(), c.code);
     EXPECT_NE(e.note().find(c.note), std::string::npos) << e.note();
     EXPECT_NE(std::string(e.what()).find(c.detail), std::string::npos) << e.what();
     EXPECT_EQ(e.note().find('\n'), std::string::npos);
   }
+}
+
+// A job smaller than a pipe's buffer is written whole before the command has read a
+// byte, so what counts is what the command read: every byte, and status 0.
+TEST_F(DeviceTest, ACommandHasPrintedOnlyWhenItHasReadEveryByte) {
+  const std::string small(8904, 'i');  // an invoice of two copies
+  struct Case {
+    const char* command;
+    const char* small_note;  // "" when printed
+    const char* big_note;
+  } cases[] = {
+      {"|true", "0 of 8,904 bytes", "0 of 300,000 bytes"},
+      {"|exit 0", "0 of 8,904 bytes", "0 of 300,000 bytes"},
+      {"|head -c 100 >/dev/null", "100 of 8,904 bytes", "100 of 300,000 bytes"},
+      {"|head -c 8903 >/dev/null", "8,903 of 8,904 bytes", "8,903 of 300,000 bytes"},
+      // Read to the end and thrown away: the program can only know what was taken.
+      {"|cat >/dev/null", "", ""},
+      {"|head -c 5 >/dev/null; cat >/dev/null", "", ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool big : {false, true}) {
+      SCOPED_TRACE(std::string(c.command) + (big ? " big" : " small"));
+      ScopedEnv lpt1("TILL_LPT1", c.command);
+      PrintJob job{big ? big_job() : small, 0};
+      const BasicError e = deliver("LPT1:", job);
+      const std::string counts = big ? c.big_note : c.small_note;
+      if (counts.empty()) {
+        EXPECT_EQ(e.code(), 0) << e.what();
+        EXPECT_EQ(job.delivered, job.bytes.size());
+        continue;
+      }
+      EXPECT_EQ(e.code(), err::kDeviceFault);
+      EXPECT_EQ(e.note(), "the print command ended without taking the job: " + counts);
+      EXPECT_NE(std::string(e.what()).find("LPT1:"), std::string::npos) << e.what();
+      EXPECT_EQ(job.delivered, 0u) << "a command gets the whole job again";
+    }
+  }
+}
+
+// The command's status comes only from waiting for it. Where SIGCHLD is ignored (the
+// kernel then reaps children unseen) nothing can be known of it: never printed.
+TEST_F(DeviceTest, ACommandThatCannotBeWaitedForHasNotPrinted) {
+  for (const char* command : {"|cat >/dev/null; exit 1", "|cat >/dev/null"}) {
+    SCOPED_TRACE(command);
+    ScopedEnv lpt1("TILL_LPT1", command);
+    const test::ChildResult r = test::run_in_child([&] {
+      ::signal(SIGCHLD, SIG_IGN);
+      std::printf("%d", deliver("LPT1:", "page").code());
+      return 0;
+    });
+    EXPECT_EQ(r.out, std::to_string(err::kDeviceFault));
+  }
+}
+
+// Whatever this program ignores or blocks, a print command starts as from a shell.
+TEST_F(DeviceTest, ACommandStartsWithEverySignalAtItsDefaultAndNoneBlocked) {
+  ScopedEnv lpt1("TILL_LPT1", "|cat >/dev/null; grep -E '^Sig(Blk|Ign)' /proc/self/status >sigs");
+  const test::ChildResult r = test::run_in_child([&] {
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGXFSZ}) ::signal(sig, SIG_IGN);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGUSR1, SIGALRM}) sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    return deliver("LPT1:", "page").code();
+  });
+  EXPECT_EQ(r.status, 0);
+  // Bit N-1 stands for signal N. Only the standard signals, 1 to 31: the C library keeps
+  // two real-time signals of its own ignored in every program it starts.
+  unsigned long long blocked = ~0ull, ignored = ~0ull;
+  ASSERT_EQ(std::sscanf(read_whole_file("sigs").c_str(), "SigBlk: %llx SigIgn: %llx", &blocked,
+                        &ignored),
+            2);
+  EXPECT_EQ(blocked, 0u);
+  EXPECT_EQ(ignored & 0x7fffffffu, 0u);
+}
+
+// The limit is the time without a byte taken: a printer slower than the limit allows
+// for the whole job prints it whole, once, as long as it keeps reading.
+TEST_F(DeviceTest, ASlowPrinterThatKeepsReadingIsWaitedForPastTheLimit) {
+  // At most 3,000 bytes a second: 6,000 bytes take over twice the limit.
+  ScopedEnv lpt1("TILL_LPT1",
+                 "|while :; do head -c 300 >piece; [ -s piece ] || break; cat piece >>out; "
+                 "sleep 0.1; done");
+  std::string job;
+  for (int i = 0; i < 6000; ++i) job.push_back(static_cast<char>('A' + i % 26));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(deliver("LPT1:", job, 800ms).code(), 0);
+  EXPECT_GT(std::chrono::steady_clock::now() - start, 1600ms);
+  EXPECT_EQ(read_whole_file("out"), job);
+  // Said all along, the time waited counted from the last byte taken.
+  ASSERT_GE(waits.size(), 5u);
+  EXPECT_GT(waits.back().lasted, 1600ms);
+  for (const JobWait& w : waits) EXPECT_LT(w.waited, 800ms);
 }
 
 TEST_F(DeviceTest, ACommandThatMakesNoProgressIsStoppedAtTheTimeLimit) {
@@ -187,7 +278,8 @@ TEST_F(DeviceTest, ACommandThatMakesNoProgressIsStoppedAtTheTimeLimit) {
     const BasicError e = deliver("LPT1:", c.big ? big_job() : std::string("page"), 700ms);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(e.code(), err::kDeviceTimeout);
-    EXPECT_NE(e.note().find("no progress for 0.7 s"), std::string::npos) << e.note();
+    EXPECT_EQ(e.note(), c.big ? "no progress for 0.7 s: 0 of 300,000 bytes taken"
+                              : "no progress for 0.7 s: the job taken, the command not ended");
     EXPECT_GE(took, 700ms);
     EXPECT_LT(took, 3s);
     // It was said while it lasted, about every 200 ms, with the time waited growing.
@@ -197,6 +289,42 @@ TEST_F(DeviceTest, ACommandThatMakesNoProgressIsStoppedAtTheTimeLimit) {
     // The command and what it started are gone.
     const int pid = std::stoi(read_whole_file("pid"));
     EXPECT_NE(::kill(pid, 0), 0);
+  }
+}
+
+// A command given up is stopped whole, and nothing of it is left to print afterwards:
+// neither a process that ignores SIGTERM, nor one that catches it and goes on, nor a
+// later stage of its pipeline. Each would write the job to a file of its own (at once,
+// or about a second on); the files are looked at once every one of them would have.
+TEST_F(DeviceTest, ACommandGivenUpPrintsNothingAfterwards) {
+  const struct {
+    const char* command;
+    const char* file;
+    std::chrono::milliseconds prints_by;  // after the delivery began, were it left alone
+  } cases[] = {
+      {"|sleep 1; cat >later-stage", "later-stage", 1000ms},
+      // Catches it and prints a while later.
+      {"|trap 'sleep 1; cat >catches-later' TERM; sleep 30", "catches-later", 1300ms},
+      // The shell ends at SIGTERM; a subshell that ignores it would go on.
+      {"|(trap '' TERM; sleep 1; cat >ignores)", "ignores", 1000ms},
+      // Catches it and prints what is left in the pipe at once.
+      {"|trap 'cat >catches' TERM; sleep 30", "catches", 300ms},
+  };
+  auto all_would_have = std::chrono::steady_clock::now();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ScopedEnv lpt1("TILL_LPT1", c.command);
+    const auto given = std::chrono::steady_clock::now();
+    EXPECT_EQ(deliver("LPT1:", "page", 300ms).code(), err::kDeviceTimeout);
+    // The grace for SIGTERM, then SIGKILL, and waited for.
+    EXPECT_LT(std::chrono::steady_clock::now() - given, 2s);
+    all_would_have = std::max(all_would_have, given + c.prints_by + 500ms);
+  }
+  std::this_thread::sleep_until(all_would_have);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string got = read_whole_file(dir / c.file);
+    EXPECT_TRUE(got == "<missing>" || got.empty()) << got;
   }
 }
 
@@ -232,13 +360,13 @@ TEST_F(DeviceTest, ADeviceThatStopsTakingBytesTimesOutAndTheRetryGoesOnWhereItSt
   EXPECT_TRUE(got == job.bytes) << got.size() << " bytes of " << job.bytes.size();
 }
 
-TEST(PrinterTimeout, TheSettingIsSecondsAboveZero) {
-  for (const char* bad : {"abc", "0", "-1", "30s", "1e9"}) {
+TEST(PrinterTimeout, TheSettingIsSecondsFromOne) {
+  for (const char* bad : {"abc", "0", "-1", "0.5", "0.999", "30s", "1e9"}) {
     SCOPED_TRACE(bad);
     ScopedEnv t("TILL_PRINTER_TIMEOUT", bad);
     EXPECT_THROW(make_printers_from_environment(), std::runtime_error);
   }
-  for (const char* good : {"30", "0.5", ""}) {
+  for (const char* good : {"30", "1", "1.5", "86400", ""}) {
     ScopedEnv t("TILL_PRINTER_TIMEOUT", good);
     EXPECT_NO_THROW(make_printers_from_environment());
   }

@@ -21,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using posting_flow::Line;
 using posting_flow::PostingData;
+using till::testing::slurp;
 using till::testing::TmuxSession;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -41,15 +42,17 @@ void timing(const std::string& what, int count) {
 }
 
 // A program of the build run on a terminal in `dir`, as a shop runs it: no key script,
-// no screen dump; it ends with "[exit N]" on the pane.
+// no screen dump; it ends with "[exit N]" on the pane. `launcher` (a program of the
+// build) starts it when given.
 std::string on_terminal(const std::string& program, const fs::path& dir, const std::string& now,
-                        const std::string& env) {
+                        const std::string& env, const std::string& launcher = "") {
   const std::string bin = TILL_BIN_DIR;
   return "cd " + dir.string() + " && env -u TILL_KEYS -u TILL_SCREEN TERM=xterm TILL_DATA=" +
          dir.string() + " TILL_STATE=" + (dir / "STATE.TXT").string() +
          " TILL_CHAIN=stop TILL_SUITE_DIR=" + bin + " TILL_NOW=\"" + now +
-         "\" CUPS_SERVER=" + std::string(std::getenv("CUPS_SERVER")) + " " + env + " " + bin +
-         "/" + program + "; echo \"[exit $?]\"; sleep 600";
+         "\" CUPS_SERVER=" + std::string(std::getenv("CUPS_SERVER")) + " " + env + " " +
+         (launcher.empty() ? "" : bin + "/" + launcher + " ") + bin + "/" + program +
+         "; echo \"[exit $?]\"; sleep 600";
 }
 
 // Keys of a key script ("60{Enter}") as send-keys arguments ("6 0 Enter").
@@ -91,9 +94,12 @@ class PrintQueue : public ::testing::Test {
     return on_file.printed();
   }
   bool posted() { return sale.count("INVOIRPT.DAT", 128) > 1; }
-  std::unique_ptr<TmuxSession> station(const std::string& env = "") {
-    return std::make_unique<TmuxSession>(on_terminal(
-        "tillmain", sale.dir, "01-15-2024 10:30:00", "TILL_LPT1=\"|lp -d laser -o raw\" " + env));
+  std::unique_ptr<TmuxSession> station(const std::string& env = "",
+                                       const std::string& launcher = "",
+                                       const std::string& queue = "laser") {
+    return std::make_unique<TmuxSession>(
+        on_terminal("tillmain", sale.dir, "01-15-2024 10:30:00",
+                    "TILL_LPT1=\"|lp -d " + queue + " -o raw\" " + env, launcher));
   }
 
   PrintScheduler cups;
@@ -184,6 +190,37 @@ TEST_F(PrintQueue, AHangingSchedulerIsSaidOnTheScreenThenTimesOutAndTheRetryPrin
   ASSERT_TRUE(t->wait_for("Recv'd from Customer>")) << t->pane();
   ASSERT_TRUE(cups.wait_completed("laser", 1));
   EXPECT_TRUE(cups.printed("laser") == whole.substr(0, whole.size() - 2));
+  t->send("6 0 Enter");
+  ASSERT_TRUE(t->wait_for("Reprint or Escape")) << t->pane();
+  t->send("Escape");
+  ASSERT_TRUE(t->wait_for("[exit 0]")) << t->pane();
+  EXPECT_TRUE(posted());
+}
+
+// Started by a program that leaves SIGCHLD ignored, the station still sees lp fail.
+TEST_F(PrintQueue, AQueueThatRefusesTheJobIsThePrinterLineHoweverTheStationWasStarted) {
+  cups.refuse_jobs("laser");
+  auto t = station("", "careless_launcher");
+  ASSERT_TRUE(t->wait_for("Device Error 25  Printer is Not Ready  Press any key to Retry"))
+      << t->pane();
+  EXPECT_NE(t->pane().find("lp: Destination \"laser\" is not accepting jobs."), std::string::npos)
+      << t->pane();
+  EXPECT_FALSE(posted());
+  EXPECT_NE(slurp(sale.dir / "PRINTER.LOG").find("invoice 1  error 25"), std::string::npos);
+}
+
+// A spooler takes the whole job at once: the time limit measures its answer, not the
+// printer behind it. With a printer two seconds slow and a limit of one second the cash
+// is asked for at once, and the queue prints the invoice whole, once, later.
+TEST_F(PrintQueue, BehindASpoolerTheLimitIsTheSpoolersAnswerNotThePrinters) {
+  const std::string whole = on_file_printer("60{Enter}{Esc}");
+  cups.add_queue("slow", true);
+  auto t = station("TILL_PRINTER_TIMEOUT=1", "", "slow");
+  ASSERT_TRUE(t->wait_for("Recv'd from Customer>")) << t->pane();
+  EXPECT_EQ(cups.completed_jobs("slow"), 0) << "still printing";
+  ASSERT_TRUE(cups.wait_completed("slow", 1));
+  EXPECT_TRUE(cups.printed("slow") == whole.substr(0, whole.size() - 2));
+  EXPECT_FALSE(fs::exists(sale.dir / "PRINTER.LOG"));
   t->send("6 0 Enter");
   ASSERT_TRUE(t->wait_for("Reprint or Escape")) << t->pane();
   t->send("Escape");

@@ -28,10 +28,13 @@ using till::testing::shell_output;
 
 // The backend: with no arguments it names its device class, as CUPS asks at start;
 // with a job it appends the job's file (or its standard input) to the file the device
-// URI names.
+// URI names. Installed as "tillfile", and as "tillslow", a printer that takes two
+// seconds before it prints.
 inline constexpr const char* kBackend = R"(#!/bin/sh
-if [ $# -eq 0 ]; then echo 'direct tillfile "Till" "Appends each job to a file"'; exit 0; fi
-out="${DEVICE_URI#tillfile:}"
+scheme="${0##*/}"
+if [ $# -eq 0 ]; then echo "direct $scheme \"Till\" \"Appends each job to a file\""; exit 0; fi
+out="${DEVICE_URI#$scheme:}"
+if [ "$scheme" = tillslow ]; then sleep 2; fi
 if [ $# -ge 6 ]; then cat "$6" >> "$out"; else cat >> "$out"; fi
 )";
 
@@ -55,10 +58,12 @@ class PrintScheduler {
     for (const char* d : {"daemon", "notifier", "filter"})
       if (fs::exists(fs::path("/usr/lib/cups") / d))
         fs::create_directory_symlink(fs::path("/usr/lib/cups") / d, root_ / "bin" / d);
-    const fs::path backend = root_ / "bin/backend/tillfile";
-    std::ofstream(backend) << kBackend;
-    // Mode 0700: CUPS runs such a backend as root, so it can write the test's folder.
-    fs::permissions(backend, fs::perms::owner_all);
+    for (const char* scheme : {"tillfile", "tillslow"}) {
+      const fs::path backend = root_ / "bin/backend" / scheme;
+      std::ofstream(backend) << kBackend;
+      // Mode 0700: CUPS runs such a backend as root, so it can write the test's folder.
+      fs::permissions(backend, fs::perms::owner_all);
+    }
     socket_ = (root_ / "cups.sock").string();
     std::ofstream(root_ / "etc/cupsd.conf")
         << "Listen " << socket_ << "\n"
@@ -101,12 +106,14 @@ class PrintScheduler {
   }
   const std::string& why() const { return why_; }
 
-  // A raw queue whose device appends every job to out/NAME.bin.
-  void add_queue(const std::string& name) {
+  // A raw queue whose device appends every job to out/NAME.bin (`slow`: two seconds
+  // after the job reaches it).
+  void add_queue(const std::string& name, bool slow = false) {
     const std::string out = (root_ / "out" / (name + ".bin")).string();
-    const std::string r =
-        shell_output("lpadmin -p " + name + " -E -v tillfile:" + out + " 2>&1; cupsenable " +
-                     name + " 2>&1; cupsaccept " + name + " 2>&1");
+    const std::string r = shell_output("lpadmin -p " + name + " -E -v " +
+                                       (slow ? "tillslow:" : "tillfile:") + out +
+                                       " 2>&1; cupsenable " + name + " 2>&1; cupsaccept " + name +
+                                       " 2>&1");
     ASSERT_EQ(r, "") << r;
   }
   // What the queue's device has printed, every job in order.

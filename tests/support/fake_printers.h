@@ -2,6 +2,7 @@
 // fail (with a code and what the printer said) or to wait first.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -20,6 +21,7 @@ class FakePrinters : public Printers {
     int code = 0;  // 0: the job is taken
     std::string note;
     std::chrono::milliseconds waits{0};  // said to the channel before the outcome
+    std::chrono::milliseconds lasted{0};  // how long the delivery has lasted then, if longer
   };
 
   std::string describe(const std::string& port) const override { return port + " (fake)"; }
@@ -29,8 +31,8 @@ class FakePrinters : public Printers {
     if (at_delivery) at_delivery();
     const Outcome o = outcomes.empty() ? Outcome{} : outcomes.front();
     if (!outcomes.empty()) outcomes.pop_front();
-    if (o.waits.count() > 0) {
-      notice(JobWait{o.waits, std::chrono::milliseconds(30000)});
+    if (o.waits.count() > 0 || o.lasted.count() > 0) {
+      notice(JobWait{o.waits, std::chrono::milliseconds(30000), std::max(o.waits, o.lasted)});
       if (while_waiting) while_waiting();
     }
     if (o.code != 0) throw BasicError(o.code, "fake printer " + port + ": " + o.note, o.note);

@@ -138,6 +138,8 @@ class HeadlessDataDir {
           ::setenv(k.c_str(), v.c_str(), 1);
       }
       const std::string path = std::string(TILL_BIN_DIR) + "/" + program;
+      if (!launcher.empty())
+        ::execl(launcher.c_str(), launcher.c_str(), path.c_str(), static_cast<char*>(nullptr));
       ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -184,6 +186,8 @@ class HeadlessDataDir {
 
   std::filesystem::path dir;
   std::unique_ptr<FileSystem> file_system;
+  // When set, the program that starts each run's program (given its path).
+  std::string launcher;
 
  private:
   std::map<std::string, std::string> fixed_env_;
