@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace till {
 
@@ -109,5 +110,9 @@ char32_t cp437_to_unicode(uint8_t code);
 std::optional<uint8_t> unicode_to_cp437(char32_t ch);
 // A code page 437 text as UTF-8.
 std::string cp437_to_utf8(const std::string& text);
+// The character of the UTF-8 sequence at `text[i]`, moving `i` past it; nullopt (and `i`
+// one byte on) where the bytes are not UTF-8: a stray or missing continuation byte, an
+// overlong form, a surrogate, a code past U+10FFFF, a sequence cut off by the end.
+std::optional<char32_t> next_utf8(std::string_view text, size_t& i);
 
 }  // namespace till

@@ -78,4 +78,31 @@ std::string cp437_to_utf8(const std::string& text) {
   return out;
 }
 
+std::optional<char32_t> next_utf8(std::string_view text, size_t& i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) return char32_t(text[i++]);
+  const size_t len = b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+  if (len == 0 || i + len > text.size()) {
+    ++i;
+    return std::nullopt;
+  }
+  char32_t c = b & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) {
+    const auto cont = static_cast<unsigned char>(text[i + k]);
+    if ((cont & 0xC0) != 0x80) {
+      ++i;
+      return std::nullopt;
+    }
+    c = (c << 6) | (cont & 0x3F);
+  }
+  // The shortest form only, and no surrogate halves.
+  const bool overlong = (len == 3 && c < 0x800) || (len == 4 && c < 0x10000);
+  if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    ++i;
+    return std::nullopt;
+  }
+  i += len;
+  return c;
+}
+
 }  // namespace till

@@ -281,4 +281,36 @@ void FaultyFileSystem::sync_directory(const std::string& dir) {
   faults_->changed();
 }
 
+std::unique_ptr<RecordFile> FaultyFileSystem::open_records_for_reading(const std::string& path,
+                                                                       int record_length) {
+  return std::make_unique<FaultyRecordFile>(base_.open_records_for_reading(path, record_length),
+                                            faults_, path);
+}
+
+void FaultyFileSystem::rename_file(const std::string& from, const std::string& to) {
+  before_change(*faults_);
+  // What a power cut would give back: `from` as it is now, and `to` as it was (or no
+  // `to`). A name created since its directory's last flush is gone after a cut anyway.
+  const std::string moved = base_.read_file(from);
+  const bool from_durable = !faults_->created.count(from);
+  std::optional<std::string> old;
+  if (base_.exists(to) && !faults_->created.count(to)) old = base_.read_file(to);
+  base_.rename_file(from, to);
+  faults_->created.erase(from);
+  faults_->unflushed.erase(from);
+  faults_->unflushed.erase(to);
+  if (from_durable && !faults_->removed.count(from)) faults_->removed[from] = moved;
+  if (old) {
+    if (!faults_->removed.count(to)) faults_->removed[to] = *old;
+  } else if (!faults_->removed.count(to)) {
+    faults_->created.insert(to);
+  }
+  faults_->changed();
+}
+
+void FaultyFileSystem::copy_access(const std::string& model, const std::string& path) {
+  before_change(*faults_);
+  base_.copy_access(model, path);
+}
+
 }  // namespace till

@@ -74,6 +74,13 @@ class FaultyFileSystem : public FileSystem {
   void append_file(const std::string& path, const std::string& text) override;
   std::vector<std::string> list_directory(const std::string& dir) override;
   void sync_directory(const std::string& dir) override;
+  std::unique_ptr<RecordFile> open_records_for_reading(const std::string& path,
+                                                       int record_length) override;
+  // A change point. For a power cut, a rename not yet flushed by its directory's
+  // flush is undone: both names come back as they were.
+  void rename_file(const std::string& from, const std::string& to) override;
+  // A change (it can be stopped by stop_writing_after), no change point.
+  void copy_access(const std::string& model, const std::string& path) override;
 
   // Shared by the files opened through this object; public only for them.
   struct Faults {

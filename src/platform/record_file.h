@@ -226,6 +226,30 @@ class FileSystem {
   // before the call survive a power cut once it returns.
   virtual void sync_directory(const std::string& dir) = 0;
 
+  // Opens an existing record file for reading only, for a user who may read the data
+  // files and not write them: nothing is created (missing: 53), writes fail (57), and
+  // only shared locks can be taken. By default it is open_records.
+  virtual std::unique_ptr<RecordFile> open_records_for_reading(const std::string& path,
+                                                               int record_length) {
+    return open_records(path, record_length);
+  }
+
+  // Renames `from` to `to` in one step, replacing a file at `to`: a reader sees the
+  // old file or the new one, never neither. Durable once the directory is flushed
+  // (sync_directory). This default copies and removes, for fakes only.
+  virtual void rename_file(const std::string& from, const std::string& to) {
+    write_file(to, read_file(from));
+    remove_file(from);
+  }
+
+  // Gives the file at `path` the permission bits and the group of the file at `model`
+  // (the file it is about to replace), durably, so that a file rewritten whole keeps
+  // the access the shop gave it. A group that cannot be given: 75. By default nothing.
+  virtual void copy_access(const std::string& model, const std::string& path) {
+    (void)model;
+    (void)path;
+  }
+
   // Makes the folder `dir` one that the users of `group` (a group name or number) share:
   // the folder and every file in it (not what lies in its subfolders; no link is
   // followed) go to the group, the folder gets read, write and search for the group and

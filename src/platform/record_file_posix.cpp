@@ -407,6 +407,41 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
+  std::unique_ptr<RecordFile> open_records_for_reading(const std::string& path,
+                                                       int record_length) override {
+    if (record_length < 1)
+      throw BasicError(err::kInvalidArgument,
+                       "record length " + std::to_string(record_length) + " for " + path);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw_errno(errno, "open", path);
+    return std::make_unique<PosixRecordFile>(fd, path, record_length);
+  }
+
+  void rename_file(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw_errno(errno, "rename", from + " to");
+  }
+
+  void copy_access(const std::string& model, const std::string& path) override {
+    struct stat st;
+    if (::stat(model.c_str(), &st) != 0) throw_errno(errno, "stat", model);
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) throw_errno(errno, "open", path);
+    // The group first: giving a file away to a group may clear its set-group-ID bit,
+    // which the mode then sets back. Owner stays: only root may give a file away, and
+    // the shop's access lies in the group and the mode.
+    struct stat now;
+    if (::fstat(fd.get(), &now) != 0) throw_errno(errno, "stat", path);
+    if (now.st_gid != st.st_gid && ::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0)
+      throw_errno(errno, "give the group of " + model + " to", path);
+    if (::fchmod(fd.get(), st.st_mode & 07777) != 0) throw_errno(errno, "chmod", path);
+    // fdatasync would leave the new mode in the cache; a power cut could then bring the
+    // file back with the access it was created with.
+    while (::fsync(fd.get()) != 0) {
+      if (errno == EINTR) continue;
+      throw_errno(errno, "sync", path);
+    }
+  }
+
   SharedFolder share_with_group(const std::string& dir, const std::string& group) override {
     const gid_t gid = group_id(group);
     Descriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

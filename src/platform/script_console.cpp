@@ -39,28 +39,20 @@ constexpr NamedKey kNamedKeys[] = {
 // "é" as a terminal would. Bytes that are not valid UTF-8 are taken as code page 437
 // codes themselves.
 Key next_character(const std::string& s, size_t& i) {
-  unsigned char b = s[i];
-  int len = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 1;
-  if (b >= 0x80 && len > 1 && i + len <= s.size()) {
-    char32_t c = b & (0x3F >> (len - 1));
-    bool valid = true;
-    for (int k = 1; k < len; ++k) {
-      unsigned char cont = s[i + k];
-      if ((cont & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    if (valid) {
-      auto code = unicode_to_cp437(c);
+  const size_t start = i;
+  if (static_cast<unsigned char>(s[i]) >= 0x80) {
+    if (const std::optional<char32_t> c = next_utf8(s, i)) {
+      auto code = unicode_to_cp437(*c);
       if (!code) {
         throw std::invalid_argument("key script: no code page 437 character for \"" +
-                                    s.substr(i, len) + "\"");
+                                    s.substr(start, i - start) + "\"");
       }
-      i += len;
       return Key{false, *code};
     }
+    i = start;
   }
   ++i;
-  return Key{false, b};
+  return Key{false, static_cast<unsigned char>(s[start])};
 }
 
 // The key named between braces, "!" already removed.

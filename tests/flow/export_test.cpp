@@ -111,7 +111,7 @@ TEST_F(ExportBooks, EveryRecordComesBackWithItsAmountsAndDates) {
     EXPECT_EQ(cell(invoices, n, "date"), "2024-01-15");
     EXPECT_EQ(cell(invoices, n, "customer_number"), w.customer);
     EXPECT_EQ(cell(invoices, n, "total"), w.total);
-    EXPECT_EQ(cell(invoices, n, "taxable"), w.taxable);
+    EXPECT_EQ(cell(invoices, n, "taxable_amount"), w.taxable);
     EXPECT_EQ(cell(invoices, n, "sales_tax"), w.tax);
     EXPECT_EQ(cell(invoices, n, "labor"), w.labor);
     const auto r = data.rec<InvoiceReportRecord>("INVOIRPT.DAT", int64_t(n) + 1);

@@ -96,7 +96,7 @@ TEST_F(ToolCommands, AFullTableIsRefusedAndNothingWritten) {
 }
 
 TEST_F(ToolCommands, PostingTableAndAccounts) {
-  ToolRun r = tilldata(data.dir, "gl set 23 4001 TAXABLE SALES");
+  ToolRun r = tilldata(data.dir, "gl set 23 4001 TAXABLE SALES --replace");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(rtrim(data.rec<GlTableRecord>("GLTABLE.DAT", 23).account_number()), "4001");
   r = tilldata(data.dir, "gl list");

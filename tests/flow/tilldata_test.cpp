@@ -15,75 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "flow/tilldata_harness.h"
 #include "foundation/config.h"
 #include "foundation/customer.h"
+#include "records/accounting.h"
+#include "records/sales.h"
 #include "support/command_run.h"
 #include "support/fake_console.h"
 
 namespace till {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const fs::path& p, const std::string& s) {
-  std::ofstream(p, std::ios::binary) << s;
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-class TilldataTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("tilldata-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    data = root / "data";
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  // Runs tilldata with the arguments (the data directory through TILL_DATA).
-  ToolRun tilldata(const std::vector<std::string>& args) {
-    const fs::path out = root / "stdout", err = root / "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      setenv("TILL_DATA", data.c_str(), 1);
-      setenv("TILL_NOW", "03-04-2027 10:00:00", 1);
-      const std::string bin = std::string(TILL_BIN_DIR) + "/tilldata";
-      std::vector<char*> argv{const_cast<char*>(bin.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(bin.c_str(), argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-  }
-
-  std::string stored(const std::string& file) { return slurp(data / file); }
-  std::string bytes_at(const std::string& file, size_t record_length, int record, size_t offset,
-                       size_t width) {
-    return stored(file).substr(static_cast<size_t>(record - 1) * record_length + offset, width);
-  }
-
-  fs::path root, data;
-};
+using namespace tilldata_flow;
 
 TEST_F(TilldataTest, DemoDataSetIsReadByBothProgramsAndShown) {
   const ToolRun init = tilldata({"init", data.string(), "--demo"});
@@ -471,12 +414,30 @@ TEST_F(TilldataTest, EveryBadRowOfAnImportIsListedAndNothingWritten) {
   EXPECT_NE(u.err.find("use.csv:3: old no part number"), std::string::npos) << u.err;
   EXPECT_EQ(stored("#USE.DAT"), use);
 
-  spit(root / "order.csv", "part_number,quantity,colour\nA,1,2\nB,x\n");
+  // Every fault of an order in one pass: a column, a short row, a value.
+  spit(root / "order.csv", "part_number,quantity,colour\nA,1,2\nB,x\nC,many,3\n");
   const ToolRun o = tilldata({"order", "put", "1", (root / "order.csv").string()});
   EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("nothing was written; 3 problems:"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("order.csv:1: unknown column 'colour'"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("order.csv:3: 2 cells where the header has 3"), std::string::npos) << o.err;
-  EXPECT_FALSE(fs::exists(data / "1.DAT"));
+  EXPECT_NE(o.err.find("order.csv:4: quantity"), std::string::npos) << o.err;
+  EXPECT_EQ(stored("1.DAT"), "");
+
+  // A key given twice is a bad row, however it is padded.
+  spit(root / "twice.csv", "part_number,price\nNEW-1,1\nNEW-2,2\n NEW-1 ,3\n");
+  const ToolRun twice = tilldata({"inventory", "import", (root / "twice.csv").string()});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.err.find("twice.csv:4: part number NEW-1 is also on line 2"), std::string::npos)
+      << twice.err;
+  EXPECT_EQ(stored("#INV.DAT"), inv);
+  spit(root / "twice.csv", "old_part_number,new_part_number\nOLD-1,NEW-1\nOLD-1,NEW-2\n");
+  const ToolRun old_twice = tilldata({"supersede", "import", (root / "twice.csv").string()});
+  EXPECT_EQ(old_twice.status, 1);
+  EXPECT_NE(old_twice.err.find("twice.csv:3: old part number OLD-1 is also on line 2"),
+            std::string::npos)
+      << old_twice.err;
+  EXPECT_EQ(stored("#USE.DAT"), use);
 }
 
 TEST_F(TilldataTest, AnOrderWaitingAtAStationIsReplacedOnlyWhenAsked) {
@@ -543,7 +504,7 @@ TEST_F(TilldataTest, PostingTableEntriesOnlyWhereTheStationPosts) {
   }
   EXPECT_EQ(stored("GLTABLE.DAT"), table);
   for (const char* category : {"16", "19", "27"})
-    EXPECT_EQ(tilldata({"gl", "set", category, "1000"}).status, 0) << category;
+    EXPECT_EQ(tilldata({"gl", "set", category, "1000", "--replace"}).status, 0) << category;
   EXPECT_EQ(stored("GLTABLE.DAT").size(), table.size());
 
   // Counts in words.
@@ -600,6 +561,161 @@ TEST_F(TilldataTest, DemoInvoiceFootersReadApartAndStayInsideThePage) {
   const size_t thanks = shown.out.find("THANK YOU!");
   ASSERT_NE(thanks, std::string::npos) << shown.out;
   EXPECT_EQ(shown.out[thanks + 10], '\n') << shown.out.substr(thanks, 80);
+}
+
+// A range of dates is of real days; a typing error is a usage error, not an export
+// of nothing.
+TEST_F(TilldataTest, RangeDatesAreDaysOfTheCalendar) {
+  ASSERT_EQ(tilldata({"init", data.string()}).status, 0);
+  const struct {
+    const char* date;
+    int status;
+  } cases[] = {{"2024-02-29", 0}, {"2000-02-29", 0}, {"2024-12-31", 0}, {"2024-02-30", 2},
+               {"2023-02-29", 2}, {"1900-02-29", 2}, {"2024-13-01", 2}, {"2024-00-10", 2},
+               {"2024-04-31", 2}, {"2024-1-01", 2},  {"24-01-01", 2}};
+  for (const auto& c : cases) {
+    for (const char* option : {"--from", "--to"}) {
+      const ToolRun r = tilldata({"export", "invoices", option, c.date});
+      EXPECT_EQ(r.status, c.status) << option << " " << c.date;
+      if (c.status) {
+        EXPECT_NE(r.err.find(std::string(option) + ": '" + c.date + "'"), std::string::npos)
+            << r.err;
+      }
+    }
+  }
+}
+
+// A category that posts to an account already is re-pointed only when asked, and the
+// posting table is kept first; so is an account renamed. A station with no order
+// waiting has just that said of it.
+TEST_F(TilldataTest, ChangesToTheBooksOnFileAskForReplace) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  const std::string table = stored("GLTABLE.DAT"), gl = stored("GL.DAT");
+  const ToolRun refused = tilldata({"gl", "set", "16", "9999", "SUSPENSE"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("category 16 posts to account 1100; setting it to 9999 would "
+                             "re-point it. Nothing was written. Give --replace"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(stored("GLTABLE.DAT"), table);
+  EXPECT_EQ(stored("GL.DAT"), gl);
+  const ToolRun renamed = tilldata({"gl", "account", "1100", "CASH"});
+  EXPECT_EQ(renamed.status, 1);
+  EXPECT_NE(renamed.err.find("account 1100 is named ACCOUNTS RECEIVABLE"), std::string::npos)
+      << renamed.err;
+  EXPECT_EQ(stored("GL.DAT"), gl);
+
+  const ToolRun replaced = tilldata({"gl", "set", "16", "9999", "SUSPENSE", "--replace"});
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(stored("GLTABLE.DAT.2027-03-04-100000.bak"), table);
+  EXPECT_EQ(bytes_at("GLTABLE.DAT", 32, 16, 17, 8), "9999    ");
+  // Pointing a category at the account it has already, or naming an unnamed one, is
+  // no change to a record on file.
+  EXPECT_EQ(tilldata({"gl", "set", "16", "9999"}).status, 0);
+  EXPECT_EQ(tilldata({"gl", "account", "7777", "NEW ACCOUNT"}).status, 0);
+
+  const ToolRun none = tilldata({"order", "show", "7"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "no order is waiting for station 7 (" + (data / "7.DAT").string() +
+                          " is not there)\n");
+  EXPECT_FALSE(fs::exists(data / "7.DAT"));
+}
+
+// A new daily sales file goes on from the invoice posted last, found by record order in
+// the invoice report, the history and the journal (the counter wraps after 30000, so
+// the highest number need not be the latest); a new program data file goes on from the
+// order number of the last receivable.
+TEST_F(TilldataTest, InitMissingGoesOnWithTheNumbersOnFile) {
+  const struct {
+    std::vector<int> report;  // invoice numbers in record order
+    int history, journal;     // the last of each; 0: none
+    int next;
+  } cases[] = {
+      {{55, 56, 57}, 57, 57, 58},
+      {{29999, 30000, 1, 2}, 2, 2, 3},
+      {{119, 120}, 120, 95, 121},  // the journal switched off a while
+      {{29999, 30000}, 30000, 30000, 1},
+      {{}, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("next " + std::to_string(c.next));
+    ASSERT_EQ(tilldata({"init", data.string(), "--force"}).status, 0);
+    auto files = make_posix_file_system();
+    auto rpt = files->open_records((data / "INVOIRPT.DAT").string(), 128);
+    int64_t n = 2;
+    for (int number : c.report) {
+      InvoiceReportRecord r;
+      r.raw.fill(' ');
+      r.set_invoice_number(int16_t(number));
+      rpt->write(n++, r.bytes());
+    }
+    InvoiceReportHeader h;
+    put_int16(h.raw, 0, int16_t(n));
+    rpt->write(1, h.bytes());
+    if (c.history) {
+      auto history = files->open_records((data / "HISTORY.DAT").string(), 128);
+      HistoryRecord line;
+      line.raw.fill(' ');
+      line.set_invoice_number(int16_t(c.history));
+      history->write(2, line.bytes());
+      HistoryHeader hh;
+      store_next_record(hh.bytes(), HistoryHeader::F::next_record, 3);
+      history->write(1, hh.bytes());
+    }
+    if (c.journal) {
+      auto journal = files->open_records((data / "JOURNAL.DAT").string(), 128);
+      JournalRecord entry;
+      entry.raw.fill(' ');
+      entry.set_reference(" " + std::to_string(c.journal));
+      journal->write(2, entry.bytes());
+      JournalHeader jh;
+      store_next_record(jh.bytes(), JournalHeader::F::next_record, 3);
+      journal->write(1, jh.bytes());
+    }
+    auto aging = files->open_records((data / "I-AGING.DAT").string(), 128);
+    AgingRecord receivable;
+    receivable.raw.fill(' ');
+    receivable.set_order_number("1042");
+    aging->write(2, receivable.bytes());
+    AgingHeader ah;
+    put_int16(ah.raw, 0, 3);
+    aging->write(1, ah.bytes());
+    fs::remove(data / "SALES.DAT");
+    fs::remove(data / "#PGM.DAT");
+
+    const ToolRun r = tilldata({"init", data.string(), "--missing"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int16_t next = int16_t(uint8_t(bytes_at("SALES.DAT", 128, 1, 8, 1)[0]) |
+                                 uint8_t(bytes_at("SALES.DAT", 128, 1, 9, 1)[0]) << 8);
+    EXPECT_EQ(next, c.next);
+    if (!c.report.empty()) {
+      EXPECT_NE(r.out.find("SALES.DAT: invoices go on from " + std::to_string(c.next) +
+                           ", after invoice "),
+                std::string::npos)
+          << r.out;
+    }
+    EXPECT_NE(r.out.find("#PGM.DAT: orders go on from 1043, after order 1042 of I-AGING.DAT"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(tilldata({"config", "get", "next_order_number"}).out, "1043\n");
+  }
+}
+
+// A user who may only read the data files can export and look at them.
+TEST_F(TilldataTest, AUserWhoMayOnlyReadCanExport) {
+  ASSERT_EQ(tilldata({"init", data.string(), "--demo"}).status, 0);
+  for (const auto& e : fs::directory_iterator(data))
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read |
+                                  fs::perms::others_read);
+  const std::vector<std::vector<std::string>> readers = {
+      {"export", "journal"},     {"export", "invoices", "--json"}, {"customers", "export"},
+      {"inventory", "find", "FLT-100"}, {"config", "get", "company_name"}, {"employees", "list"},
+      {"order", "show", "1"},    {"gl", "list"},                 {"show", "SALES.DAT"},
+      {"export", "journal", "--ledger"}};
+  for (const auto& args : readers) {
+    const ToolRun r = tilldata(args, true);
+    EXPECT_EQ(r.status, 0) << args[0] << " " << args[1] << ": " << r.err;
+  }
 }
 
 }  // namespace

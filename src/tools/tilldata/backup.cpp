@@ -14,8 +14,10 @@ std::string keep_dated_copy(Tool& tool, const std::string& path) {
   std::string copy = path + stamp + ".bak";
   for (int n = 2; tool.fs.exists(copy); ++n) copy = path + stamp + "-" + std::to_string(n) + ".bak";
   // Read whole and written whole: the data files are small enough, and the copy is
-  // made before a single byte of the original changes.
-  tool.fs.write_file(copy, tool.fs.read_file(path));
+  // made before a single byte of the original changes. It is on the disk before the
+  // original is changed, with the original's access.
+  tool.fs.replace_file(copy, tool.fs.read_file(path));
+  tool.fs.copy_access(path, copy);
   return copy;
 }
 

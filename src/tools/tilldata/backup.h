@@ -12,8 +12,8 @@
 namespace till::tilldata {
 
 // Copies `path` to "PATH.YYYY-MM-DD-HHMMSS.bak" (the tool's clock; "-2", "-3" ... added
-// when that name is taken) and returns the copy's path. A missing file: empty, nothing
-// copied.
+// when that name is taken), flushed and with the mode and group of `path`, and returns
+// the copy's path. A missing file: empty, nothing copied.
 std::string keep_dated_copy(Tool& tool, const std::string& path);
 
 // Keeps a copy of each of the files and says so on the tool's output, one line each.

@@ -49,6 +49,27 @@ std::optional<std::string> date_refusal(std::string_view value, DateForm form) {
   return std::nullopt;
 }
 
+std::optional<std::string> iso_date_refusal(std::string_view value) {
+  const std::string v(value);
+  const bool shape = v.size() == 10 && v[4] == '-' && v[7] == '-' &&
+                     std::all_of(v.begin(), v.end(), [](char c) {
+                       return c == '-' || (c >= '0' && c <= '9');
+                     }) &&
+                     std::count(v.begin(), v.end(), '-') == 2;
+  if (!shape) return "'" + v + "' is not a date YYYY-MM-DD, e.g. 2026-12-01";
+  const int year = std::stoi(v.substr(0, 4));
+  const int month = two_digits(v, 5);
+  const int day = two_digits(v, 8);
+  if (month < 1 || month > 12) return "'" + v + "' has no month " + std::to_string(month);
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  const int days = month == 2 && leap ? 29 : kDays[month - 1];
+  if (day < 1 || day > days)
+    return "'" + v + "' is not a date: month " + std::to_string(month) + " of " +
+           std::to_string(year) + " has no day " + std::to_string(day);
+  return std::nullopt;
+}
+
 std::string count_of(int64_t n, std::string_view one, std::string_view many) {
   std::string word(n == 1 ? one : many.empty() ? std::string(one) + "s" : std::string(many));
   return std::to_string(n) + " " + word;

@@ -21,6 +21,10 @@ enum class DateForm {
 // not set, and passes).
 std::optional<std::string> date_refusal(std::string_view value, DateForm form);
 
+// Why `value` is not a day of the calendar written YYYY-MM-DD (2024-02-29 is one,
+// 2023-02-29 and 2024-13-01 are not), or nothing when it is.
+std::optional<std::string> iso_date_refusal(std::string_view value);
+
 // "1 customer", "3 customers"; `many` when the plural is not `one` + "s".
 std::string count_of(int64_t n, std::string_view one, std::string_view many = {});
 

@@ -1,7 +1,11 @@
 // The list of subcommands. A new subcommand is a file of its own that defines a Command
 // (declared in tool.h) and one line here.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <ostream>
 
 #include "foundation/config.h"
 #include "platform/error.h"
@@ -102,6 +106,31 @@ std::string read_input_file(Tool& tool, const std::string& name) {
   } catch (const BasicError& e) {
     throw ToolError("cannot read " + name + ": " + e.what());
   }
+}
+
+void write_output(Tool& tool, const std::string& target, const std::string& text,
+                  const std::string& what) {
+  // errno still holds the failing write's reason when a stream reports it.
+  if (target.empty() || target == "-") {
+    errno = 0;
+    tool.out.write(text.data(), std::streamsize(text.size()));
+    tool.out.flush();
+    if (!tool.out)
+      throw ToolError(what + " could not be written to standard output" +
+                      (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+    return;
+  }
+  errno = 0;
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out)
+    throw ToolError("cannot write " + target + ": " + std::strerror(errno ? errno : EIO) +
+                    "; nothing of " + what + " was written");
+  out.write(text.data(), std::streamsize(text.size()));
+  out.close();
+  if (!out)
+    throw ToolError(what + " could not be written to " + target + ": " +
+                    std::strerror(errno ? errno : EIO) + " (" + target +
+                    " holds only part of it, or nothing)");
 }
 
 void refuse_rows(const std::vector<std::string>& problems) {

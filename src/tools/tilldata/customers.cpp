@@ -11,6 +11,8 @@
 #include "basic/mbf.h"
 #include "platform/error.h"
 #include "tools/tilldata/backup.h"
+#include "tools/tilldata/beside_stations.h"
+#include "tools/tilldata/file_set.h"
 #include "tools/tilldata/checks.h"
 #include "tools/tilldata/progress.h"
 
@@ -75,7 +77,9 @@ std::optional<std::string> refusal(const Info& f, std::string_view value) {
     return std::nullopt;
   }
   for (unsigned char ch : value) {
-    if (ch < 32 || ch > 126) return std::string("only printable ASCII characters can be stored");
+    // Any code page 437 character but the control codes, which a printout would obey.
+    if (ch < 32 || ch == 127)
+      return "a control code (" + std::to_string(int(ch)) + ") cannot be stored";
   }
   if (value.size() > static_cast<size_t>(f.width)) {
     return "'" + std::string(value) + "' is longer than " + std::to_string(f.width) + " characters";
@@ -227,7 +231,7 @@ DataSetFiles files_of(const Args& args) {
 std::vector<CustomerRecord> read_customers(Tool& tool, const DataSetFiles& files) {
   const std::string path = tool.path(files.customer_file);
   require_file(tool, path);
-  CustomerFile file(tool.fs.open_records(path, kCustomerRecordLength));
+  CustomerFile file(tool.fs.open_records_for_reading(path, kCustomerRecordLength));
   const CustomerFileHeader h = file.peek_header();
   const int64_t last = std::min<int64_t>(h.next_record - 1, file.records().record_count());
   std::vector<CustomerRecord> out;
@@ -235,10 +239,56 @@ std::vector<CustomerRecord> read_customers(Tool& tool, const DataSetFiles& files
   return out;
 }
 
+// The customer file and its index files as they are now, opened to be replaced: each
+// file there is locked whole, so that no station is in the middle of a customer while
+// the files are read and replaced (a station holds its sale's customer record).
+struct OldCustomerFiles {
+  std::vector<std::unique_ptr<RecordFile>> files;
+  HeldLocks locks;
+  std::optional<CustomerFileHeader> header;  // when the customer file is there
+  int64_t customers = 0;
+};
+
+OldCustomerFiles lock_customer_files(Tool& tool, const DataSetFiles& files) {
+  OldCustomerFiles old;
+  std::vector<WantedLock> wanted;
+  const std::pair<const std::string*, int> each[] = {{&files.customer_file, kCustomerRecordLength},
+                                                     {&files.alphabetic_index, 32},
+                                                     {&files.zip_index, 13}};
+  for (const auto& [name, length] : each) {
+    const std::string path = tool.path(*name);
+    if (!tool.fs.exists(path)) continue;
+    try {
+      old.files.push_back(tool.fs.open_records(path, length));
+    } catch (const BasicError& e) {
+      throw ToolError(std::string(e.what()) + "; nothing was written");
+    }
+    std::function<std::string(int64_t)> record_name;
+    if (name == &files.customer_file) {
+      record_name = [path](int64_t n) {
+        return n < 2 ? "the header of " + path + " (record 1)"
+                     : "customer " + std::to_string(customer_number_of_record(int(n))) +
+                           " (record " + std::to_string(n) + " of " + path + ")";
+      };
+    }
+    wanted.push_back(whole_file(*old.files.back(), path, record_name));
+  }
+  old.locks = take_locks(tool, wanted);
+  const std::string path = tool.path(files.customer_file);
+  if (tool.fs.exists(path)) {
+    CustomerFile file(tool.fs.open_records_for_reading(path, kCustomerRecordLength));
+    old.header = file.peek_header();
+    old.customers =
+        std::min<int64_t>(old.header->next_record - 1, file.records().record_count()) - 1;
+  }
+  return old;
+}
+
 int import_customers(Tool& tool, const Args& args) {
-  const Args pos = positional(args, {"--suffix"});
+  const Args pos = positional(args, {"--suffix", "--encoding"});
   if (pos.size() != 2) throw UsageError("import needs one CSV file");
-  const std::string text = read_input_file(tool, pos[1]);
+  const Encoding encoding = encoding_option(args);
+  const std::string text = text_in(read_input_file(tool, pos[1]), encoding, pos[1]);
   std::vector<CustomerRecord> customers;
   {
     // The rows are counted first, so that a long import can say how far it has got.
@@ -249,47 +299,43 @@ int import_customers(Tool& tool, const Args& args) {
   }
 
   const DataSetFiles files = files_of(args);
+  const std::vector<std::string> names = {files.customer_file, files.alphabetic_index,
+                                          files.zip_index};
+  check_no_sale_is_pending(tool);
+  check_no_station_is_running(tool, names);
+  const OldCustomerFiles old = lock_customer_files(tool, files);
   const std::string path = tool.path(files.customer_file);
-  CustomerFileHeader header = new_customer_header("CUSTOMER LIST");
-  if (tool.fs.exists(path)) {
-    // The header's own bytes (heading, the maintenance program's flag and counter) stay.
-    CustomerFile file(tool.fs.open_records(path, kCustomerRecordLength));
-    header = file.peek_header();
-    const int64_t on_file =
-        std::min<int64_t>(header.next_record - 1, file.records().record_count()) - 1;
-    if (on_file > 0) {
-      if (!has_flag(args, "--replace")) {
-        refuse_without_replace(path + " holds " + count_of(on_file, "customer"),
-                               "importing " + pos[1] + " would replace them all with its " +
-                                   count_of(int64_t(customers.size()), "customer"));
-      }
-      keep_dated_copies(tool,
-                        {path, tool.path(files.alphabetic_index), tool.path(files.zip_index)});
-    }
+  // The header's own bytes (heading, the maintenance program's flag and counter) stay.
+  const CustomerFileHeader header = old.header ? *old.header : new_customer_header("CUSTOMER LIST");
+  if (old.customers > 0 && !has_flag(args, "--replace")) {
+    refuse_without_replace(path + " holds " + count_of(old.customers, "customer"),
+                           "importing " + pos[1] + " would replace them all with its " +
+                               count_of(int64_t(customers.size()), "customer"));
   }
-  write_customer_files(tool, tool.data_dir, files, header, customers);
+  const CustomerFileContents contents = customer_file_contents(header, customers);
+  FileSet set(tool, tool.data_dir, names);
+  set.put(files.customer_file, contents.customers);
+  set.put(files.alphabetic_index, contents.alphabetic);
+  set.put(files.zip_index, contents.zip);
+  set.commit(old.customers > 0 ? names : std::vector<std::string>{});
   tool.out << "imported " << count_of(int64_t(customers.size()), "customer") << " into " << path
            << "\n";
   return 0;
 }
 
 int export_customers(Tool& tool, const Args& args) {
-  const Args pos = positional(args, {"--suffix"});
+  const Args pos = positional(args, {"--suffix", "--encoding"});
   if (pos.size() > 2) throw UsageError("export takes at most one output file");
-  const std::string csv = customers_to_csv(read_customers(tool, files_of(args)));
-  if (pos.size() == 2 && pos[1] != "-") {
-    std::ofstream out(pos[1], std::ios::binary | std::ios::trunc);
-    out << csv;
-    if (!out) throw ToolError("cannot write " + pos[1]);
-  } else {
-    tool.out << csv;
-  }
+  const DataSetFiles files = files_of(args);
+  const std::string csv =
+      customers_to_csv(read_customers(tool, files), encoding_option(args));
+  write_output(tool, pos.size() == 2 ? pos[1] : "", csv, "the customers of " + files.customer_file);
   return 0;
 }
 
 int run_customers(Tool& tool, const Args& args) {
-  check_flags(args, {"--replace"}, {"--suffix"});
-  const Args pos = positional(args, {"--suffix"});
+  check_flags(args, {"--replace"}, {"--suffix", "--encoding"});
+  const Args pos = positional(args, {"--suffix", "--encoding"});
   if (pos.empty()) throw UsageError("say import or export");
   if (pos[0] == "import") return import_customers(tool, args);
   if (pos[0] == "export") return export_customers(tool, args);
@@ -308,14 +354,15 @@ CustomerRecord blank_customer() {
   return decode_customer(rec);
 }
 
-std::string customers_to_csv(const std::vector<CustomerRecord>& customers) {
+std::string customers_to_csv(const std::vector<CustomerRecord>& customers, Encoding encoding) {
   const auto& fields = customer_fields();
   std::string out(kNumberColumn);
   for (const Info& f : fields) out += std::string(",") + f.name;
   out += "\n";
   for (size_t i = 0; i < customers.size(); ++i) {
     out += std::to_string(customer_number_of_record(static_cast<int>(i) + 2));
-    for (const Info& f : fields) out += "," + csv_quoted(field_value(customers[i], f));
+    for (const Info& f : fields)
+      out += "," + csv_quoted(text_out(field_value(customers[i], f), encoding));
     out += "\n";
   }
   return out;
@@ -415,9 +462,8 @@ CustomerFileHeader new_customer_header(const std::string& heading_text) {
   return h;
 }
 
-void write_customer_files(Tool& tool, const std::string& dir, const DataSetFiles& files,
-                          CustomerFileHeader header, const std::vector<CustomerRecord>& customers,
-                          const std::function<bool(std::string_view)>& wanted) {
+CustomerFileContents customer_file_contents(CustomerFileHeader header,
+                                            const std::vector<CustomerRecord>& customers) {
   header.next_record = static_cast<int>(customers.size()) + 2;
   std::string content(kCustomerRecordLength * (customers.size() + 1), '\0');
   auto bytes = [&](size_t n, size_t len) {
@@ -448,18 +494,16 @@ void write_customer_files(Tool& tool, const std::string& dir, const DataSetFiles
                        all.subspan((i + 1) * kZipIndexRecordLength, kZipIndexRecordLength));
     }
   }
-  for (const auto& [name, text] :
-       {std::pair{&files.customer_file, &content}, std::pair{&files.alphabetic_index, &alpha},
-        std::pair{&files.zip_index, &zip}}) {
-    if (!wanted || wanted(*name)) tool.fs.write_file(path_in(dir, *name), *text);
-  }
+  return CustomerFileContents{std::move(content), std::move(alpha), std::move(zip)};
 }
 
 const Command kCustomersCommand{
     "customers",
     "import or export the customer file as CSV (the index files are rebuilt)",
     "usage: tilldata [--data DIR] customers import FILE.csv [--replace] [--suffix N]\n"
-    "       tilldata [--data DIR] customers export [FILE.csv] [--suffix N]\n\n"
+    "                                 [--encoding utf8|cp437]\n"
+    "       tilldata [--data DIR] customers export [FILE.csv] [--suffix N]\n"
+    "                                 [--encoding utf8|cp437]\n\n"
     "export writes every customer record (deleted ones included) as CSV: a header row of\n"
     "field names, customer_number first, then one row per customer from 1001 on. Without\n"
     "FILE.csv it goes to standard output.\n\n"
@@ -471,8 +515,15 @@ const Command kCustomersCommand{
     "from 1001. Every value is checked first (width, numbers, Y/N, price level A-D, real\n"
     "dates: last_sale_date MMDDYY, card_expiry and start_date MMYY); when any row is bad\n"
     "nothing is written and every bad row is listed with its line number. Bytes outside\n"
-    "the named fields are written as blanks; the header record keeps its heading text.\n\n"
-    "--suffix N   the data set: I-CUSTN.DAT (1 or none: I-CUST.DAT)\n",
+    "the named fields are written as blanks; the header record keeps its heading text.\n"
+    "The three new files are written beside the old ones and put in place together,\n"
+    "keeping the old files' mode and group; while a station holds a customer (in the\n"
+    "middle of a sale) the import waits (--wait), then refuses and writes nothing.\n\n"
+    "--suffix N      the data set: I-CUSTN.DAT (1 or none: I-CUST.DAT)\n"
+    "--encoding E    utf8 (the default; a byte-order mark is skipped) or cp437, the bytes\n"
+    "                as the data files store them. Text is stored in code page 437: a\n"
+    "                character it has no form for, or whose form is a control code, is\n"
+    "                refused with its line and column.\n",
     run_customers,
 };
 

@@ -38,10 +38,12 @@ std::vector<DemoEmployee> demo_employees();
 // The demo shop's parts (a few hundred, with prices for levels A to D, costs and stock)
 // and a few replaced part numbers, as the CSV that `tilldata inventory import` and
 // `tilldata supersede import` read; placed by write_demo_inventory (inventory.cpp) into
-// the empty #INV.DAT and #USE.DAT of a new demo data set in `dir`.
+// the empty tables of a new demo data set at `inventory_path` and `supersede_path`
+// (of `inventory_size` and `supersede_size` records).
 std::string demo_parts_csv();
 std::string demo_supersedes_csv();
-void write_demo_inventory(Tool& tool, const std::string& dir);
+void write_demo_inventory(Tool& tool, const std::string& inventory_path, float inventory_size,
+                          const std::string& supersede_path, int supersede_size);
 
 // COUNTRY.DAT and AREACODE.TXT in the comma-separated item syntax.
 std::string demo_country_file();

@@ -7,8 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -19,6 +19,7 @@
 #include "records/sales.h"
 #include "tools/tilldata/checks.h"
 #include "tools/tilldata/progress.h"
+#include "tools/tilldata/text_encoding.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
@@ -86,13 +87,15 @@ std::string csv_cell(const std::string& v) {
   return out + "\"";
 }
 
+// A JSON string of a value already in its written encoding: UTF-8 passes as it is; in
+// code page 437 the bytes do too, only the control codes are escaped.
 std::string json_text(const std::string& v) {
   std::string out = "\"";
   for (unsigned char c : v) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += char(c);
-    } else if (c < 0x20 || c > 0x7E) {
+    } else if (c < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04X", c);
       out += buf;
@@ -115,8 +118,9 @@ struct Export {
   std::function<int64_t(RecordFile&)> last_record;
   // Record `n` as a row.
   std::function<std::optional<Row>(ConstBytes, int64_t n, std::string& date)> row;
-  // Run over the file once before its rows, for rows that depend on records after them.
-  std::function<void(RecordFile&, int64_t last)> prepare = {};
+  // Run once before the rows, over the file and the files the rows take values from
+  // (for rows that depend on records after them, or on other files).
+  std::function<void(Tool&, RecordFile&, int64_t last)> prepare = {};
 };
 
 // Data records 2 to the counter of record 1, less one, and never past the end.
@@ -181,7 +185,7 @@ Export invoices_export() {
            {"salesperson", Kind::text},
            {"terms", Kind::text},
            {"total", Kind::money},
-           {"taxable", Kind::money},
+           {"taxable_amount", Kind::money},
            {"sales_tax", Kind::money},
            {"labor", Kind::money},
            {"sublet_labor", Kind::money},
@@ -283,7 +287,7 @@ Export history_export() {
             {"record", Kind::text},           {"part_number", Kind::text},
             {"description", Kind::text},      {"quantity", Kind::quantity},
             {"unit_price", Kind::money},      {"amount", Kind::money},
-            {"unit_cost", Kind::money},       {"taxable", Kind::text},
+            {"unit_cost", Kind::money},       {"taxable_line", Kind::text},
             {"salesperson", Kind::text},      {"terms", Kind::text},
             {"invoice_total", Kind::money},   {"sales_tax", Kind::money},
             {"shipping", Kind::money},        {"labor_total", Kind::money},
@@ -320,7 +324,7 @@ Export history_export() {
                         summary ? money(r.sublet_total()) : nonzero(r.sublet_total()),
                         summary ? (trimmed(r.credited_flag()) == "Y" ? "Y" : "N") : ""};
            }};
-  e.prepare = [memo_lines](RecordFile& f, int64_t last) {
+  e.prepare = [memo_lines](Tool&, RecordFile& f, int64_t last) {
     *memo_lines = credit_memo_lines(f, last);
   };
   return e;
@@ -356,34 +360,90 @@ Export aging_export() {
           }};
 }
 
+// What a journal entry does not say itself: the names of the accounts (GL.DAT) and the
+// customer of each invoice (the invoice report, by invoice number and date, since the
+// numbers start again after 30000).
+struct JournalContext {
+  std::map<std::string, std::string> account_names;  // trimmed number -> trimmed name
+  std::map<std::pair<int, std::string>, int> customers;
+
+  void load(Tool& tool) {
+    const std::string gl = tool.path(kGlAccountFileName);
+    if (tool.fs.exists(gl)) {
+      auto f = tool.fs.open_records_for_reading(gl, int(GlAccountRecord::kLength));
+      const int count = read_record<GlAccountHeader>(*f, 1).account_count();
+      for (int64_t n = 2; n < count && n <= f->record_count(); ++n) {
+        const GlAccountRecord a = read_record<GlAccountRecord>(*f, n);
+        account_names.emplace(trimmed(a.account_number()), trimmed(a.account_name()));
+      }
+    }
+    const std::string rpt = tool.path(kInvoiceReportFileName);
+    if (!tool.fs.exists(rpt)) return;
+    auto f = tool.fs.open_records_for_reading(rpt, 128);
+    const int64_t last = up_to_counter<InvoiceReportHeader>(InvoiceReportHeader::F::next_record)(*f);
+    each_record(
+        *f, 128, last,
+        [&](int64_t, ConstBytes b) {
+          const InvoiceReportRecord r(b);
+          customers[{r.invoice_number(), iso_date(r.invoice_date())}] = r.customer_number();
+        },
+        [](int64_t) {});
+  }
+};
+
+// The invoice number of a journal entry: its reference, the number as text.
+int journal_invoice(const JournalRecord& r) {
+  const std::string t = trimmed(r.reference());
+  int n = 0;
+  std::from_chars(t.data(), t.data() + t.size(), n);
+  return n;
+}
+
+// One transaction per invoice and date: its id in every export.
+std::string transaction_id(const std::string& date, int invoice) {
+  return date + "/" + std::to_string(invoice);
+}
+
 Export journal_export() {
-  return {"journal",
-          kJournalFileName,
-          128,
-          {{"date", Kind::date},
-           {"account", Kind::text},
-           {"name", Kind::text},
-           {"description", Kind::text},
-           {"debit", Kind::money},
-           {"credit", Kind::money},
-           {"period", Kind::whole},
-           {"source", Kind::text},
-           {"invoice_number", Kind::text}},
-          up_to_counter<JournalHeader>(JournalHeader::F::next_record),
-          [](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
-            JournalRecord r;
-            std::copy(b.begin(), b.end(), r.raw.begin());
-            date = iso_date(r.entry_date());
-            return Row{date,
-                       trimmed(r.account_number()),
-                       trimmed(r.name()),
-                       trimmed(r.description()),
-                       money(number_text(r.debit_text())),
-                       money(number_text(r.credit_text())),
-                       std::to_string(r.period()),
-                       trimmed(r.source()),
-                       trimmed(r.reference())};
-          }};
+  auto context = std::make_shared<JournalContext>();
+  Export e{"journal",
+           kJournalFileName,
+           128,
+           {{"date", Kind::date},
+            {"account", Kind::text},
+            {"name", Kind::text},
+            {"description", Kind::text},
+            {"debit", Kind::money},
+            {"credit", Kind::money},
+            {"period", Kind::whole},
+            {"source", Kind::text},
+            {"invoice_number", Kind::whole},
+            {"account_name", Kind::text},
+            {"customer_number", Kind::whole},
+            {"transaction", Kind::text}},
+           up_to_counter<JournalHeader>(JournalHeader::F::next_record),
+           [context](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
+             const JournalRecord r(b);
+             date = iso_date(r.entry_date());
+             const int invoice = journal_invoice(r);
+             const auto name = context->account_names.find(trimmed(r.account_number()));
+             const auto customer = context->customers.find({invoice, date});
+             return Row{date,
+                        trimmed(r.account_number()),
+                        trimmed(r.name()),
+                        trimmed(r.description()),
+                        money(number_text(r.debit_text())),
+                        money(number_text(r.credit_text())),
+                        std::to_string(r.period()),
+                        trimmed(r.source()),
+                        std::to_string(invoice),
+                        name == context->account_names.end() ? "" : name->second,
+                        customer == context->customers.end() ? ""
+                                                             : std::to_string(customer->second),
+                        transaction_id(date, invoice)};
+           }};
+  e.prepare = [context](Tool& tool, RecordFile&, int64_t) { context->load(tool); };
+  return e;
 }
 
 std::vector<Export> exports() {
@@ -394,7 +454,8 @@ std::vector<Export> exports() {
 
 class Writer {
  public:
-  Writer(std::ostream& out, const Export& e, bool json) : out_(out), e_(e), json_(json) {
+  Writer(std::ostream& out, const Export& e, bool json, Encoding encoding)
+      : out_(out), e_(e), json_(json), encoding_(encoding) {
     if (json_) {
       out_ << "[";
       return;
@@ -404,7 +465,8 @@ class Writer {
   }
   void row(const Row& r) {
     if (!json_) {
-      for (size_t i = 0; i < r.size(); ++i) out_ << (i ? "," : "") << csv_cell(r[i]);
+      for (size_t i = 0; i < r.size(); ++i)
+        out_ << (i ? "," : "") << csv_cell(text_out(r[i], encoding_));
       out_ << "\n";
       return;
     }
@@ -412,10 +474,12 @@ class Writer {
     for (size_t i = 0; i < r.size(); ++i) {
       const Column& c = e_.columns[i];
       out_ << (i ? "," : "") << json_text(c.name) << ":";
+      // A field has one JSON type in every export: a number or null, a text, or a date
+      // (a text) or null.
       if (r[i].empty() && c.kind != Kind::text)
         out_ << "null";
       else if (c.kind == Kind::text || c.kind == Kind::date)
-        out_ << json_text(r[i]);
+        out_ << json_text(text_out(r[i], encoding_));
       else
         out_ << r[i];
     }
@@ -429,18 +493,16 @@ class Writer {
   std::ostream& out_;
   const Export& e_;
   bool json_;
+  Encoding encoding_;
   int64_t rows_ = 0;
 };
 
-// An ISO date given for the range; empty when not given.
+// An ISO date given for the range, checked as a date of the calendar; empty when not
+// given.
 std::string range_end(const Args& args, std::string_view option) {
   const std::string v = option_value(args, option);
   if (v.empty()) return v;
-  const bool shape =
-      v.size() == 10 && v[4] == '-' && v[7] == '-' && std::all_of(v.begin(), v.end(), [](char c) {
-        return c == '-' || std::isdigit(static_cast<unsigned char>(c));
-      });
-  if (!shape) throw UsageError(std::string(option) + " takes a date YYYY-MM-DD, e.g. 2026-12-01");
+  if (auto why = iso_date_refusal(v)) throw UsageError(std::string(option) + ": " + *why);
   return v;
 }
 
@@ -485,37 +547,173 @@ int64_t write_rows(Tool& tool, const Export& e, RecordFile& file, int64_t last,
   return rows;
 }
 
+// --- the journal for a ledger program --------------------------------------------------
+
+// The difference of a transaction that does not balance as stored goes to this account.
+constexpr std::string_view kDifferenceAccount = "Difference as stored";
+
+// A name a ledger program reads as one account name or one payee: no ':' (a parent
+// account), no ';' (a comment) or '|' (payee and note), no run of blanks (the end of
+// the name in a posting), nothing taken for a mark at either end.
+std::string ledger_name(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ':') c = '-';
+    if (c == ';' || c == '|') c = ',';
+    if (c == '\t') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (!out.empty() && (out.front() == '(' || out.front() == '[' || out.front() == '*' ||
+                          out.front() == '!'))
+    out.erase(0, 1);
+  while (!out.empty() && (out.back() == ')' || out.back() == ']')) out.pop_back();
+  return out;
+}
+
+std::string ledger_amount(int64_t cents) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "$%s%lld.%02lld", cents < 0 ? "-" : "",
+                static_cast<long long>(std::llabs(cents) / 100),
+                static_cast<long long>(std::llabs(cents) % 100));
+  return buf;
+}
+
+struct LedgerPosting {
+  std::string account;
+  int64_t cents = 0;  // debit positive
+};
+
+struct LedgerTransaction {
+  std::string date, payee;
+  int invoice = 0;
+  std::vector<LedgerPosting> postings;
+};
+
+// The journal entries within the range as transactions, one per invoice and date in
+// the order of their first entry; every account they post to is named.
+std::vector<LedgerTransaction> ledger_transactions(Tool& tool, RecordFile& file, int64_t last,
+                                                   const DateRange& range,
+                                                   const JournalContext& context,
+                                                   Encoding encoding,
+                                                   std::map<std::string, std::string>& accounts) {
+  std::vector<LedgerTransaction> out;
+  std::map<std::pair<std::string, int>, size_t> index;
+  Progress progress(tool, "exporting " + std::string(kJournalFileName),
+                    std::max<int64_t>(last - 1, 0));
+  each_record(
+      file, 128, last,
+      [&](int64_t, ConstBytes b) {
+        const JournalRecord r(b);
+        const std::string date = iso_date(r.entry_date());
+        if (date.empty() || !range.takes(date)) return;
+        const int invoice = journal_invoice(r);
+        auto [at, fresh] = index.emplace(std::pair{date, invoice}, out.size());
+        if (fresh)
+          out.push_back({date, ledger_name(text_out(trimmed(r.name()), encoding)), invoice, {}});
+        const std::string number = trimmed(r.account_number());
+        const auto named = context.account_names.find(number);
+        const std::string account = ledger_name(text_out(
+            number + (named == context.account_names.end() || named->second.empty()
+                          ? std::string()
+                          : " " + named->second),
+            encoding));
+        accounts.emplace(number, account.empty() ? "account " + number : account);
+        const int64_t cents = std::llround(number_text(r.debit_text()) * 100) -
+                              std::llround(number_text(r.credit_text()) * 100);
+        out[at->second].postings.push_back({accounts[number], cents});
+      },
+      [&](int64_t done) { progress.at(done - 1); });
+  return out;
+}
+
+// The journal in the plain-text form of double-entry ledger programs: the accounts and
+// the currency declared, then one transaction per invoice and date, the invoice number
+// as its code and the customer as its payee.
+std::string ledger_text(Tool& tool, RecordFile& file, int64_t last, const DateRange& range,
+                        Encoding encoding, int64_t& transactions) {
+  JournalContext context;
+  context.load(tool);
+  std::map<std::string, std::string> accounts;
+  std::vector<LedgerTransaction> all =
+      ledger_transactions(tool, file, last, range, context, encoding, accounts);
+  bool unbalanced = false;
+  for (LedgerTransaction& t : all) {
+    int64_t sum = 0;
+    for (const LedgerPosting& p : t.postings) sum += p.cents;
+    if (sum == 0) continue;
+    // The journal keeps 7 significant digits of each amount, and leaves out an entry
+    // whose account is not in GL.DAT: said, and balanced where it can be seen.
+    tool.err << "tilldata: invoice " << t.invoice << " of " << t.date
+             << " does not balance in JOURNAL.DAT (debits less credits " << ledger_amount(sum)
+             << "); the difference goes to the account '" << kDifferenceAccount << "'\n";
+    t.postings.push_back({std::string(kDifferenceAccount), -sum});
+    unbalanced = true;
+  }
+  std::ostringstream out;
+  out << "; The journal of " << kJournalFileName << " (tilldata export journal --ledger)\n\n";
+  for (const auto& [number, name] : accounts) out << "account " << name << "\n";
+  if (unbalanced) out << "account " << kDifferenceAccount << "\n";
+  out << "\ncommodity $\n    format $1000.00\n";
+  for (const LedgerTransaction& t : all) {
+    out << "\n" << t.date << " (" << t.invoice << ") " << t.payee << "\n";
+    for (const LedgerPosting& p : t.postings) {
+      std::string line = "    " + p.account;
+      const std::string amount = ledger_amount(p.cents);
+      // Two blanks at least end the account name.
+      line.append(line.size() + 2 + amount.size() < 60 ? 60 - line.size() - amount.size() : 2,
+                  ' ');
+      out << line << amount << "\n";
+    }
+  }
+  transactions = int64_t(all.size());
+  return out.str();
+}
+
 int run_export(Tool& tool, const Args& args) {
-  check_flags(args, {"--json"}, {"--from", "--to"});
-  const Args pos = positional(args, {"--from", "--to"});
+  check_flags(args, {"--json", "--ledger"}, {"--from", "--to", "--encoding"});
+  const Args pos = positional(args, {"--from", "--to", "--encoding"});
   if (pos.empty() || pos.size() > 2)
     throw UsageError("export needs what to export (daily, invoices, history, aging, journal)");
   const std::vector<Export> all = exports();
   const Export& e = export_named(all, pos[0]);
+  const bool ledger = has_flag(args, "--ledger");
+  if (ledger && std::string_view(e.name) != "journal")
+    throw UsageError("--ledger writes the journal: say 'export journal --ledger'");
+  if (ledger && has_flag(args, "--json"))
+    throw UsageError("--ledger and --json are two forms of the journal; give one");
+  const Encoding encoding = encoding_option(args);
   const DateRange range{range_end(args, "--from"), range_end(args, "--to")};
   if (!range.from.empty() && !range.to.empty() && range.to < range.from)
     throw UsageError("--to " + range.to + " is before --from " + range.from);
 
   const std::string path = tool.path(e.file);
   require_file(tool, path);
-  auto file = tool.fs.open_records(path, e.record_length);
+  // The books are read, never written: a user who may only read them can export them.
+  auto file = tool.fs.open_records_for_reading(path, e.record_length);
   const int64_t last = e.last_record(*file);
-  if (e.prepare) e.prepare(*file, last);
+  const std::string target = pos.size() == 2 ? pos[1] : "";
 
+  if (ledger) {
+    int64_t transactions = 0;
+    const std::string text = ledger_text(tool, *file, last, range, encoding, transactions);
+    write_output(tool, target, text, "the ledger journal of " + std::string(e.file));
+    if (!target.empty() && target != "-")
+      tool.err << "exported " << count_of(transactions, "transaction") << " of " << e.file
+               << " to " << target << "\n";
+    return 0;
+  }
+  if (e.prepare) e.prepare(tool, *file, last);
   std::ostringstream text;
-  Writer writer(text, e, has_flag(args, "--json"));
+  Writer writer(text, e, has_flag(args, "--json"), encoding);
   const int64_t rows = write_rows(tool, e, *file, last, range, writer);
   writer.end();
-
-  if (pos.size() == 2 && pos[1] != "-") {
-    std::ofstream out(pos[1], std::ios::binary | std::ios::trunc);
-    out << text.str();
-    if (!out) throw ToolError("cannot write " + pos[1]);
-    tool.err << "exported " << count_of(rows, "row") << " of " << e.file << " to " << pos[1]
+  write_output(tool, target, text.str(),
+               "the " + count_of(rows, "row") + " of " + std::string(e.file));
+  if (!target.empty() && target != "-")
+    tool.err << "exported " << count_of(rows, "row") << " of " << e.file << " to " << target
              << "\n";
-  } else {
-    tool.out << text.str();
-  }
   return 0;
 }
 
@@ -524,7 +722,9 @@ int run_export(Tool& tool, const Args& args) {
 const Command kExportCommand{
     "export",
     "the books as CSV or JSON: daily totals, invoices, history, aging, journal",
-    "usage: tilldata [--data DIR] export WHAT [--from DATE] [--to DATE] [--json] [FILE]\n\n"
+    "usage: tilldata [--data DIR] export WHAT [--from DATE] [--to DATE] [--json]\n"
+    "                                [--encoding utf8|cp437] [FILE]\n"
+    "       tilldata [--data DIR] export journal --ledger [--from DATE] [--to DATE] [FILE]\n\n"
     "Writes the records of one file of the books as CSV (a header row naming the\n"
     "columns, then a row per record), or with --json as a JSON array of objects, to FILE\n"
     "or standard output:\n"
@@ -532,12 +732,21 @@ const Command kExportCommand{
     "  invoices  INVOIRPT.DAT: the invoice report, one row per invoice\n"
     "  history   HISTORY.DAT: every invoice line, and each invoice's summary\n"
     "  aging     I-AGING.DAT: the receivables, one row per invoice\n"
-    "  journal   JOURNAL.DAT: the general-ledger journal entries\n"
+    "  journal   JOURNAL.DAT: the general-ledger journal entries, with the account's\n"
+    "            name from GL.DAT, the invoice's customer and a transaction id\n"
     "Dates are ISO dates (YYYY-MM-DD; two-digit years 69-99 are 1969-1999, 00-68\n"
-    "2000-2068), money decimals with two places. --from and --to (YYYY-MM-DD, both\n"
-    "included) keep the records of those days; a record without a date is then left\n"
-    "out. Example, the invoices of December for a spreadsheet:\n"
-    "  tilldata export invoices --from 2026-12-01 --to 2026-12-31 december.csv\n",
+    "2000-2068), money decimals with two places; a field has the same JSON type in\n"
+    "every export. Text is UTF-8, or with --encoding cp437 the bytes as stored. --from\n"
+    "and --to (real dates YYYY-MM-DD, both included) keep the records of those days; a\n"
+    "record without a date is then left out. The files are opened for reading only;\n"
+    "a failed write (a full disk, a closed output) is exit status 1.\n\n"
+    "--ledger writes the journal as a ledger program's journal file: the accounts (number\n"
+    "and name) and the currency declared, one transaction per invoice and date with the\n"
+    "invoice number as its code and the customer as its payee. A transaction that does\n"
+    "not balance as stored is said on standard error and balanced to the account\n"
+    "'Difference as stored'. Examples:\n"
+    "  tilldata export invoices --from 2026-12-01 --to 2026-12-31 december.csv\n"
+    "  tilldata export journal --ledger books.journal && hledger -f books.journal bal\n",
     run_export,
 };
 

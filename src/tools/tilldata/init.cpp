@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "foundation/config.h"
@@ -12,8 +13,10 @@
 #include "records/sales.h"
 #include "records/station_files.h"
 #include "tools/tilldata/backup.h"
+#include "tools/tilldata/beside_stations.h"
 #include "tools/tilldata/customers.h"
 #include "tools/tilldata/demo.h"
+#include "tools/tilldata/file_set.h"
 #include "tools/tilldata/program_data.h"
 #include "tools/tilldata/tool.h"
 
@@ -78,7 +81,82 @@ std::string today_mmddyy(Clock& clock) {
   return buf;
 }
 
-std::string program_data(const InitOptions& o, Clock& clock) {
+// --- Numbers that go on ----------------------------------------------------------------
+
+// The last data record of a growing file (by its counter, never past the end), read
+// read-only; nothing when the file is missing or holds none.
+template <class Header, class R>
+std::optional<R> last_record(Tool& tool, const std::string& dir, std::string_view name,
+                             const FieldSpec& counter) {
+  const std::string path = path_in(dir, std::string(name));
+  if (!tool.fs.exists(path)) return std::nullopt;
+  auto file = tool.fs.open_records_for_reading(path, int(R::kLength));
+  const int64_t last = std::min<int64_t>(
+      read_next_record(read_record<Header>(*file, 1).raw, counter) - 1, file->record_count());
+  if (last < 2) return std::nullopt;
+  return read_record<R>(*file, last);
+}
+
+// The latest number of a void log (invoice numbers given up at the printer) is one
+// more candidate once stations keep one; none today.
+std::optional<int> latest_void_number(Tool&, const std::string&) { return std::nullopt; }
+
+struct LatestInvoice {
+  int number = 0;
+  std::string file;
+};
+
+// The invoice number posted last: the last record of the invoice report, the history
+// and the journal (and the void log), each by record order, since the counter wraps
+// from 30000 to 1 and the highest number need not be the latest. They agree unless a
+// file was cut short or the journal was switched off for a while: the latest is the one
+// the others are behind in the counter's cycle.
+std::optional<LatestInvoice> latest_invoice(Tool& tool, const std::string& dir) {
+  std::vector<LatestInvoice> seen;
+  if (auto r = last_record<InvoiceReportHeader, InvoiceReportRecord>(
+          tool, dir, kInvoiceReportFileName, InvoiceReportHeader::F::next_record))
+    seen.push_back({r->invoice_number(), std::string(kInvoiceReportFileName)});
+  if (auto r = last_record<HistoryHeader, HistoryRecord>(tool, dir, kHistoryFileName,
+                                                         HistoryHeader::F::next_record))
+    seen.push_back({r->invoice_number(), std::string(kHistoryFileName)});
+  if (auto r = last_record<JournalHeader, JournalRecord>(tool, dir, kJournalFileName,
+                                                         JournalHeader::F::next_record)) {
+    int n = 0;
+    const std::string ref = rtrim(ltrim(r->reference()));
+    std::from_chars(ref.data(), ref.data() + ref.size(), n);
+    seen.push_back({n, std::string(kJournalFileName)});
+  }
+  if (auto n = latest_void_number(tool, dir)) seen.push_back({*n, "the void log"});
+  std::erase_if(seen, [](const LatestInvoice& l) {
+    return l.number < 1 || l.number > kLastInvoiceNumber;
+  });
+  if (seen.empty()) return std::nullopt;
+  auto behind = [](int a, int b) {  // b is a or before it
+    return ((a - b) % kLastInvoiceNumber + kLastInvoiceNumber) % kLastInvoiceNumber <
+           kLastInvoiceNumber / 2;
+  };
+  for (const LatestInvoice& a : seen) {
+    if (std::all_of(seen.begin(), seen.end(), [&](const LatestInvoice& b) { return behind(a.number, b.number); }))
+      return a;
+  }
+  return seen.front();
+}
+
+// The order number of the last receivable on file: the only file that keeps one.
+std::optional<int> latest_order_number(Tool& tool, const std::string& dir) {
+  const auto r = last_record<AgingHeader, AgingRecord>(tool, dir, kAgingFileName,
+                                                       AgingHeader::F::next_record);
+  if (!r) return std::nullopt;
+  const std::string text = rtrim(ltrim(r->order_number()));
+  int n = 0;
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (parsed.ec != std::errc() || n < 1 || n > int(kHighestOrderNumber)) return std::nullopt;
+  return n;
+}
+
+// --- The files -----------------------------------------------------------------------
+
+std::string program_data(const InitOptions& o, Clock& clock, int next_order) {
   ProgramDataImage pgm;
   const DateTime t = clock.now();
   pgm.set("business_date", today_mmddyy(clock))
@@ -88,7 +166,9 @@ std::string program_data(const InitOptions& o, Clock& clock) {
       .set("supersede_table_size", std::to_string(o.supersede_size));
   pgm.set("letterhead_switch", "1").set("default_label_type", "1").set("top_offset", "0");
   pgm.set("invoice_form_style", "0").set("card_reader_mode", "0");
-  pgm.set("current_period", "1").set("next_order_number", "1").set("highest_order_number", "1");
+  pgm.set("current_period", "1")
+      .set("next_order_number", std::to_string(next_order))
+      .set("highest_order_number", std::to_string(next_order));
   pgm.set("tone_frequency", "800").set("primary_colour", "14").set("secondary_colour", "15");
   pgm.set("background_colour", "1");
   for (const char* port :
@@ -98,37 +178,6 @@ std::string program_data(const InitOptions& o, Clock& clock) {
   pgm.set("invoice_copies", "1");
   if (o.demo) set_demo_program_data(pgm);
   return pgm.content();
-}
-
-// Whether init writes the file: every one, or with --missing only those not there.
-bool wanted(Tool& tool, const InitOptions& o, std::string_view name) {
-  return !o.missing || !tool.fs.exists(path_in(o.dir, std::string(name)));
-}
-
-void write_ledger(Tool& tool, const InitOptions& o) {
-  const std::vector<DemoAccount> accounts = o.demo ? demo_accounts() : std::vector<DemoAccount>{};
-  GlTableRecord blank_category;
-  blank_category.raw.fill(' ');
-  std::vector<GlTableRecord> table(kPostingCategories, blank_category);
-  GlAccountHeader gl_header;
-  gl_header.raw.fill(' ');
-  // Accounts are records 2 to the count - 1.
-  gl_header.set_account_count(static_cast<int16_t>(accounts.size() + 2));
-  std::string gl = bytes_of(gl_header);
-  for (const DemoAccount& a : accounts) {
-    table[static_cast<size_t>(a.category - 1)].set_account_number(a.account_number);
-    GlAccountRecord r;
-    r.raw.fill(' ');
-    r.set_account_number(a.account_number);
-    r.set_account_name(a.account_name);
-    gl += bytes_of(r);
-  }
-  std::string gltable;
-  for (const GlTableRecord& r : table) gltable += bytes_of(r);
-  if (wanted(tool, o, kGlTableFileName))
-    tool.fs.write_file(path_in(o.dir, std::string(kGlTableFileName)), gltable);
-  if (wanted(tool, o, kGlAccountFileName))
-    tool.fs.write_file(path_in(o.dir, std::string(kGlAccountFileName)), gl);
 }
 
 // Every file written here, for the check that init does not overwrite a data set.
@@ -157,28 +206,74 @@ std::vector<std::string> file_names(const InitOptions& o) {
   return names;
 }
 
+// The files of one run of init, all put in place together: every file of a new data
+// set, or with --missing only the missing ones.
+class NewFiles {
+ public:
+  NewFiles(Tool& tool, const InitOptions& o, std::vector<std::string> names)
+      : names_(std::move(names)), set_(tool, o.dir, names_) {}
+
+  bool wanted(std::string_view name) const {
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+  }
+  void put(std::string_view name, const std::string& content) {
+    if (wanted(name)) set_.put(name, content);
+  }
+  FileSet& set() { return set_; }
+  // What the numbers of the data set went on from, said once the files are in place.
+  std::vector<std::string> notes;
+
+ private:
+  std::vector<std::string> names_;
+  FileSet set_;
+};
+
+void write_ledger(const InitOptions& o, NewFiles& files) {
+  const std::vector<DemoAccount> accounts = o.demo ? demo_accounts() : std::vector<DemoAccount>{};
+  GlTableRecord blank_category;
+  blank_category.raw.fill(' ');
+  std::vector<GlTableRecord> table(kPostingCategories, blank_category);
+  GlAccountHeader gl_header;
+  gl_header.raw.fill(' ');
+  // Accounts are records 2 to the count - 1.
+  gl_header.set_account_count(static_cast<int16_t>(accounts.size() + 2));
+  std::string gl = bytes_of(gl_header);
+  for (const DemoAccount& a : accounts) {
+    table[static_cast<size_t>(a.category - 1)].set_account_number(a.account_number);
+    GlAccountRecord r;
+    r.raw.fill(' ');
+    r.set_account_number(a.account_number);
+    r.set_account_name(a.account_name);
+    gl += bytes_of(r);
+  }
+  std::string gltable;
+  for (const GlTableRecord& r : table) gltable += bytes_of(r);
+  files.put(kGlTableFileName, gltable);
+  files.put(kGlAccountFileName, gl);
+}
+
 // The customer file and its indexes: new ones (the demo's customers or none), or, where
 // the customers are there and only an index is missing, the index rebuilt from them.
-void write_customers(Tool& tool, const InitOptions& o) {
-  const std::string& dir = o.dir;
-  const auto is_wanted = [&](std::string_view name) { return wanted(tool, o, name); };
-  const DataSetFiles customer_files = roster_data_set("");
-  const std::string customer_path = path_in(dir, customer_files.customer_file);
-  if (!(o.missing && tool.fs.exists(customer_path))) {
-    const std::vector<CustomerRecord> customers =
-        o.demo ? demo_customers() : std::vector<CustomerRecord>{};
-    write_customer_files(tool, dir, customer_files,
-                         new_customer_header(o.demo ? demo_customer_heading() : "CUSTOMER LIST"),
-                         customers, is_wanted);
+void write_customers(Tool& tool, const InitOptions& o, NewFiles& files) {
+  const DataSetFiles names = roster_data_set("");
+  if (!files.wanted(names.customer_file) && !files.wanted(names.alphabetic_index) &&
+      !files.wanted(names.zip_index))
     return;
+  CustomerFileHeader header =
+      new_customer_header(o.demo ? demo_customer_heading() : "CUSTOMER LIST");
+  std::vector<CustomerRecord> customers = o.demo ? demo_customers() : std::vector<CustomerRecord>{};
+  if (!files.wanted(names.customer_file)) {
+    CustomerFile file(tool.fs.open_records_for_reading(path_in(o.dir, names.customer_file),
+                                                       kCustomerRecordLength));
+    header = file.peek_header();
+    const int64_t last = std::min<int64_t>(header.next_record - 1, file.records().record_count());
+    customers.clear();
+    for (int64_t r = 2; r <= last; ++r) customers.push_back(file.read(r));
   }
-  if (!is_wanted(customer_files.alphabetic_index) && !is_wanted(customer_files.zip_index)) return;
-  CustomerFile file(tool.fs.open_records(customer_path, kCustomerRecordLength));
-  const CustomerFileHeader h = file.peek_header();
-  const int64_t last = std::min<int64_t>(h.next_record - 1, file.records().record_count());
-  std::vector<CustomerRecord> customers;
-  for (int64_t r = 2; r <= last; ++r) customers.push_back(file.read(r));
-  write_customer_files(tool, dir, customer_files, h, customers, is_wanted);
+  const CustomerFileContents contents = customer_file_contents(header, customers);
+  files.put(names.customer_file, contents.customers);
+  files.put(names.alphabetic_index, contents.alphabetic);
+  files.put(names.zip_index, contents.zip);
 }
 
 // The employee file: its header and the demo's staff, or no one.
@@ -199,40 +294,74 @@ std::string employee_file(const InitOptions& o) {
   return emp;
 }
 
-void write_data_set(Tool& tool, const InitOptions& o) {
-  const std::string& dir = o.dir;
-  auto write = [&](std::string_view name, const std::string& content) {
-    if (wanted(tool, o, name)) tool.fs.write_file(path_in(dir, std::string(name)), content);
-  };
-  write(kProgramDataFileName, program_data(o, tool.clock));
-  write_customers(tool, o);
-
-  write(kInventoryFileName, repeated(InventoryRecord::empty_slot(), o.inventory_size));
-  write(kSupersedeFileName, repeated(SupersedeRecord::empty_slot(), o.supersede_size));
-
+// A new daily sales file: with invoices already on file, its counter goes on after the
+// latest of them, so that no number is given twice.
+std::string sales_file(Tool& tool, const InitOptions& o, NewFiles& files) {
   SalesHeader sales;
   sales.raw.fill(' ');
   sales.set_current_day_record(0);
   sales.set_next_invoice_number(1);
-  write(kSalesFileName, bytes_of(sales));
-  write(kHistoryFileName, bytes_of(header_with_next<HistoryHeader>(HistoryHeader::F::next_record)));
-  write(kInvoiceReportFileName,
-        bytes_of(header_with_next<InvoiceReportHeader>(InvoiceReportHeader::F::next_record)));
+  if (o.missing && files.wanted(kSalesFileName)) {
+    if (const std::optional<LatestInvoice> latest = latest_invoice(tool, o.dir)) {
+      const int next = invoice_number_after(latest->number);
+      sales.set_next_invoice_number(int16_t(next));
+      files.notes.push_back(std::string(kSalesFileName) + ": invoices go on from " +
+                            std::to_string(next) + ", after invoice " +
+                            std::to_string(latest->number) + " of " + latest->file);
+    }
+  }
+  return bytes_of(sales);
+}
+
+// The order number a new program data file starts from: after the last one on file.
+int first_order_number(Tool& tool, const InitOptions& o, NewFiles& files) {
+  if (!o.missing || !files.wanted(kProgramDataFileName)) return 1;
+  const std::optional<int> latest = latest_order_number(tool, o.dir);
+  if (!latest) return 1;
+  const int next = *latest + 1 > int(kHighestOrderNumber) ? 1 : *latest + 1;
+  files.notes.push_back(std::string(kProgramDataFileName) + ": orders go on from " +
+                        std::to_string(next) + ", after order " + std::to_string(*latest) +
+                        " of " + std::string(kAgingFileName));
+  return next;
+}
+
+void write_data_set(Tool& tool, const InitOptions& o, NewFiles& files) {
+  files.put(kProgramDataFileName, program_data(o, tool.clock, first_order_number(tool, o, files)));
+  write_customers(tool, o, files);
+
+  files.put(kInventoryFileName, repeated(InventoryRecord::empty_slot(), o.inventory_size));
+  files.put(kSupersedeFileName, repeated(SupersedeRecord::empty_slot(), o.supersede_size));
+  if (o.demo) {
+    // The demo's parts are placed by the import into the new, empty tables.
+    FileSet& set = files.set();
+    write_demo_inventory(tool, set.staging_path(kInventoryFileName), float(o.inventory_size),
+                         set.staging_path(kSupersedeFileName), o.supersede_size);
+    set.put_written(kInventoryFileName);
+    set.put_written(kSupersedeFileName);
+  }
+
+  files.put(kSalesFileName, sales_file(tool, o, files));
+  files.put(kHistoryFileName,
+            bytes_of(header_with_next<HistoryHeader>(HistoryHeader::F::next_record)));
+  files.put(kInvoiceReportFileName,
+            bytes_of(header_with_next<InvoiceReportHeader>(InvoiceReportHeader::F::next_record)));
   AgingHeader aging = header_with_next<AgingHeader>(AgingHeader::F::next_record);
   set_field_double(aging.bytes(), AgingHeader::F::receivables_total, 0);
-  write(kAgingFileName, bytes_of(aging));
-  write(kJournalFileName, bytes_of(header_with_next<JournalHeader>(JournalHeader::F::next_record)));
-  write_ledger(tool, o);
+  files.put(kAgingFileName, bytes_of(aging));
+  files.put(kJournalFileName,
+            bytes_of(header_with_next<JournalHeader>(JournalHeader::F::next_record)));
+  write_ledger(o, files);
 
-  write(kEmployeeFileName, employee_file(o));
-  write(kSerialFileName, bytes_of(header_with_next<SerialHeader>(SerialHeader::F::next_record)));
-  write("DEPOSIT.DAT", bytes_of(header_with_next<DepositHeader>(DepositHeader::F::next_record)));
+  files.put(kEmployeeFileName, employee_file(o));
+  files.put(kSerialFileName,
+            bytes_of(header_with_next<SerialHeader>(SerialHeader::F::next_record)));
+  files.put("DEPOSIT.DAT",
+            bytes_of(header_with_next<DepositHeader>(DepositHeader::F::next_record)));
 
   if (o.demo) {
-    write_demo_inventory(tool, dir);
-    write("COUNTRY.DAT", demo_country_file());
-    write("AREACODE.TXT", demo_area_code_file());
-    write(kDemoLetterName, demo_letter_file());
+    files.put("COUNTRY.DAT", demo_country_file());
+    files.put("AREACODE.TXT", demo_area_code_file());
+    files.put(kDemoLetterName, demo_letter_file());
   }
 }
 
@@ -240,7 +369,8 @@ void write_data_set(Tool& tool, const InitOptions& o) {
 // one beside it: the program data file's size when it is there, or the file's own.
 int size_on_file(Tool& tool, const InitOptions& o, std::string_view name, int record_length,
                  bool inventory, int fallback) {
-  Tool in_dir{tool.fs, tool.clock, o.dir, tool.out, tool.err};
+  Tool in_dir{tool};
+  in_dir.data_dir = o.dir;
   if (tool.fs.exists(path_in(o.dir, std::string(kProgramDataFileName)))) {
     const TableSizes sizes = read_table_sizes(in_dir);
     const int n = inventory ? int(sizes.inventory) : sizes.supersede;
@@ -248,10 +378,28 @@ int size_on_file(Tool& tool, const InitOptions& o, std::string_view name, int re
   }
   const std::string path = path_in(o.dir, std::string(name));
   if (tool.fs.exists(path)) {
-    const int64_t n = tool.fs.open_records(path, record_length)->record_count();
+    const int64_t n = tool.fs.open_records_for_reading(path, record_length)->record_count();
     if (n >= 2 && n <= 32000) return int(n);
   }
   return fallback;
+}
+
+// Every file of a data set there, locked whole while it is replaced: a station in the
+// middle of a sale keeps init --force waiting, then refused.
+HeldLocks lock_data_set(Tool& tool, const InitOptions& o, const std::vector<std::string>& present,
+                        std::vector<std::unique_ptr<RecordFile>>& open) {
+  std::vector<WantedLock> wanted;
+  for (const std::string& name : present) {
+    const std::string path = path_in(o.dir, name);
+    try {
+      open.push_back(tool.fs.open_records(path, 1));
+    } catch (const BasicError& e) {
+      throw ToolError(std::string(e.what()) + "; nothing was written");
+    }
+    wanted.push_back(whole_file(*open.back(), path));
+    wanted.back().count = std::max<int64_t>(open.back()->record_count() + 1, int64_t{1} << 24);
+  }
+  return take_locks(tool, wanted);
 }
 
 // The folder of the data set. A folder whose parent is missing is most often a mistyped
@@ -377,30 +525,37 @@ int run_init(Tool& tool, const Args& args) {
       throw;
     }
   }
-  std::vector<std::string> present;
-  for (const std::string& name : file_names(o)) {
-    if (tool.fs.exists(path_in(o.dir, name))) present.push_back(name);
-  }
+  finish_stopped_replacement(tool, o.dir);
+  std::vector<std::string> present, missing;
+  for (const std::string& name : file_names(o))
+    (tool.fs.exists(path_in(o.dir, name)) ? present : missing).push_back(name);
+  Tool in_dir{tool};
+  in_dir.data_dir = o.dir;
   if (o.missing) {
+    if (missing.empty()) {
+      tool.out << "nothing is missing in " << o.dir << "\n";
+      if (!o.group.empty()) say_shared(tool, o, share_folder(tool, o));
+      return 0;
+    }
+    check_no_sale_is_pending(in_dir);
     // A missing hashed file gets the size the rest of the data set expects.
     o.inventory_size =
         size_on_file(tool, o, kInventoryFileName, InventoryRecord::kLength, true, o.inventory_size);
     o.supersede_size = size_on_file(tool, o, kSupersedeFileName, SupersedeRecord::kLength, false,
                                     o.supersede_size);
+    NewFiles files(tool, o, missing);
+    write_data_set(tool, o, files);
+    files.set().commit();
     std::string created;
-    for (const std::string& name : file_names(o)) {
-      if (!tool.fs.exists(path_in(o.dir, name))) created += " " + name;
-    }
-    if (created.empty()) {
-      tool.out << "nothing is missing in " << o.dir << "\n";
-    } else {
-      write_data_set(tool, o);
-      tool.out << "created the missing files in " << o.dir << ":" << created
-               << " (empty; no other file was changed)\n";
-    }
+    for (const std::string& name : missing) created += " " + name;
+    tool.out << "created the missing files in " << o.dir << ":" << created
+             << " (empty; no other file was changed)\n";
+    for (const std::string& note : files.notes) tool.out << note << "\n";
     if (!o.group.empty()) say_shared(tool, o, share_folder(tool, o));
     return 0;
   }
+  std::vector<std::unique_ptr<RecordFile>> open;
+  HeldLocks locks;
   if (!present.empty()) {
     if (!o.force) {
       std::string names;
@@ -409,11 +564,13 @@ int run_init(Tool& tool, const Args& args) {
                       "); give --force to replace it (a dated copy of every file is kept), or "
                       "--missing to create only the files that are missing");
     }
-    std::vector<std::string> paths;
-    for (const std::string& n : present) paths.push_back(path_in(o.dir, n));
-    keep_dated_copies(tool, paths);
+    check_no_sale_is_pending(in_dir);
+    check_no_station_is_running(in_dir, present);
+    locks = lock_data_set(tool, o, present, open);
   }
-  write_data_set(tool, o);
+  NewFiles files(tool, o, file_names(o));
+  write_data_set(tool, o, files);
+  files.set().commit(present);
   tool.out << "created " << (o.demo ? "the demo data set" : "an empty data set") << " in " << o.dir
            << "\n";
   if (!o.group.empty()) say_shared(tool, o, share_folder(tool, o));

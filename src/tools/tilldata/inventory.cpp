@@ -16,9 +16,11 @@
 #include "basic/numtext.h"
 #include "foundation/config.h"
 #include "tools/tilldata/backup.h"
+#include "tools/tilldata/beside_stations.h"
 #include "tools/tilldata/checks.h"
 #include "tools/tilldata/demo.h"
 #include "tools/tilldata/progress.h"
+#include "tools/tilldata/text_encoding.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
@@ -132,7 +134,7 @@ CsvTable read_csv_table(const std::string& text, const std::string& source) {
 TableSizes read_table_sizes(Tool& tool) {
   const std::string path = tool.path(kProgramDataFileName);
   require_file(tool, path);
-  auto file = tool.fs.open_records(path, kProgramDataRecordLength);
+  auto file = tool.fs.open_records_for_reading(path, kProgramDataRecordLength);
   const ProgramDataField* n = find_program_data_field("inventory_table_size");
   const ProgramDataField* m = find_program_data_field("supersede_table_size");
   std::vector<uint8_t> rec(kProgramDataRecordLength);
@@ -153,16 +155,22 @@ namespace {
 template <class R>
 class SlotTable {
  public:
-  SlotTable(Tool& tool, std::string_view name, double size) : size_(size) {
+  SlotTable(Tool& tool, const std::string& path, std::string_view name, double size)
+      : size_(size), path_(path) {
     if (size < 2) {
       throw ToolError("#PGM.DAT gives " + std::string(name) + " a table size of " +
                       ltrim(str_single(float(size))) + "; set it with tilldata config set");
     }
-    path_ = tool.path(name);
     require_file(tool, path_);
     file_ = tool.fs.open_records(path_, R::kLength);
-    const int64_t slots = static_cast<int64_t>(size) - 1;
-    slots_.resize(size_t(slots));
+    read_all();
+  }
+
+  // Every slot read again (under the locks of the slots to change).
+  void read_all() {
+    const int64_t slots = static_cast<int64_t>(size_) - 1;
+    slots_.assign(size_t(slots), R{});
+    changed_.clear();
     for (int64_t n = 1; n <= slots; ++n) {
       file_->read(n, slots_[size_t(n - 1)].bytes());
       // A slot never written (past the end of a short file) is a free slot.
@@ -177,14 +185,18 @@ class SlotTable {
   double size() const { return size_; }
   R& at(int64_t slot) { return slots_[size_t(slot - 1)]; }
   void mark(int64_t slot) { changed_.insert(slot); }
+  const std::set<int64_t>& changed() const { return changed_; }
   int64_t used() const {
     int64_t n = 0;
     for (const R& r : slots_) n += r.is_empty_slot() ? 0 : 1;
     return n;
   }
+  // The changed slots, on the disk when it returns.
   void write_back() {
     for (int64_t slot : changed_) file_->write(slot, at(slot).bytes());
+    file_->sync();
   }
+  RecordFile& file() { return *file_; }
   const std::string& path() const { return path_; }
 
  private:
@@ -271,27 +283,24 @@ struct ImportPlan {
   std::vector<std::string> problems;
 };
 
-// Writes the plan's table back, or refuses: any bad row; changes to records on file
-// without --replace (with it, a dated copy first).
-template <class R>
-void carry_out(Tool& tool, SlotTable<R>& table, const ImportPlan& plan, const std::string& source,
-               bool replace, const char* record_word) {
-  if (!plan.problems.empty()) refuse_rows(plan.problems);
-  if (!plan.changed.empty()) {
-    if (!replace) {
-      std::string named;
-      for (size_t i = 0; i < plan.changed.size() && i < 5; ++i)
-        named += (i ? ", " : "") + plan.changed[i];
-      if (plan.changed.size() > 5) named += ", ...";
-      refuse_without_replace(table.path() + " already holds " +
-                                 count_of(int64_t(plan.changed.size()), record_word) + " of " +
-                                 source + " (" + named + ")",
-                             "importing would change them");
-    }
-    keep_dated_copies(tool, {table.path()});
+// A key given twice in one CSV: the second row is a bad row, since only one of the two
+// could be stored and the file would not say which.
+class KeysSeen {
+ public:
+  explicit KeysSeen(std::string word) : word_(std::move(word)) {}
+  // Whether the row may go on; a repeat is a problem of the plan.
+  bool first(const std::string& stored, int line, const std::string& where, ImportPlan& plan) {
+    const auto [it, fresh] = lines_.emplace(stored, line);
+    if (!fresh)
+      plan.problems.push_back(where + word_ + " " + ltrim(stored) + " is also on line " +
+                              std::to_string(it->second) + "; it can be placed once");
+    return fresh;
   }
-  table.write_back();
-}
+
+ private:
+  std::string word_;
+  std::map<std::string, int> lines_;
+};
 
 // An unknown column makes every row doubtful: said at once, with the rows' own faults.
 void refuse_unknown_part_columns(const CsvTable& csv, const std::string& source) {
@@ -306,77 +315,67 @@ void refuse_unknown_part_columns(const CsvTable& csv, const std::string& source)
   refuse_rows(unknown);
 }
 
-// One row into the part's slot (a new part where the slot is empty); its faults go to
-// the plan's problems.
-void import_part_row(SlotTable<InventoryRecord>& table, const TableSizes& sizes,
-                     const CsvTable& csv, size_t i, int part_col, const std::string& where,
-                     std::set<int64_t>& added_here, ImportPlan& plan) {
-  const auto& row = csv.rows[i];
-  std::string why;
-  const std::optional<std::string> stored = stored_number(row[size_t(part_col)], why);
-  if (!stored) {
-    plan.problems.push_back(where + why);
-    return;
-  }
-  const int64_t home = inventory_slot(part_hash(part_key(*stored)), sizes.inventory);
-  const int64_t slot =
-      place(table, home, *stored, [](const InventoryRecord& r) { return r.part_number(); });
-  if (slot == 0) {
-    plan.problems.push_back(where + "no free slot for " + ltrim(*stored) + " in " + table.path() +
-                            " (" + std::to_string(table.used()) + " of " +
-                            std::to_string(int64_t(sizes.inventory) - 1) +
-                            " slots used); give the file a larger table size");
-    return;
-  }
-  InventoryRecord& rec = table.at(slot);
-  if (rec.is_empty_slot()) {
-    rec = new_part(*stored);
-    added_here.insert(slot);
-    ++plan.added;
-  } else if (!added_here.count(slot)) {
-    plan.changed.push_back(ltrim(*stored));
-  }
-  try {
-    for (size_t c = 0; c < csv.columns.size(); ++c) set_inventory_cell(rec, csv.columns[c], row[c]);
-  } catch (const std::invalid_argument& e) {
-    plan.problems.push_back(where + e.what());
-  } catch (const BasicError& e) {
-    plan.problems.push_back(where + e.what());
-  }
-  table.mark(slot);
-}
-
-ImportPlan import_parts(Tool& tool, const CsvTable& csv, const std::string& source, bool replace) {
-  const TableSizes sizes = read_table_sizes(tool);
-  SlotTable<InventoryRecord> table(tool, kInventoryFileName, sizes.inventory);
+// Every row of the CSV into the table in memory (a new part where the slot is empty),
+// its faults into the plan's problems.
+ImportPlan plan_parts(Tool& tool, SlotTable<InventoryRecord>& table, double size,
+                      const CsvTable& csv, const std::string& source) {
   const int part_col = csv.column("part_number");
-  if (part_col < 0) throw ToolError(source + ": no part_number column");
-  refuse_unknown_part_columns(csv, source);
   ImportPlan plan;
   plan.problems = csv.problems;
   std::set<int64_t> added_here;
+  KeysSeen seen("part number");
   Progress shown(tool, "importing " + source, int64_t(csv.rows.size()));
   for (size_t i = 0; i < csv.rows.size(); ++i) {
     shown.at(int64_t(i));
+    const auto& row = csv.rows[i];
     const std::string where = source + ":" + std::to_string(csv.lines[i]) + ": ";
-    import_part_row(table, sizes, csv, i, part_col, where, added_here, plan);
+    std::string why;
+    const std::optional<std::string> stored = stored_number(row[size_t(part_col)], why);
+    if (!stored) {
+      plan.problems.push_back(where + why);
+      continue;
+    }
+    if (!seen.first(*stored, csv.lines[i], where, plan)) continue;
+    const int64_t home = inventory_slot(part_hash(part_key(*stored)), size);
+    const int64_t slot =
+        place(table, home, *stored, [](const InventoryRecord& r) { return r.part_number(); });
+    if (slot == 0) {
+      plan.problems.push_back(where + "no free slot for " + ltrim(*stored) + " in " +
+                              table.path() + " (" + std::to_string(table.used()) + " of " +
+                              std::to_string(int64_t(size) - 1) +
+                              " slots used); give the file a larger table size");
+      continue;
+    }
+    InventoryRecord& rec = table.at(slot);
+    if (rec.is_empty_slot()) {
+      rec = new_part(*stored);
+      added_here.insert(slot);
+      ++plan.added;
+    } else if (!added_here.count(slot)) {
+      plan.changed.push_back(ltrim(*stored));
+    }
+    try {
+      for (size_t c = 0; c < csv.columns.size(); ++c)
+        set_inventory_cell(rec, csv.columns[c], row[c]);
+    } catch (const std::invalid_argument& e) {
+      plan.problems.push_back(where + e.what());
+    } catch (const BasicError& e) {
+      plan.problems.push_back(where + e.what());
+    }
+    table.mark(slot);
   }
   shown.at(int64_t(csv.rows.size()));
-  carry_out(tool, table, plan, source, replace, "part");
   return plan;
 }
 
-ImportPlan import_supersedes(Tool& tool, const CsvTable& csv, const std::string& source,
-                             bool replace) {
-  const TableSizes sizes = read_table_sizes(tool);
-  SlotTable<SupersedeRecord> table(tool, kSupersedeFileName, sizes.supersede);
+ImportPlan plan_supersedes(SlotTable<SupersedeRecord>& table, int size, const CsvTable& csv,
+                           const std::string& source) {
   const int old_col = csv.column("old_part_number");
   const int new_col = csv.column("new_part_number");
-  if (old_col < 0 || new_col < 0)
-    throw ToolError(source + ": needs the columns old_part_number and new_part_number");
   ImportPlan plan;
   plan.problems = csv.problems;
   std::set<int64_t> added_here;
+  KeysSeen seen("old part number");
   for (size_t i = 0; i < csv.rows.size(); ++i) {
     const auto& row = csv.rows[i];
     const std::string where = source + ":" + std::to_string(csv.lines[i]) + ": ";
@@ -387,7 +386,8 @@ ImportPlan import_supersedes(Tool& tool, const CsvTable& csv, const std::string&
       plan.problems.push_back(where + (old_number ? "new " + why_new : "old " + why_old));
       continue;
     }
-    const int64_t home = supersede_slot(part_hash(part_key(*old_number)), sizes.supersede);
+    if (!seen.first(*old_number, csv.lines[i], where, plan)) continue;
+    const int64_t home = supersede_slot(part_hash(part_key(*old_number)), size);
     const int64_t slot = place(table, home, *old_number,
                                [](const SupersedeRecord& r) { return r.old_part_number(); });
     if (slot == 0) {
@@ -406,16 +406,111 @@ ImportPlan import_supersedes(Tool& tool, const CsvTable& csv, const std::string&
     rec.set_new_part_number(*new_number);
     table.mark(slot);
   }
-  carry_out(tool, table, plan, source, replace, "replaced part number");
   return plan;
 }
 
+// Refuses a plan with bad rows, or one that changes records on file without --replace.
+template <class R>
+void check_plan(SlotTable<R>& table, const ImportPlan& plan, const std::string& source,
+                bool replace, const char* record_word) {
+  if (!plan.problems.empty()) refuse_rows(plan.problems);
+  if (plan.changed.empty() || replace) return;
+  std::string named;
+  for (size_t i = 0; i < plan.changed.size() && i < 5; ++i)
+    named += (i ? ", " : "") + plan.changed[i];
+  if (plan.changed.size() > 5) named += ", ...";
+  refuse_without_replace(table.path() + " already holds " +
+                             count_of(int64_t(plan.changed.size()), record_word) + " of " +
+                             source + " (" + named + ")",
+                         "importing would change them");
+}
+
+// The name of a slot in a refusal: the part it holds, or the free slot a new part takes.
+template <class R, class Number>
+std::function<std::string(int64_t)> slot_name(SlotTable<R>& table, const char* file,
+                                             Number number_of) {
+  return [&table, file, number_of](int64_t slot) {
+    const R& r = table.at(slot);
+    const std::string where = "slot " + std::to_string(slot) + " of " + file;
+    if (r.is_empty_slot()) return where;
+    return "part " + ltrim(number_of(r)) + " (" + where + ")";
+  };
+}
+
+// Plans the import, and for an import into a live data set (`beside_stations`) takes
+// the lock of every slot it will write, as a station takes a part's slot for a sale,
+// then reads the table again under them and plans once more, so that what is written
+// is the station's latest record with the row's values over it: a station in the
+// middle of a part keeps the import waiting, and then its sale is not undone. Writes
+// the slots, keeping a dated copy first when records on file change.
+template <class R, class Plan, class Number>
+ImportPlan import_into(Tool& tool, SlotTable<R>& table, Plan plan_rows, const std::string& source,
+                       bool replace, const char* record_word, const char* file, Number number_of,
+                       bool beside_stations) {
+  ImportPlan plan = plan_rows();
+  check_plan(table, plan, source, replace, record_word);
+  HeldLocks locks;
+  if (beside_stations) {
+    check_no_sale_is_pending(tool);
+    // The slots the rows take are found from the part numbers on file, which no station
+    // changes; another import meanwhile could, so the set is checked once locked.
+    for (int round = 0;; ++round) {
+      const std::set<int64_t> slots = table.changed();
+      std::vector<WantedLock> wanted;
+      const auto name = slot_name(table, file, number_of);
+      for (int64_t slot : slots) wanted.push_back(WantedLock{&table.file(), slot, 1, name, {}});
+      locks = take_locks(tool, wanted);
+      table.read_all();
+      plan = plan_rows();
+      check_plan(table, plan, source, replace, record_word);
+      if (std::includes(slots.begin(), slots.end(), table.changed().begin(),
+                        table.changed().end()))
+        break;
+      if (round == 3)
+        throw ToolError(table.path() + " changed while it was read; nothing was written. Try again.");
+    }
+  }
+  if (!plan.changed.empty()) keep_dated_copies(tool, {table.path()});
+  table.write_back();
+  return plan;
+}
+
+ImportPlan import_parts(Tool& tool, const CsvTable& csv, const std::string& source, bool replace,
+                        const std::string& path, double size, bool beside_stations) {
+  SlotTable<InventoryRecord> table(tool, path, kInventoryFileName, size);
+  if (csv.column("part_number") < 0) throw ToolError(source + ": no part_number column");
+  refuse_unknown_part_columns(csv, source);
+  return import_into(
+      tool, table, [&] { return plan_parts(tool, table, size, csv, source); }, source, replace,
+      "part", "#INV.DAT", [](const InventoryRecord& r) { return r.part_number(); },
+      beside_stations);
+}
+
+ImportPlan import_supersedes(Tool& tool, const CsvTable& csv, const std::string& source,
+                             bool replace, const std::string& path, int size,
+                             bool beside_stations) {
+  SlotTable<SupersedeRecord> table(tool, path, kSupersedeFileName, size);
+  if (csv.column("old_part_number") < 0 || csv.column("new_part_number") < 0)
+    throw ToolError(source + ": needs the columns old_part_number and new_part_number");
+  return import_into(
+      tool, table, [&] { return plan_supersedes(table, size, csv, source); }, source, replace,
+      "replaced part number", "#USE.DAT",
+      [](const SupersedeRecord& r) { return r.old_part_number(); }, beside_stations);
+}
+
+// The CSV file an import names, in code page 437.
+CsvTable import_csv(Tool& tool, const Args& args, const std::string& name) {
+  return read_csv_table(text_in(read_input_file(tool, name), encoding_option(args), name), name);
+}
+
 int run_inventory(Tool& tool, const Args& args) {
-  check_flags(args, {"--replace"});
-  const Args pos = positional(args);
+  check_flags(args, {"--replace"}, {"--encoding"});
+  const Args pos = positional(args, {"--encoding"});
   if (pos.size() == 2 && pos[0] == "import") {
-    const CsvTable csv = read_csv_table(read_input_file(tool, pos[1]), pos[1]);
-    const ImportPlan p = import_parts(tool, csv, pos[1], has_flag(args, "--replace"));
+    const CsvTable csv = import_csv(tool, args, pos[1]);
+    const TableSizes sizes = read_table_sizes(tool);
+    const ImportPlan p = import_parts(tool, csv, pos[1], has_flag(args, "--replace"),
+                                      tool.path(kInventoryFileName), sizes.inventory, true);
     tool.out << "placed " << count_of(p.added + int64_t(p.changed.size()), "part") << " in "
              << kInventoryFileName << " (" << p.added << " new, " << p.changed.size()
              << " changed)\n";
@@ -423,8 +518,10 @@ int run_inventory(Tool& tool, const Args& args) {
   }
   if (pos.size() == 2 && pos[0] == "find") {
     const TableSizes sizes = read_table_sizes(tool);
-    auto inv = tool.fs.open_records(tool.path(kInventoryFileName), InventoryRecord::kLength);
-    auto sup = tool.fs.open_records(tool.path(kSupersedeFileName), SupersedeRecord::kLength);
+    auto inv =
+        tool.fs.open_records_for_reading(tool.path(kInventoryFileName), InventoryRecord::kLength);
+    auto sup =
+        tool.fs.open_records_for_reading(tool.path(kSupersedeFileName), SupersedeRecord::kLength);
     const PartPlace p = locate_part(*inv, *sup, sizes.inventory, sizes.supersede, pos[1]);
     if (p.slot == 0) {
       tool.out << pos[1] << ": not on file (" << count_of(p.probes, "slot") << " read)\n";
@@ -443,11 +540,13 @@ int run_inventory(Tool& tool, const Args& args) {
 }
 
 int run_supersede(Tool& tool, const Args& args) {
-  check_flags(args, {"--replace"});
-  const Args pos = positional(args);
+  check_flags(args, {"--replace"}, {"--encoding"});
+  const Args pos = positional(args, {"--encoding"});
   if (pos.size() != 2 || pos[0] != "import") throw UsageError("supersede needs 'import FILE.csv'");
-  const CsvTable csv = read_csv_table(read_input_file(tool, pos[1]), pos[1]);
-  const ImportPlan p = import_supersedes(tool, csv, pos[1], has_flag(args, "--replace"));
+  const CsvTable csv = import_csv(tool, args, pos[1]);
+  const TableSizes sizes = read_table_sizes(tool);
+  const ImportPlan p = import_supersedes(tool, csv, pos[1], has_flag(args, "--replace"),
+                                         tool.path(kSupersedeFileName), sizes.supersede, true);
   tool.out << "placed " << count_of(p.added + int64_t(p.changed.size()), "replaced part number")
            << " in " << kSupersedeFileName << " (" << p.added << " new, " << p.changed.size()
            << " changed)\n";
@@ -585,24 +684,30 @@ std::string demo_supersedes_csv() {
          "OLD-SAW-16,SAW-16\n";
 }
 
-void write_demo_inventory(Tool& tool, const std::string& dir) {
-  Tool in_dir{tool.fs, tool.clock, dir, tool.out, tool.err};
-  import_parts(in_dir, read_csv_table(demo_parts_csv(), "demo parts"), "demo parts", false);
-  import_supersedes(in_dir, read_csv_table(demo_supersedes_csv(), "demo supersedes"),
-                    "demo supersedes", false);
+void write_demo_inventory(Tool& tool, const std::string& inventory_path, float inventory_size,
+                          const std::string& supersede_path, int supersede_size) {
+  import_parts(tool, read_csv_table(demo_parts_csv(), "demo parts"), "demo parts", false,
+               inventory_path, inventory_size, false);
+  import_supersedes(tool, read_csv_table(demo_supersedes_csv(), "demo supersedes"),
+                    "demo supersedes", false, supersede_path, supersede_size, false);
 }
 
 const Command kInventoryCommand{
     "inventory",
     "place parts in #INV.DAT by their hash (import CSV), or look one up",
     "usage: tilldata [--data DIR] inventory import FILE.csv [--replace]\n"
+    "                                  [--encoding utf8|cp437]\n"
     "       tilldata [--data DIR] inventory find PART\n\n"
     "import places every row of FILE.csv at the slot its part number hashes to (the\n"
     "table size N is inventory_table_size of #PGM.DAT), probing on as the station does.\n"
     "A part already on file is changed in place only with --replace, which first keeps a\n"
     "dated copy of #INV.DAT beside it. Every row is checked first (numbers, dates\n"
-    "MM-DD-YY, a free slot for each new part); when any is bad, every bad row is listed\n"
-    "with its line number and nothing is written. The header row names the columns:\n"
+    "MM-DD-YY, a free slot for each new part, each part number once); when any is bad,\n"
+    "every bad row is listed with its line number and nothing is written. The slot of\n"
+    "every part it writes is locked first, as a station locks a part it sells: while a\n"
+    "station holds one the import waits (--wait), then refuses and writes nothing; the\n"
+    "columns it does not name keep what the station wrote. The text is UTF-8 (or\n"
+    "--encoding cp437), stored in code page 437. The header row names the columns:\n"
     "part_number (required), description, unit, item_code, item_ref, stock (both stock\n"
     "counts) or stock_count_a and stock_count_b, price (level A) and price_b, price_c,\n"
     "price_d, cost, units_sold_total, units_sold_period, period_stamp, last_sale_date,\n"
@@ -615,12 +720,14 @@ const Command kInventoryCommand{
 const Command kSupersedeCommand{
     "supersede",
     "place replaced part numbers in #USE.DAT by their hash (import CSV)",
-    "usage: tilldata [--data DIR] supersede import FILE.csv [--replace]\n\n"
+    "usage: tilldata [--data DIR] supersede import FILE.csv [--replace]\n"
+    "                                  [--encoding utf8|cp437]\n\n"
     "Places every row of FILE.csv (columns old_part_number and new_part_number) at the\n"
     "slot the old number hashes to in #USE.DAT (supersede_table_size of #PGM.DAT). The\n"
     "station then invoices an old number under its new one. An old number already on\n"
     "file is changed only with --replace (a dated copy of #USE.DAT is kept first); bad\n"
-    "rows are all listed and nothing is written.\n",
+    "rows (an old number given twice among them) are all listed and nothing is written.\n"
+    "The slots written are locked first, as inventory import locks its parts.\n",
     run_supersede,
 };
 

@@ -24,9 +24,10 @@ std::string shortest(float v) {
   throw ToolError(std::string(f.name) + ": " + why);
 }
 
+// Any code page 437 character but the control codes, which a printout would obey.
 bool printable(std::string_view s) {
   for (unsigned char c : s) {
-    if (c < 32 || c > 126) return false;
+    if (c < 32 || c == 127) return false;
   }
   return true;
 }
@@ -39,7 +40,7 @@ bool all_digits(std::string_view s) {
 }
 
 void check_text(const ProgramDataField& f, std::string_view value) {
-  if (!printable(value)) refuse(f, "only printable ASCII characters can be stored");
+  if (!printable(value)) refuse(f, "a control code cannot be stored");
   if (value.size() > static_cast<size_t>(f.width)) {
     refuse(f, "at most " + std::to_string(f.width) + " characters (got " +
                   std::to_string(value.size()) + ")");

@@ -169,7 +169,7 @@ void check_record(const ShowRequest& q, RecordFile& file) {
 // --- #PGM.DAT ------------------------------------------------------------------------
 
 int show_program_data(const ShowRequest& q) {
-  auto file = q.tool->fs.open_records(q.path, kProgramDataRecordLength);
+  auto file = q.tool->fs.open_records_for_reading(q.path, kProgramDataRecordLength);
   check_record(q, *file);
   std::ostream& out = q.tool->out;
   std::vector<std::pair<const ProgramDataField*, std::string>> values;
@@ -235,7 +235,7 @@ void customer_json(std::ostream& out, const CustomerRecord& c, int64_t r) {
 }
 
 int show_customers(const ShowRequest& q) {
-  CustomerFile file(q.tool->fs.open_records(q.path, kCustomerRecordLength));
+  CustomerFile file(q.tool->fs.open_records_for_reading(q.path, kCustomerRecordLength));
   check_record(q, file.records());
   std::ostream& out = q.tool->out;
   const CustomerFileHeader h = file.peek_header();
@@ -298,7 +298,7 @@ int show_customers(const ShowRequest& q) {
 
 int show_index(const ShowRequest& q, bool alphabetic) {
   const int length = alphabetic ? kAlphabeticIndexRecordLength : kZipIndexRecordLength;
-  auto file = q.tool->fs.open_records(q.path, length);
+  auto file = q.tool->fs.open_records_for_reading(q.path, length);
   check_record(q, *file);
   std::ostream& out = q.tool->out;
   const int64_t count = file->record_count();
@@ -375,7 +375,7 @@ void fields_json(std::ostream& out, ConstBytes rec, std::span<const FieldSpec> l
 }
 
 int show_records(const ShowRequest& q, const LayoutFile* layout, int record_length) {
-  auto file = q.tool->fs.open_records(q.path, record_length);
+  auto file = q.tool->fs.open_records_for_reading(q.path, record_length);
   check_record(q, *file);
   std::ostream& out = q.tool->out;
   const int64_t count = file->record_count();

@@ -25,6 +25,8 @@ struct Tool {
   std::ostream& err;
   // Standard error is a terminal: long imports and exports say how far they have got.
   bool show_progress = false;
+  // How long a command waits for a record a station holds before it refuses (--wait).
+  int lock_wait_ms = 2000;
 
   // A data file's path; a bad name is reported as a usage error.
   std::string path(std::string_view name) const;
@@ -114,5 +116,11 @@ std::string read_input_file(Tool& tool, const std::string& name);
 // The refusal of an import with bad rows: every problem, one line each, and that nothing
 // was written.
 [[noreturn]] void refuse_rows(const std::vector<std::string>& problems);
+
+// Writes `text` (`what` names it: "the rows of JOURNAL.DAT") to the file `target`, or to
+// the tool's output for an empty target or "-". Any write error, a full disk or a closed
+// output, is a ToolError saying what was not written and why.
+void write_output(Tool& tool, const std::string& target, const std::string& text,
+                  const std::string& what);
 
 }  // namespace till::tilldata
