@@ -77,7 +77,7 @@ class StationRedoTarget final : public RedoTarget {
 
   void sync_directory() override { ctx_.fs.sync_directory(ctx_.data_dir); }
 
-  int redo_file_number() override { return file_no::sales; }
+  int redo_file_number() override { return file_no::redo; }
 
   // The held records a replay wrote, read again into the sale in hand.
   void read_written_again() {
@@ -335,7 +335,7 @@ class Completion {
       images.data_set = data_set;
       images.intent = intent_id;
       images.before = RedoPlan::Write{std::string(kSalesFileName), 1, before};
-      log.at(file_no::sales, kWriteTag);
+      log.at(file_no::redo, kWriteTag);
       redo.write_plan(images);
       if (written) *written = images;
       apply_plan(plan, target, log, kWriteTag, books.made_a_file());
@@ -414,7 +414,7 @@ bool under_shop_lock(StationContext& ctx, std::string_view tag, bool complete_fi
                      bool* completed = nullptr) {
   return run_noted(ctx, [&](StepLog& log) {
     RecordLock shop = lock_step(posted_file(ctx, file_no::sales), log, file_no::sales, tag, 1);
-    log.at(file_no::sales, kCompleteTag);
+    log.at(file_no::redo, kCompleteTag);
     StationRegister reg = station_register(ctx);
     uint64_t data_set = 0;
     std::vector<StationEntry> all = reg.read_all(&data_set);
@@ -489,7 +489,7 @@ uint64_t sale_token(const StationContext& ctx, const Order& order) {
 }
 
 bool recover_sales_at_start(StationContext& ctx) {
-  ctx.step(file_no::sales, std::string(kCompleteTag));
+  ctx.step(file_no::redo, std::string(kCompleteTag));
   ctx.trap.attempt(loc::redo_replay, [&] {
     if (!ctx.startup.register_file)
       ctx.startup.register_file =
@@ -507,7 +507,7 @@ bool recover_sales_at_start(StationContext& ctx) {
         // as this very station: the step is tried again until it stops.
         if (!ctx.startup.running_lock.held()) {
           ctx.startup.running_lock =
-              lock_step(reg.file(), log, file_no::sales, kCompleteTag, own.record);
+              lock_step(reg.file(), log, file_no::redo, kCompleteTag, own.record);
           ctx.startup.register_record = own.record;
         }
         bool known = false;
@@ -546,7 +546,7 @@ void SaleCommit::write_intent() {
   intent.data_set = ctx_.startup.data_set;
   intent.sale = encode_sale(job_);
   run_noted(ctx_, [&](StepLog& log) {
-    log.at(file_no::sales, kIntentTag);
+    log.at(file_no::redo, kIntentTag);
     intent_id_ = own_side_file(ctx_).write_intent(intent);
   });
 }
@@ -572,9 +572,10 @@ void SaleCommit::take_number() {
                     own.plan_id = intent_id_;
                     own.held_customer = job_.customer_lock.held() ? job_.state.customer_record : 0;
                     own.held_invoice = job_.credit.credited_invoice_number;
-                    log.at(file_no::sales, kNumberTag);
+                    log.at(file_no::redo, kNumberTag);
                     reg.write(own);
                     reg.flush();
+                    log.at(file_no::sales, kNumberTag);
                     RecordFile& sales = posted_file(ctx_, file_no::sales);
                     SalesHeader header;
                     sales.read(1, header.bytes());
@@ -608,7 +609,7 @@ void SaleCommit::write() {
   // The register says the sale is written; the side file is made to hold no sale either,
   // as a journal is committed.
   run_noted(ctx_, [&](StepLog& log) {
-    log.at(file_no::sales, kVoidTag);
+    log.at(file_no::redo, kVoidTag);
     own_side_file(ctx_).clear();
   });
 }
@@ -618,7 +619,7 @@ void SaleCommit::void_number(const std::string& reason) {
                   [&](StepLog& log, std::vector<StationEntry>& all, int) {
                     StationRegister reg = station_register(ctx_);
                     StationEntry own = own_entry(ctx_, all);
-                    log.at(file_no::sales, kVoidTag);
+                    log.at(file_no::redo, kVoidTag);
                     own.state = StationState::voided;
                     reg.write(own);
                     reg.flush();
