@@ -21,6 +21,43 @@ Record read_record(RecordFile& file, int n) {
   return rec;
 }
 
+// The records a program's start reads, read in one request (on a file server each read
+// is a round trip to the server): records 1 to `last` as they stood then. A record
+// written back goes to the file and into the copy.
+class Records {
+ public:
+  explicit Records(RecordFile& file) : file_(file) {}
+
+  void load(int last) {
+    bytes_.assign(size_t(last) * kProgramDataRecordLength, 0);
+    file_.read_range(1, last, bytes_);
+  }
+  Record get(int n) const {
+    Record rec{};
+    const size_t at = size_t(n - 1) * kProgramDataRecordLength;
+    if (at + rec.size() <= bytes_.size())
+      std::copy(bytes_.begin() + long(at), bytes_.begin() + long(at + rec.size()), rec.begin());
+    return rec;
+  }
+  void put(int n, const Record& rec) {
+    file_.write(n, rec);
+    keep(n, rec);
+  }
+  void keep(int n, const Record& rec) {
+    const size_t at = size_t(n - 1) * kProgramDataRecordLength;
+    if (at + rec.size() <= bytes_.size()) std::copy(rec.begin(), rec.end(), bytes_.begin() + long(at));
+  }
+  RecordFile& file() { return file_; }
+
+ private:
+  RecordFile& file_;
+  std::vector<uint8_t> bytes_;
+};
+
+// The last record each program's start reads.
+constexpr int kStationLastRecord = 78;
+constexpr int kRosterLastRecord = 30;
+
 bool switch_on(const Record& rec, size_t offset, char on = 'Y') {
   return static_cast<char>(rec[offset]) == on;
 }
@@ -36,14 +73,14 @@ std::string strip_below_bang(std::string text) {
   return text;
 }
 
-void read_dates(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 1);
+void read_dates(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(1);
   c.business_date = get_text(rec, 0, 8);
   c.date_banner = get_text(rec, 13, 18);
 }
 
-void read_company(ProgramConfig& c, RecordFile& file, ProgramKind kind) {
-  const Record rec = read_record(file, 2);
+void read_company(ProgramConfig& c, Records& file, ProgramKind kind) {
+  const Record rec = file.get(2);
   // The report program only ever looked at 29 characters of the name field.
   const size_t name_width = kind == ProgramKind::Station ? 30 : 29;
   c.company_name = company_name_from_field(get_text(rec, 0, name_width), kind);
@@ -56,25 +93,25 @@ void read_company(ProgramConfig& c, RecordFile& file, ProgramKind kind) {
   c.company_phone = get_text(rec, 110, 15);
 }
 
-void read_table_sizes(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 3);
+void read_table_sizes(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(3);
   c.inventory_table_size = get_single(rec, 3);
   c.supersede_table_size = get_int16(rec, 7);
 }
 
-void read_alternate_name(ProgramConfig& c, RecordFile& file, ProgramKind kind) {
-  Record rec = read_record(file, 4);
+void read_alternate_name(ProgramConfig& c, Records& file, ProgramKind kind) {
+  Record rec = file.get(4);
   c.alternate_company_name = get_text(rec, 0, 30);
   c.letterhead_switch = digits_at(rec, 38, 1);
   if (kind == ProgramKind::Roster && c.letterhead_switch == 0) {
     put_text(rec, 38, 1, "1");
-    file.write(4, rec);
+    file.put(4, rec);
     c.letterhead_switch = 1;
   }
 }
 
-void read_options(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 8);
+void read_options(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(8);
   c.allow_negative_stock = switch_on(rec, 0);
   c.print_company_heading = switch_on(rec, 9);
   c.invoice_form_style = digits_at(rec, 17, 1);
@@ -87,30 +124,32 @@ void read_options(ProgramConfig& c, RecordFile& file) {
   c.card_reader_mode = digits_at(rec, 116, 1);
 }
 
-void read_label_defaults(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 14);
+void read_label_defaults(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(14);
   c.label_customer_number = switch_on(rec, 7);
   c.default_label_type = digits_at(rec, 13, 1);
   if (c.default_label_type == 0) c.default_label_type = 1;
   c.top_offset = digits_at(rec, 19, 1) * 10;
 }
 
-void read_drawer_suffix(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 15);
+void read_drawer_suffix(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(15);
   // Compared as a character code, as text comparison goes: a byte from 128 up is above
   // "1" and names a drawer like any other character.
   const uint8_t ch = rec[17];
   c.drawer_suffix = ch <= '1' ? std::string() : std::string(1, static_cast<char>(ch));
 }
 
-void read_order_numbers(ProgramConfig& c, RecordFile& file, Screen& screen, Input& input,
+void read_order_numbers(ProgramConfig& c, Records& file, Screen& screen, Input& input,
                         OrderCounter counter) {
   bool reset = false;
   {
     // Every station writes this record (its counter moves at each start), so it is read
-    // and written under its lock, and nothing waits for a key while the lock is held.
-    RecordLock lock(file, 16);
-    Record rec = read_record(file, 16);
+    // again under its lock (the copy read with the others may be a moment old), and
+    // nothing waits for a key while the lock is held.
+    RecordLock lock(file.file(), 16);
+    Record rec = read_record(file.file(), 16);
+    file.keep(16, rec);
     bool changed = false;
     c.current_period = get_int16(rec, 0);
     c.next_order_number = get_single(rec, 11);
@@ -139,7 +178,7 @@ void read_order_numbers(ProgramConfig& c, RecordFile& file, Screen& screen, Inpu
     }
     // Written before the notice, so that a station switched off at the notice does not
     // show it again at the next start.
-    if (changed) file.write(16, rec);
+    if (changed) file.put(16, rec);
   }
   if (reset) {
     screen.print("\a");
@@ -148,18 +187,18 @@ void read_order_numbers(ProgramConfig& c, RecordFile& file, Screen& screen, Inpu
   }
 }
 
-void read_journal_switch(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 22);
+void read_journal_switch(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(22);
   c.post_to_journal = switch_on(rec, 4);
 }
 
-void read_tone(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 28);
+void read_tone(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(28);
   c.tone_frequency = digits_at(rec, 0, 3);
 }
 
-void read_colours(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 29);
+void read_colours(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(29);
   c.primary_colour = digits_at(rec, 0, 2);
   c.secondary_colour = digits_at(rec, 2, 2);
   c.background_colour = digits_at(rec, 4, 2);
@@ -167,18 +206,18 @@ void read_colours(ProgramConfig& c, RecordFile& file) {
 
 // Checks one port name; a name that cannot be a device (blank, digit, punctuation) is
 // repaired and the record written back at once, once for every repaired name.
-std::string checked_port(Record& rec, RecordFile& file, size_t offset) {
+std::string checked_port(Record& rec, Records& file, size_t offset) {
   std::string name = get_text(rec, offset, 5);
   if (static_cast<unsigned char>(name[0]) < 'C') {
     name = std::string(kRepairedPort);
     put_text(rec, offset, 5, name);
-    file.write(30, rec);
+    file.put(30, rec);
   }
   return name;
 }
 
-void read_ports(ProgramConfig& c, RecordFile& file, ProgramKind kind) {
-  Record rec = read_record(file, 30);
+void read_ports(ProgramConfig& c, Records& file, ProgramKind kind) {
+  Record rec = file.get(30);
   for (size_t i = 0; i < 4; ++i) {
     c.printer_ports[i] =
         kind == ProgramKind::Roster ? checked_port(rec, file, i * 5) : get_text(rec, i * 5, 5);
@@ -189,24 +228,24 @@ void read_ports(ProgramConfig& c, RecordFile& file, ProgramKind kind) {
   c.invoice_copies = digits_at(rec, 40, 1);
 }
 
-void read_privacy(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 31);
+void read_privacy(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(31);
   c.print_privacy_line = switch_on(rec, 0);
 }
 
-void read_messages(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 34);
+void read_messages(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(34);
   c.invoice_message_1 = get_text(rec, 0, 64);
   c.invoice_message_2 = get_text(rec, 64, 64);
 }
 
-void read_heading_line(ProgramConfig& c, RecordFile& file) {
-  const Record rec = read_record(file, 38);
+void read_heading_line(ProgramConfig& c, Records& file) {
+  const Record rec = file.get(38);
   c.heading_line = get_text(rec, 0, 60);
 }
 
-void read_footer(RecordFile& file, int n, std::string& a, std::string& b) {
-  const Record rec = read_record(file, n);
+void read_footer(Records& file, int n, std::string& a, std::string& b) {
+  const Record rec = file.get(n);
   a = strip_below_bang(get_text(rec, 0, 48));
   b = get_text(rec, 50, 48);
 }
@@ -223,14 +262,17 @@ struct Steps {
   }
 };
 
-void read_station(ProgramConfig& c, RecordFile& file, Screen& screen, Input& input,
+void read_station(ProgramConfig& c, Records& file, Screen& screen, Input& input,
                   const Steps& run, OrderCounter counter) {
   const ProgramKind kind = ProgramKind::Station;
-  run(1, [&] { read_dates(c, file); });
+  run(1, [&] {
+    file.load(kStationLastRecord);
+    read_dates(c, file);
+  });
   run(2, [&] { read_company(c, file, kind); });
   run(3, [&] { read_table_sizes(c, file); });
   run(4, [&] { read_alternate_name(c, file, kind); });
-  run(5, [&] { read_record(file, 5); });  // the stored pitch strings are replaced by fixed ones
+  run(5, [&] { file.get(5); });  // the stored pitch strings are replaced by fixed ones
   run(8, [&] { read_options(c, file); });
   run(14, [&] { read_label_defaults(c, file); });
   run(15, [&] { read_drawer_suffix(c, file); });
@@ -249,12 +291,15 @@ void read_station(ProgramConfig& c, RecordFile& file, Screen& screen, Input& inp
   set_station_print_strings(c);
 }
 
-void read_roster(ProgramConfig& c, RecordFile& file, const Steps& run) {
+void read_roster(ProgramConfig& c, Records& file, const Steps& run) {
   const ProgramKind kind = ProgramKind::Roster;
-  run(1, [&] { read_dates(c, file); });
+  run(1, [&] {
+    file.load(kRosterLastRecord);
+    read_dates(c, file);
+  });
   run(2, [&] { read_company(c, file, kind); });
   run(4, [&] { read_alternate_name(c, file, kind); });
-  run(5, [&] { read_record(file, 5); });  // the report program sets its own pitch strings
+  run(5, [&] { file.get(5); });  // the report program sets its own pitch strings
   run(14, [&] { read_label_defaults(c, file); });
   run(28, [&] { read_tone(c, file); });
   run(29, [&] { read_colours(c, file); });
@@ -424,10 +469,11 @@ ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& sc
                                   const ConfigStepRunner& run_step, OrderCounter counter) {
   ProgramConfig c;
   const Steps run{run_step};
+  Records records(file);
   if (kind == ProgramKind::Station) {
-    read_station(c, file, screen, input, run, counter);
+    read_station(c, records, screen, input, run, counter);
   } else {
-    read_roster(c, file, run);
+    read_roster(c, records, run);
   }
   return c;
 }
@@ -436,12 +482,15 @@ ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std:
                                     Screen& screen, Input& input, const ConfigStepRunner& run_step,
                                     OrderCounter counter) {
   const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
-  // Opening creates a missing file; an empty configuration would only end later in an
-  // error screen that names no file, so stop here with a message that says what to do.
-  if (!fs.exists(path))
-    throw MissingProgramData(data_dir, path, fs.exists(data_dir.empty() ? "." : data_dir));
+  // Nothing is created: an empty configuration would only end later in an error screen
+  // that names no file, so a missing file stops here with a message that says what to do.
   ProgramDataLoad load;
-  load.file = fs.open_records(path, kProgramDataRecordLength);
+  try {
+    load.file = fs.open_existing_records(path, kProgramDataRecordLength);
+  } catch (const BasicError& e) {
+    if (e.code() != err::kFileNotFound) throw;
+    throw MissingProgramData(data_dir, path, fs.exists(data_dir.empty() ? "." : data_dir));
+  }
   load.config = read_program_config(kind, *load.file, screen, input, run_step, counter);
   if (kind == ProgramKind::Roster) load.file.reset();
   return load;

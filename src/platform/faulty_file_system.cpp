@@ -107,6 +107,11 @@ class FaultyRecordFile : public RecordFile {
     faults_->before(FaultyFileSystem::Op::kRead, path_);
     base_->read(n, out);
   }
+  // One read, as the real file makes it.
+  void read_range(int64_t n, int64_t count, std::span<uint8_t> out) override {
+    faults_->before(FaultyFileSystem::Op::kRead, path_);
+    base_->read_range(n, count, out);
+  }
   void write(int64_t n, std::span<const uint8_t> data) override {
     faults_->before(FaultyFileSystem::Op::kWrite, path_);
     change([&] { base_->write(n, data); }, n, 1);
@@ -216,6 +221,12 @@ std::unique_ptr<RecordFile> FaultyFileSystem::open_records(const std::string& pa
                                                  faults_, path);
   if (is_new) faults_->created.insert(path);
   return file;
+}
+
+std::unique_ptr<RecordFile> FaultyFileSystem::open_existing_records(const std::string& path,
+                                                                    int record_length) {
+  return std::make_unique<FaultyRecordFile>(base_.open_existing_records(path, record_length),
+                                            faults_, path);
 }
 
 bool FaultyFileSystem::exists(const std::string& path) {

@@ -175,6 +175,11 @@ class FileSystem {
   // shop's. The descriptor is close-on-exec.
   virtual std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) = 0;
 
+  // The same for a file that must be there already: nothing is created (missing: 53).
+  // One request where asking whether it exists first would be two. By default it asks.
+  virtual std::unique_ptr<RecordFile> open_existing_records(const std::string& path,
+                                                            int record_length);
+
   // True when the file exists.
   virtual bool exists(const std::string& path) = 0;
 

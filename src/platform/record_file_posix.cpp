@@ -75,20 +75,21 @@ void take_folder_access(int fd, const std::string& path, unsigned mode) {
 }
 
 // Opens `path` with `flags`, creating it with `mode` (less the umask, then the folder's
-// access) when it is not there. The exclusive create comes first so that only a file
-// this call made is given an access: the mode of a file someone else made is never
-// touched.
+// access) when it is not there. A file that is there is opened at once: one request to
+// a file server, not an exclusive create refused first. Only a file this call made is
+// given an access: the mode of a file someone else made is never touched.
 int open_or_create(const std::string& path, int flags, unsigned mode) {
   for (int round = 0; round < 3; ++round) {
-    int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0 || (errno != ENOENT && errno != EINTR)) return fd;
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd >= 0) {
       take_folder_access(fd, path, mode);
       return fd;
     }
     if (errno != EEXIST && errno != EINTR) return -1;
-    fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) return fd;
-    // Removed between the two calls, or a link that leads nowhere: once more.
+    // Made by someone else between the two calls, or a link that leads nowhere: once
+    // more.
   }
   // A link to a missing file: created where it leads, as a plain open does.
   return ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode & 0777);
@@ -171,18 +172,16 @@ class PosixRecordFile : public RecordFile {
 
  private:
   void read_bytes(off_t offset, std::span<uint8_t> out) {
-    size_t done = 0;
-    while (done < out.size()) {
-      ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw_errno(errno, "read", path_);
-      }
-      if (got == 0) break;  // end of file
-      done += static_cast<size_t>(got);
+    ssize_t got;
+    while ((got = ::pread(fd_, out.data(), out.size(), offset)) < 0) {
+      if (errno != EINTR) throw_errno(errno, "read", path_);
     }
-    // What lies past the end reads as zero bytes, so that a counter in a record never
-    // written reads as 0: the stored files rely on it for their empty headers.
+    // A regular file gives fewer bytes than asked only where it ends (a signal does not
+    // cut a read of one short), so one read is enough: asking again would only hear the
+    // end once more, a request to a file server for nothing. What lies past the end
+    // reads as zero bytes, so that a counter in a record never written reads as 0: the
+    // stored files rely on it for their empty headers.
+    const size_t done = static_cast<size_t>(got);
     std::memset(out.data() + done, 0, out.size() - done);
   }
 
@@ -407,6 +406,16 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
+  std::unique_ptr<RecordFile> open_existing_records(const std::string& path,
+                                                    int record_length) override {
+    if (record_length < 1)
+      throw BasicError(err::kInvalidArgument,
+                       "record length " + std::to_string(record_length) + " for " + path);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) throw_errno(errno, "open", path);
+    return std::make_unique<PosixRecordFile>(fd, path, record_length);
+  }
+
   std::unique_ptr<RecordFile> open_records_for_reading(const std::string& path,
                                                        int record_length) override {
     if (record_length < 1)
@@ -492,6 +501,12 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::unique_ptr<RecordFile> FileSystem::open_existing_records(const std::string& path,
+                                                              int record_length) {
+  if (!exists(path)) throw BasicError(err::kFileNotFound, "open " + path + ": no such file").on_path(path);
+  return open_records(path, record_length);
+}
 
 FileSystem::SharedFolder FileSystem::share_with_group(const std::string& dir,
                                                       const std::string& group) {

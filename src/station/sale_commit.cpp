@@ -488,6 +488,76 @@ uint64_t sale_token(const StationContext& ctx, const Order& order) {
   return c.value();
 }
 
+namespace {
+
+// The daily sales file's invoice counter put right at start-up: a new or damaged daily
+// file counts from 1. Written only when it needs it; under daily sales record 1.
+void mend_invoice_counter(StationContext& ctx, StepLog& log) {
+  RecordFile& sales = posted_file(ctx, file_no::sales);
+  SalesHeader header;
+  log.at(file_no::sales, kStartTag);
+  sales.read(1, header.bytes());
+  if (header.next_invoice_number() < 1) {
+    header.set_next_invoice_number(1);
+    sales.write(1, header.bytes());
+  }
+  ctx.startup.next_invoice_number = header.next_invoice_number();
+}
+
+// A start with nothing to do under the shop-wide lock: the register, read without it,
+// says every station's record is whole and idle and holds this station's, which need not
+// change (no token of a hand-over to forget), and the invoice counter needs no mending.
+// Then nothing is completed, mended or written, and daily sales record 1 is not taken:
+// the station's running lock is taken (once, without waiting) and its record read again
+// under it, for a process of the same station that stopped between the two reads may
+// have left a sale. Anything else, or any doubt (a record torn by a write under way, the
+// running lock held), is left to the start under the lock. True when the start is done.
+bool quiet_start(StationContext& ctx) {
+  RecordFile& reg_file = *ctx.startup.register_file;
+  StationRegister reg(reg_file);
+  std::vector<StationEntry> all;
+  uint64_t data_set = 0;
+  ctx.step(file_no::redo, std::string(kCompleteTag));
+  ctx.trap.attempt(loc::redo_replay, [&] { all = reg.read_all(&data_set); });
+  if (data_set == 0) return false;
+  const std::string id = own_id(ctx);
+  std::optional<StationEntry> own;
+  for (const StationEntry& e : all) {
+    if (e.damaged || e.state != StationState::idle) return false;
+    if (e.station_id == id) own = e;
+  }
+  auto forgets_a_token = [&](const StationEntry& e) {
+    return e.last_token != 0 && ctx.state.caller_id != "SOLD";
+  };
+  if (!own || forgets_a_token(*own)) return false;
+  SalesHeader header;
+  ctx.step(file_no::sales, std::string(kStartTag));
+  ctx.trap.attempt(loc::header_sales,
+                   [&] { posted_file(ctx, file_no::sales).read(1, header.bytes()); });
+  if (header.next_invoice_number() < 1) return false;
+  RecordLock running;
+  std::vector<uint8_t> bytes(kRegisterRecordLength);
+  try {
+    running = RecordLock(reg_file, own->record);
+    reg_file.read(own->record, bytes);
+  } catch (const BasicError&) {
+    return false;
+  }
+  const StationEntry now = decode_station_entry(bytes, own->record);
+  if (now.damaged || now.state != StationState::idle || now.station_id != id ||
+      forgets_a_token(now))
+    return false;
+  ctx.startup.data_set = data_set;
+  ctx.startup.running_lock = std::move(running);
+  ctx.startup.register_record = now.record;
+  ctx.startup.last_sale_token = now.last_token;
+  ctx.startup.last_sale_invoice = now.last_invoice;
+  ctx.startup.next_invoice_number = header.next_invoice_number();
+  return true;
+}
+
+}  // namespace
+
 bool recover_sales_at_start(StationContext& ctx) {
   ctx.step(file_no::redo, std::string(kCompleteTag));
   ctx.trap.attempt(loc::redo_replay, [&] {
@@ -495,6 +565,7 @@ bool recover_sales_at_start(StationContext& ctx) {
       ctx.startup.register_file =
           ctx.fs.open_records(ctx.data_path(kStationRegisterName), kRegisterRecordLength);
   });
+  if (quiet_start(ctx)) return false;
   bool completed = false;
   // Waited for as the start-up waits for the record: the same line, the same step.
   under_shop_lock(
@@ -523,6 +594,7 @@ bool recover_sales_at_start(StationContext& ctx) {
           all = reg.read_all();
         }
         own = own_entry(ctx, all);
+        mend_invoice_counter(ctx, log);
         ctx.startup.last_sale_token = own.last_token;
         ctx.startup.last_sale_invoice = own.last_invoice;
         // A start with anything but a sold order means the last hand-over is behind us:

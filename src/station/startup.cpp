@@ -31,13 +31,15 @@ void open_file(StationContext& ctx, int n, std::string_view name, int record_len
                    [&] { ctx.files.open(n, ctx.fs, ctx.data_path(name), record_length); });
 }
 
-// Record 1 locked, read and released again: the header the table says is read at once.
+// Record 1 of a file appended to, read for what the start-up keeps of it (a warning's
+// counter, the bound of a look-up that reads it again for itself, the number of
+// accounts). Read without its lock: every step that writes after it locks and reads it
+// again, so a counter a moment old is all it can be; and a lock and an unlock for each
+// are two more requests of a file server.
 template <class Header>
-Header read_locked_header(StationContext& ctx, int n, int location) {
+Header read_header(StationContext& ctx, int n, int location) {
   Header h;
   RecordFile& f = ctx.files[n];
-  RecordLock lock;
-  ctx.trap.attempt(location, [&] { lock = RecordLock(f, 1); });
   ctx.trap.attempt(location, [&] { f.read(1, h.bytes()); });
   return h;
 }
@@ -48,10 +50,13 @@ int64_t peek_next_record(StationContext& ctx, const std::string& name, int recor
                          const FieldSpec& counter, int location) {
   int64_t next = 0;
   ctx.trap.attempt(location, [&] {
-    const std::string path = ctx.data_path(name);
-    if (!ctx.fs.exists(path)) return;
     std::vector<uint8_t> header(static_cast<size_t>(record_length));
-    ctx.fs.open_records(path, record_length)->read(1, header);
+    try {
+      ctx.fs.open_records_for_reading(ctx.data_path(name), record_length)->read(1, header);
+    } catch (const BasicError& e) {
+      if (e.code() == err::kFileNotFound) return;
+      throw;
+    }
     next = read_next_record(header, counter);
   });
   return next;
@@ -120,43 +125,33 @@ void open_station_files(StationContext& ctx) {
 
   open_file(ctx, file_no::inventory, "#INV.DAT", 384, "{CC}", loc::open_inventory);
 
+  // Opened already by the look at the register (its record 1 is the shop-wide lock),
+  // which read its invoice counter too and mended it where it needed that.
   open_file(ctx, file_no::sales, "SALES.DAT", 128, "{DD}", loc::open_sales);
-  {
-    // The invoice counter starts at 1: a new or damaged daily file is put right here,
-    // under the lock, before any station takes a number from it.
-    RecordFile& f = ctx.files[file_no::sales];
-    SalesHeader h;
-    RecordLock lock;
-    ctx.trap.attempt(loc::header_sales, [&] { lock = RecordLock(f, 1); });
-    ctx.trap.attempt(loc::header_sales, [&] { f.read(1, h.bytes()); });
-    if (h.next_invoice_number() < 1) h.set_next_invoice_number(1);
-    ctx.trap.attempt(loc::header_sales, [&] { f.write(1, h.bytes()); });
-    ctx.startup.next_invoice_number = h.next_invoice_number();
-  }
 
   open_file(ctx, file_no::aging, "I-AGING.DAT", 128, "{EE}", loc::open_aging);
   open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, "{EE}", loc::open_gl_table);
 
   open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}", loc::open_history);
   ctx.startup.history_next_record = read_next_record(
-      read_locked_header<HistoryHeader>(ctx, file_no::history, loc::header_history).bytes(),
+      read_header<HistoryHeader>(ctx, file_no::history, loc::header_history).bytes(),
       HistoryHeader::F::next_record);
 
   open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, "{D}", loc::open_journal);
   ctx.startup.journal_next_record = read_next_record(
-      read_locked_header<JournalHeader>(ctx, file_no::journal, loc::header_journal).bytes(),
+      read_header<JournalHeader>(ctx, file_no::journal, loc::header_journal).bytes(),
       JournalHeader::F::next_record);
 
   open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, "{IIa}", loc::open_invoice_report);
   ctx.startup.invoice_report_next_record =
-      read_next_record(read_locked_header<InvoiceReportHeader>(ctx, file_no::invoice_report,
+      read_next_record(read_header<InvoiceReportHeader>(ctx, file_no::invoice_report,
                                                                loc::header_invoice_report)
                            .bytes(),
                        InvoiceReportHeader::F::next_record);
 
   open_file(ctx, file_no::gl, "GL.DAT", 512, "{D1}", loc::open_gl);
   ctx.startup.gl_account_count =
-      read_locked_header<GlAccountHeader>(ctx, file_no::gl, loc::header_gl).account_count();
+      read_header<GlAccountHeader>(ctx, file_no::gl, loc::header_gl).account_count();
 
   open_file(ctx, file_no::supersede, "#USE.DAT", 30, "{IId}", loc::open_supersede);
 }

@@ -117,9 +117,10 @@ struct StartupRecords {
   std::vector<std::pair<int, float>> unknown_refunds;
   // The shop's register (STATIONS.DAT) and this station's running lock on its record,
   // held for the whole run; its record there; the station's side file; the data set's
-  // number.
-  std::unique_ptr<RecordFile> register_file;
+  // number. The lock is declared first so that the file goes first: closing it lets go
+  // of the lock with it, and the lock value then asks the file server nothing more.
   RecordLock running_lock;
+  std::unique_ptr<RecordFile> register_file;
   int register_record = 0;
   std::unique_ptr<RecordFile> side_file;
   uint64_t data_set = 0;

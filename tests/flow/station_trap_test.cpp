@@ -72,17 +72,20 @@ TEST_F(StationTrap, ALockReleasedWithinAQuarterSecondNeverShowsTheLine) {
 }
 
 // The station counts its lock attempts (the fault-injecting file system in front of its
-// files): the attempts of a start that waited two seconds for daily sales record 1, less
-// those of the same start that did not wait, are the tries of the wait.
+// files): the attempts of a start that waited two seconds for the order counter's record
+// (every start takes its order number under that record's lock; a start that finds
+// nothing pending in the register takes no daily sales record 1), less those of the same
+// start that did not wait, are the tries of the wait.
 TEST_F(StationTrap, AWaitingStationTriesTheRecordAFewTimesASecond) {
   const fs::path counted = data.dir / "locks.txt";
+  auto program_data = data.file_system->open_records((data.dir / "#PGM.DAT").string(), 128);
   auto lock_attempts = [&](std::chrono::milliseconds hold) {
-    sales->lock(1);
+    program_data->lock(16);
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid =
         data.start("faulty_tillmain", "", {{"TILL_FAULT", "count:" + counted.string()}});
     std::this_thread::sleep_until(started + hold);
-    sales->unlock(1);
+    program_data->unlock(16);
     EXPECT_EQ(data.finish(pid).status, 3);
     long long changes = 0, writes = 0, locks = 0;
     std::istringstream(slurp(counted)) >> changes >> writes >> locks;
@@ -94,6 +97,26 @@ TEST_F(StationTrap, AWaitingStationTriesTheRecordAFewTimesASecond) {
   // Quick tries for the first half second (about 50), at most 20 a second after it.
   EXPECT_GE(waited, 10);
   EXPECT_LE(waited, 90);
+}
+
+// A station that has run before and finds nothing pending in the register starts
+// without daily sales record 1: another station holding it keeps it waiting for
+// nothing, and the start writes only its order number (record 16 of the program data).
+// Its first start took the record, to make its own record in the register.
+TEST_F(StationTrap, AStartWithNothingPendingNeitherWaitsForNorWritesTheDailySales) {
+  RunResult first = data.run("tillmain", "");
+  ASSERT_EQ(first.status, 3) << first.err;
+  const fs::path counted = data.dir / "count.txt";
+  sales->lock(1);
+  const pid_t pid = data.start("faulty_tillmain", "", {{"TILL_FAULT", "count:" + counted.string()}});
+  RunResult r = data.finish(pid);
+  sales->unlock(1);
+  EXPECT_EQ(r.status, 3) << r.err;
+  for (const Dump& d : r.log) EXPECT_FALSE(shows_retry_line(d));
+  EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number");
+  long long changes = 0, writes = 0;
+  std::istringstream(slurp(counted)) >> changes >> writes;
+  EXPECT_EQ(writes, 1);
 }
 
 TEST_F(StationTrap, CtrlZAtTheLineLeavesToTheMainMenu) {

@@ -256,9 +256,8 @@ TEST(LeanScan, CustomerNumberField) {
   }
 }
 
-// Record files of the data set whose range reads fail (a file system that cannot read
-// several records in one call), and optionally one customer record that cannot be read
-// at all.
+// A customer file whose range reads fail (a file system that cannot read several
+// records in one call), and optionally one customer record that cannot be read at all.
 class NoRangeReads : public FileSystem {
  public:
   explicit NoRangeReads(FileSystem& base) : base_(base) {}
@@ -297,7 +296,8 @@ class NoRangeReads : public FileSystem {
       if (customers_ && n == fs_.bad_record) throw BasicError(err::kBadRecordNumber, "bad record");
       f_->read(n, out);
     }
-    void read_range(int64_t, int64_t, std::span<uint8_t>) override {
+    void read_range(int64_t n, int64_t count, std::span<uint8_t> out) override {
+      if (!customers_) return f_->read_range(n, count, out);
       ++fs_.range_reads;
       throw BasicError(err::kDeviceIO, "no range reads");
     }
