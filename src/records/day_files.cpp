@@ -51,9 +51,18 @@ std::optional<FoundDay> find_day(RecordFile& day_book, std::string_view business
   const int64_t last = std::min(read_next_record(header.raw, DayFileHeader::F::next_record) - 1,
                                 day_book.record_count());
   std::optional<FoundDay> found;
-  for (int64_t n = 2; n <= last; ++n) {
-    DayRecord d = read_record<DayRecord>(day_book, n);
-    if (d.business_date() == business_date) found = FoundDay{n, d};
+  // The days read a thousand at a time: every start of a station looks its day up, and
+  // on a file server a read per day of the year would be a request per day.
+  constexpr int64_t kBatch = 1024;
+  std::vector<uint8_t> batch;
+  for (int64_t first = 2; first <= last; first += kBatch) {
+    const int64_t count = std::min(kBatch, last - first + 1);
+    batch.resize(size_t(count) * DayRecord::kLength);
+    day_book.read_range(first, count, batch);
+    for (int64_t i = 0; i < count; ++i) {
+      const DayRecord d(ConstBytes(batch).subspan(size_t(i) * DayRecord::kLength, DayRecord::kLength));
+      if (d.business_date() == business_date) found = FoundDay{first + i, d};
+    }
   }
   return found;
 }

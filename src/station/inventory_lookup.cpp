@@ -94,7 +94,7 @@ FoundPart find_part(InventoryFiles& f, std::string_view part_number) {
   const std::string wanted = stored_part_number(key);
   SupersedeRecord rec;
   ProbeResult probe = probe_slots(first, f.supersede_size, [&](int64_t slot) {
-    f.steps.run(file_no::supersede, "{JJ}", [&] { f.supersede.read(slot, rec.bytes()); });
+    f.steps.run(file_no::supersede, "{JJ}", [&] { f.supersede().read(slot, rec.bytes()); });
     if (rec.old_part_number() == wanted) return SlotVerdict::match;
     if (rec.is_empty_slot()) return SlotVerdict::empty;
     return SlotVerdict::other;

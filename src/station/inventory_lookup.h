@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,10 +18,11 @@
 
 namespace till::station {
 
-// The two files and their table sizes, and how their steps run.
+// The two files and their table sizes, and how their steps run. The supersede file is
+// asked for only when a part number is not in the inventory (the station opens it then).
 struct InventoryFiles {
-  RecordFile& inventory;   // file 3
-  RecordFile& supersede;   // file 15
+  RecordFile& inventory;                     // file 3
+  std::function<RecordFile&()> supersede;    // file 15
   float table_size = 0;    // N: slots 1 .. N-1
   int supersede_size = 0;  // M
   FileSteps& steps;

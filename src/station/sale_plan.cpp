@@ -9,6 +9,7 @@
 #include "records/station_files.h"
 #include "station/inventory_lookup.h"
 #include "station/locations.h"
+#include "station/startup.h"
 #include "station/station_steps.h"
 
 namespace till::station {
@@ -34,7 +35,8 @@ void look_up_parts(StationContext& ctx, InvoiceJob& job, std::map<int64_t, Inven
     job.part_locks.clear();
     parts.clear();
     std::array<uint8_t, 2> last{};
-    InventoryFiles files{ctx.files[file_no::inventory], ctx.files[file_no::supersede],
+    InventoryFiles files{file_when_used(ctx, file_no::inventory),
+                         [&ctx]() -> RecordFile& { return file_when_used(ctx, file_no::supersede); },
                          ctx.config.inventory_table_size, ctx.config.supersede_table_size, steps,
                          &last};
     std::vector<FoundPart> found(job.order.lines.size());
@@ -81,7 +83,7 @@ void find_journal_accounts(StationContext& ctx, InvoiceJob& job) {
   job.deposit_account.clear();
   if (!job.settings.post_to_journal) return;
   StationSteps steps(ctx);
-  RecordFile& table_file = ctx.files[file_no::gl_table];
+  RecordFile& table_file = file_when_used(ctx, file_no::gl_table);
   RecordFile& gl = ctx.files[file_no::gl];
   std::vector<uint8_t> table, accounts;
   int64_t table_records = 0, gl_records = 0;

@@ -95,8 +95,14 @@ std::optional<DayRecord> day_of(StationContext& ctx, const std::string& business
   std::optional<DayRecord> day;
   ctx.step(file_no::day_book, "{A1}");
   ctx.trap.attempt(loc::day_book_read, [&] {
-    if (!ctx.fs.exists(path)) return;
-    std::unique_ptr<RecordFile> book = ctx.fs.open_records(path, kDayFileRecordLength);
+    // Opened for reading: a missing file is one request, not a look and then an open.
+    std::unique_ptr<RecordFile> book;
+    try {
+      book = ctx.fs.open_records_for_reading(path, kDayFileRecordLength);
+    } catch (const BasicError& e) {
+      if (e.code() == err::kFileNotFound) return;
+      throw;
+    }
     if (std::optional<FoundDay> found = find_day(*book, business_date)) day = found->day;
   });
   return day;

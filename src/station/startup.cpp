@@ -123,14 +123,12 @@ void open_station_files(StationContext& ctx) {
   ctx.trap.attempt(loc::header_customer,
                    [&] { ctx.startup.customer_header = ctx.files.customers->peek_header(); });
 
-  open_file(ctx, file_no::inventory, "#INV.DAT", 384, "{CC}", loc::open_inventory);
 
   // Opened already by the look at the register (its record 1 is the shop-wide lock),
   // which read its invoice counter too and mended it where it needed that.
   open_file(ctx, file_no::sales, "SALES.DAT", 128, "{DD}", loc::open_sales);
 
   open_file(ctx, file_no::aging, "I-AGING.DAT", 128, "{EE}", loc::open_aging);
-  open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, "{EE}", loc::open_gl_table);
 
   open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}", loc::open_history);
   ctx.startup.history_next_record = read_next_record(
@@ -153,7 +151,23 @@ void open_station_files(StationContext& ctx) {
   ctx.startup.gl_account_count =
       read_header<GlAccountHeader>(ctx, file_no::gl, loc::header_gl).account_count();
 
-  open_file(ctx, file_no::supersede, "#USE.DAT", 30, "{IId}", loc::open_supersede);
+}
+
+RecordFile& file_when_used(StationContext& ctx, int n) {
+  if (!ctx.files.is_open(n)) {
+    switch (n) {
+      case file_no::inventory:
+        open_file(ctx, n, "#INV.DAT", 384, "{CC}", loc::open_inventory);
+        break;
+      case file_no::gl_table:
+        open_file(ctx, n, "GLTABLE.DAT", 32, "{EE}", loc::open_gl_table);
+        break;
+      case file_no::supersede:
+        open_file(ctx, n, "#USE.DAT", 30, "{IId}", loc::open_supersede);
+        break;
+    }
+  }
+  return ctx.files[n];
 }
 
 int run_station_program(StationContext& ctx) {

@@ -17,9 +17,16 @@ int run_station_program(StationContext& ctx);
 // A missing program data file throws MissingProgramData before anything is drawn.
 [[noreturn]] void run_station(StationContext& ctx);
 
-// The station's data files, opened in their order with their numbers, record lengths
-// and tags; reads the header records the table names into ctx.startup.
+// The station's data files that its start reads, opened in their order with their
+// numbers, record lengths and tags; reads the header records the table names into
+// ctx.startup. The others are opened at their first use (file_when_used).
 void open_station_files(StationContext& ctx);
+
+// A file of the table that the start-up does not read (#INV.DAT, GLTABLE.DAT,
+// #USE.DAT), opened at its first use with its tag and location: a start that only
+// shows the main screen opens fewer files (each open and close is a request to a file
+// server). Any other file: the open one of that number.
+RecordFile& file_when_used(StationContext& ctx, int n);
 
 // The branch after the files are open.
 [[noreturn]] void start_up_branch(StationContext& ctx);

@@ -76,7 +76,8 @@ class InventoryFixture : public ::testing::Test {
   InventoryRecord at(int64_t slot) { return read_record<InventoryRecord>(*inv_, slot); }
 
   InventoryFiles files() {
-    return InventoryFiles{*inv_, *sup_, kSize, kSupersedeSize, steps_, &history_code_};
+    return InventoryFiles{*inv_, [this]() -> RecordFile& { return *sup_; }, kSize, kSupersedeSize,
+                          steps_, &history_code_};
   }
 
   OrderLine line(const std::string& number, float q) {
@@ -227,7 +228,8 @@ TEST_F(InventoryFixture, NotOnFileChangesNothingAndKeepsTheLastHistoryCode) {
 }
 
 TEST_F(InventoryFixture, TableSizeZeroIsTheRepairCase) {
-  InventoryFiles f{*inv_, *sup_, 0, kSupersedeSize, steps_, nullptr};
+  InventoryFiles f{*inv_, [this]() -> RecordFile& { return *sup_; }, 0, kSupersedeSize, steps_,
+                   nullptr};
   try {
     find_part(f, "A");
     FAIL();
