@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "basic/money.h"
 #include "records/redo_file.h"
@@ -62,15 +63,20 @@ OrderLine load_order_line(const StationOrderRecord& rec, OrderHeader& header, Or
 }
 
 Order read_station_order(RecordFile& file) {
+  // The most records an order can have, read in one request whatever its line count
+  // (the line count is in the first of them): a file server answers one read, not one
+  // per line, and a read past the file's end costs nothing more than its end.
+  constexpr size_t kLength = StationOrderRecord::kLength;
+  std::vector<uint8_t> bytes(size_t(kMaxOrderRecords) * kLength);
+  file.read_range(1, kMaxOrderRecords, bytes);
+  auto record = [&](int r) { return ConstBytes(bytes).subspan(size_t(r - 1) * kLength, kLength); };
   Order order;
-  StationOrderHeader first;
-  file.read(1, first.bytes());
+  const StationOrderHeader first(record(1));
   Checksum digest;
   digest.add(first.bytes());
   const int m = std::min<int>(first.line_count(), kMaxOrderRecords);
   for (int r = 2; r <= m; ++r) {
-    StationOrderRecord rec;
-    file.read(r, rec.bytes());
+    const StationOrderRecord rec(record(r));
     digest.add(rec.bytes());
     order.lines.push_back(load_order_line(rec, order.header, order.costs));
   }
@@ -87,8 +93,12 @@ LoadedOrder load_station_order(StationContext& ctx) {
   bool on_file = false;
   ctx.trap.attempt(loc::order_open, [&] {
     const std::string path = ctx.data_path(station_order_file_name(st.station_id));
-    on_file = ctx.fs.exists(path);
-    if (on_file) ctx.files.open(file_no::sales_order, ctx.fs, path, kStationOrderRecordLength);
+    try {
+      ctx.files.open_existing(file_no::sales_order, ctx.fs, path, kStationOrderRecordLength);
+      on_file = true;
+    } catch (const BasicError& e) {
+      if (e.code() != err::kFileNotFound) throw;
+    }
   });
   LoadedOrder loaded;
   if (!on_file) return loaded;

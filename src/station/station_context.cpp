@@ -22,6 +22,16 @@ bool StationFiles::is_open(int n) const {
 }
 
 void StationFiles::open(int n, FileSystem& fs, const std::string& path, int record_length) {
+  open_as(n, path, [&] { return fs.open_records(path, record_length); });
+}
+
+void StationFiles::open_existing(int n, FileSystem& fs, const std::string& path,
+                                 int record_length) {
+  open_as(n, path, [&] { return fs.open_existing_records(path, record_length); });
+}
+
+void StationFiles::open_as(int n, const std::string& path,
+                           const std::function<std::unique_ptr<RecordFile>()>& open) {
   if (n < 0 || n >= int(files_.size()) || n == file_no::printer)
     throw BasicError(kBadFileNumber, "no file number " + std::to_string(n));
   if (is_open(n)) {
@@ -30,9 +40,9 @@ void StationFiles::open(int n, FileSystem& fs, const std::string& path, int reco
                            ", not " + path);
   }
   if (n == file_no::customer)
-    customers.emplace(fs.open_records(path, record_length));
+    customers.emplace(open());
   else
-    files_[size_t(n)] = fs.open_records(path, record_length);
+    files_[size_t(n)] = open();
   paths_[size_t(n)] = path;
 }
 

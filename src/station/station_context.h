@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,8 @@ class StationFiles {
   // Opens `path` as the file of slot n. A slot that has the file open already keeps it;
   // one that holds another file is a fault of the program (std::logic_error).
   void open(int n, FileSystem& fs, const std::string& path, int record_length);
+  // The same for a file that must be there: nothing is made (missing: 53).
+  void open_existing(int n, FileSystem& fs, const std::string& path, int record_length);
   // Takes an already open file as slot n (the program data file from its loader).
   void adopt(int n, std::unique_ptr<RecordFile> file);
   // Closes every file, the customer file included, except a file with a RecordLock
@@ -91,6 +94,8 @@ class StationFiles {
   std::optional<CustomerFile> customers;  // file 2
 
  private:
+  void open_as(int n, const std::string& path,
+               const std::function<std::unique_ptr<RecordFile>()>& open);
   std::array<std::unique_ptr<RecordFile>, file_slot::count> files_;
   std::array<std::string, file_slot::count> paths_;
 };
