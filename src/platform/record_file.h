@@ -148,6 +148,13 @@ class RecordLock {
   ~RecordLock() { release(); }
 
   bool held() const { return file_ != nullptr && !alive_.expired(); }
+
+  // Lets go of every lock of `locks` (left empty), with one unlock per file for all of
+  // its locks in the list when they are all the locks out on that file: then the range
+  // from the first to the last holds no other lock of this open file's (the locks of
+  // other open files, other stations, are not touched by an unlock), and one request to
+  // a file server does what one per record would. Otherwise one by one.
+  static void release_together(std::vector<RecordLock>& locks) noexcept;
   void release() noexcept {
     if (file_ && !alive_.expired()) {
       --file_->locks_out_;

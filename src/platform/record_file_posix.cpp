@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -501,6 +502,36 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+void RecordLock::release_together(std::vector<RecordLock>& locks) noexcept {
+  std::vector<RecordFile*> files;
+  for (const RecordLock& l : locks)
+    if (l.held() && std::find(files.begin(), files.end(), l.file_) == files.end())
+      files.push_back(l.file_);
+  for (RecordFile* f : files) {
+    int in_list = 0;
+    int64_t first = 0, end = 0;
+    for (const RecordLock& l : locks) {
+      if (!l.held() || l.file_ != f) continue;
+      first = in_list == 0 ? l.n_ : std::min(first, l.n_);
+      end = in_list == 0 ? l.n_ + l.count_ : std::max(end, l.n_ + l.count_);
+      ++in_list;
+    }
+    if (in_list < 2 || in_list != f->locks_out()) continue;
+    for (RecordLock& l : locks) {
+      if (!l.held() || l.file_ != f) continue;
+      l.file_ = nullptr;
+      l.alive_.reset();
+    }
+    f->locks_out_ -= in_list;
+    try {
+      f->unlock(first, end - first);
+    } catch (...) {
+    }
+  }
+  // Whatever is left, one by one, last taken first.
+  while (!locks.empty()) locks.pop_back();
+}
 
 std::unique_ptr<RecordFile> FileSystem::open_existing_records(const std::string& path,
                                                               int record_length) {

@@ -119,8 +119,14 @@ std::vector<const WritePlan::Image*> WritePlan::images_in_order() const {
 }
 
 void WritePlan::release_locks() noexcept {
-  // Last held first: the same order a station releases nested locks in.
-  while (!held_.empty()) held_.pop_back();
+  // A file's held records let go of in one request where nothing else of the station's
+  // is locked among them (the day's record of the daily sales file, say, is not released
+  // with record 1, the shop-wide lock, which is not the plan's).
+  std::vector<RecordLock> locks;
+  locks.reserve(held_.size());
+  for (Held& h : held_) locks.push_back(std::move(h.lock));
+  held_.clear();
+  RecordLock::release_together(locks);
 }
 
 const WritePlan::Image* WritePlan::find(size_t file, int64_t record) const {

@@ -31,11 +31,15 @@ int64_t home_slot(InventoryFiles& f, const std::string& key, float& hash) {
 
 // The slots a probe reads, a run of neighbouring slots at a time: the probe's steps from
 // its home slot (+1, +4, +9, ...) mostly fall in one run, read in one request instead of
-// one request per slot. Nothing is locked: a slot read here is read again under its lock
-// before the sale uses it.
+// one request per slot. A probe that outruns its run has steps that grow apart, so each
+// further run is twice as long as the one before, up to 4,096 slots (1.5 MB): over the
+// parts of a table at 60% load with this part hash, 1.45 reads a part and 428 KB read on
+// average, against 3.28 reads and 315 KB for runs of 256 alone (bench/NOTES.md). Nothing
+// is locked: a slot read here is read again under its lock before the sale uses it.
 class SlotRuns {
  public:
-  static constexpr int64_t kRun = 256;  // 96 KB of slots: steps up to +225
+  static constexpr int64_t kFirstRun = 256;  // 96 KB of slots: steps up to +225
+  static constexpr int64_t kLongestRun = 4096;
   SlotRuns(InventoryFiles& f) : f_(f) {}
 
   void read(int64_t slot, InventoryRecord& rec) {
@@ -43,7 +47,8 @@ class SlotRuns {
       // The run stops at the table's last slot: the probe wraps to slot 1 from there.
       const int64_t last = std::max<int64_t>(slot, int64_t(f_.table_size) - 1);
       first_ = slot;
-      count_ = std::min(kRun, last - slot + 1);
+      count_ = std::min(run_, last - slot + 1);
+      run_ = std::min(run_ * 2, kLongestRun);
       bytes_.resize(size_t(count_) * InventoryRecord::kLength);
       f_.steps.run(file_no::inventory, "{KK}",
                    [&] { f_.inventory.read_range(first_, count_, bytes_); });
@@ -55,7 +60,7 @@ class SlotRuns {
 
  private:
   InventoryFiles& f_;
-  int64_t first_ = 0, count_ = 0;
+  int64_t first_ = 0, count_ = 0, run_ = kFirstRun;
   std::vector<uint8_t> bytes_;
 };
 

@@ -675,7 +675,7 @@ void SaleCommit::write() {
   // The sale is on file, its hand-over used up: whatever way the station leaves from here,
   // the shared state it leaves says so. Its own locks go before it waits for anything.
   if (job_.token != 0) ctx_.state.caller_id = "NONE";
-  job_.part_locks.clear();
+  RecordLock::release_together(job_.part_locks);
   job_.customer_lock.release();
   job_.credited_invoice_lock.release();
   // The register says the sale is written; the side file is made to hold no sale either,

@@ -28,15 +28,17 @@ class MemoryRecords : public RecordFile {
     log.push_back("write " + std::to_string(n));
     records[n].assign(data.begin(), data.end());
   }
-  void lock(int64_t n, int64_t) override {
-    if (refuse_lock.count(n)) throw BasicError(err::kAccessDenied, "in use");
-    log.push_back("lock " + std::to_string(n));
-    locked.insert(n);
+  void lock(int64_t n, int64_t count) override {
+    for (int64_t r = n; r < n + count; ++r)
+      if (refuse_lock.count(r)) throw BasicError(err::kAccessDenied, "in use");
+    log.push_back("lock " + range(n, count));
+    for (int64_t r = n; r < n + count; ++r) locked.insert(r);
   }
   void lock_shared(int64_t n, int64_t count) override { lock(n, count); }
-  void unlock(int64_t n, int64_t) override {
-    log.push_back("unlock " + std::to_string(n));
-    locked.erase(n);
+  // As a real file's unlock: whatever this file holds in the range goes.
+  void unlock(int64_t n, int64_t count) override {
+    log.push_back("unlock " + range(n, count));
+    locked.erase(locked.lower_bound(n), locked.lower_bound(n + count));
   }
   int64_t record_count() override { return records.empty() ? 0 : records.rbegin()->first; }
   void sync() override { log.push_back("sync"); }
@@ -53,6 +55,9 @@ class MemoryRecords : public RecordFile {
   std::set<int64_t> refuse_lock;
 
  private:
+  static std::string range(int64_t n, int64_t count) {
+    return count == 1 ? std::to_string(n) : std::to_string(n) + "-" + std::to_string(n + count - 1);
+  }
   int length_;
 };
 

@@ -56,6 +56,24 @@ TEST(WritePlan, ReadsSeeThePlanAndNothingIsWrittenBeforeItIsApplied) {
   EXPECT_EQ(image->bytes[0], 5);
 }
 
+// Records held by a plan among a lock that is not the plan's (the shop-wide record 1
+// held around it, a part of the sale in hand): each is let go of on its own, and the
+// other lock stays.
+TEST(WritePlan, HeldRecordsAroundAnotherLockAreLetGoOfOneByOne) {
+  MemoryRecords inventory(4);
+  RecordLock own(inventory, 5);
+  {
+    WritePlan plan;
+    RecordFile& f = plan.over(inventory, "#INV.DAT", 3);
+    sell(f, 2, 1);
+    sell(f, 9, 1);
+    plan.release_locks();
+  }
+  EXPECT_EQ(inventory.locked, (std::set<int64_t>{5}));
+  EXPECT_EQ(std::count(inventory.log.begin(), inventory.log.end(), "unlock 2"), 1);
+  EXPECT_EQ(std::count(inventory.log.begin(), inventory.log.end(), "unlock 9"), 1);
+}
+
 TEST(WritePlan, ARecordWithAnImageStaysLockedUntilThePlanIsDone) {
   MemoryRecords sales(4), history(4);
   {
@@ -76,8 +94,8 @@ TEST(WritePlan, ARecordWithAnImageStaysLockedUntilThePlanIsDone) {
     plan.release_locks();
     EXPECT_TRUE(sales.locked.empty());
     EXPECT_TRUE(history.locked.empty());
-    // Last held, first let go.
-    EXPECT_EQ(sales.log.back(), "unlock 2");
+    // A file's records let go of in one request: nothing else of this file is locked.
+    EXPECT_EQ(sales.log.back(), "unlock 1-2");
     EXPECT_EQ(history.log.back(), "unlock 5");
   }
   // Dropped without being applied: nothing was written to either file.
