@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "platform/error.h"
 
@@ -29,7 +30,26 @@ class Overlay final : public RecordFile {
       std::memset(out.data(), 0, out.size());
       return;
     }
+    // A record this station holds locked is read from the file once: no one else can
+    // change it while the lock is held, and every change of ours is the plan's image.
+    // (A posting reads a file's record 1 at each of its steps.)
+    const bool locked = locked_.count(n) || plan_.holds(file_, n, 1);
+    if (locked) {
+      if (auto it = read_.find(n); it != read_.end()) {
+        check_size(out.size());
+        std::memcpy(out.data(), it->second.data(), out.size());
+        return;
+      }
+    }
     base_.read(n, out);
+    if (locked) read_[n].assign(out.begin(), out.end());
+  }
+
+  // Record n as the caller read it under a lock it holds for as long as the plan lives.
+  void read_under_lock(int64_t n, std::span<const uint8_t> bytes) {
+    check_size(bytes.size());
+    locked_.insert(n);
+    read_[n].assign(bytes.begin(), bytes.end());
   }
 
   void write(int64_t n, std::span<const uint8_t> data) override {
@@ -41,7 +61,9 @@ class Overlay final : public RecordFile {
   // A record the plan holds locked already (record 1 of a file appended to again) is
   // not locked a second time: the file holds that lock.
   void lock(int64_t n, int64_t count) override {
-    if (!plan_.holds(file_, n, count)) base_.lock(n, count);
+    if (plan_.holds(file_, n, count)) return;
+    base_.lock(n, count);
+    if (count == 1) locked_.insert(n);
   }
   void lock_shared(int64_t n, int64_t count) override { base_.lock_shared(n, count); }
 
@@ -53,6 +75,10 @@ class Overlay final : public RecordFile {
       }
     }
     base_.unlock(n, count);
+    for (int64_t r = n; r < n + count; ++r) {
+      locked_.erase(r);
+      read_.erase(r);
+    }
   }
 
   // The file's own length is asked once: while a plan is made the station holds daily
@@ -78,6 +104,8 @@ class Overlay final : public RecordFile {
   size_t file_;
   RecordFile& base_;
   int64_t base_count_ = -1;  // the file's own records, once asked
+  std::set<int64_t> locked_;  // records locked through this overlay (or by its caller)
+  std::map<int64_t, std::vector<uint8_t>> read_;  // what was read of them
 };
 
 }  // namespace
@@ -95,6 +123,16 @@ RecordFile& WritePlan::over(RecordFile& base, std::string_view name, int file_nu
   files_.push_back(File{std::string(name), file_number, base.record_length(), &base});
   overlays_.push_back(std::make_unique<Overlay>(*this, files_.size() - 1, base));
   return *overlays_.back();
+}
+
+void WritePlan::read_under_lock(RecordFile& file, int64_t n, std::span<const uint8_t> bytes) {
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (overlays_[i].get() == &file || files_[i].base == &file) {
+      static_cast<Overlay&>(*overlays_[i]).read_under_lock(n, bytes);
+      return;
+    }
+  }
+  throw BasicError(err::kInvalidArgument, "a record read for a file the plan does not know");
 }
 
 void WritePlan::keep_locked(RecordFile& file, int64_t n) {

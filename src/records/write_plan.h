@@ -33,7 +33,10 @@ class WritePlan {
   //   record is waited for as before;
   // - the unlock of a record the plan has an image of is held back until the plan has
   //   been applied (or dropped): between the read the image was made from and its
-  //   write, no other station can change that record. Other unlocks go through.
+  //   write, no other station can change that record. Other unlocks go through;
+  // - a record locked through the overlay (or held by the plan) is read from the file
+  //   once while it stays locked: a posting reads a file's record 1 at each of its
+  //   steps, and a file server is asked once.
   // `name` is the file's plain name in the data directory (the side file names the
   // files that way), `file_number` the number the error screen knows it by. The same
   // base twice gives the same overlay.
@@ -41,6 +44,11 @@ class WritePlan {
   // Record n of `file` (an overlay of this plan, or its base) stays locked until the
   // plan is done, whether or not the plan writes it: the lock was taken for the plan.
   void keep_locked(RecordFile& file, int64_t n);
+  // Record n of `file` (an overlay of this plan, or its base) as the caller read it
+  // under a lock of its own that it holds for as long as the plan lives (daily sales
+  // record 1, the shop-wide lock): the overlay reads it from here, and never lets go of
+  // that lock. A record that an overlay locked is read from its file once as well.
+  void read_under_lock(RecordFile& file, int64_t n, std::span<const uint8_t> bytes);
   // Records n .. n+count-1 of `file` locked in one go and kept so until the plan is done
   // (the run of new records a sale appends); a lock of any of them through the overlay
   // then asks the file nothing. BasicError 70 when another open file holds one of them.

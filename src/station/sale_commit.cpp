@@ -323,12 +323,15 @@ class Completion {
                          StationEntry& entry, RedoFile& redo, const Sale& sale, OwnRecords own,
                          StationRedoTarget& target, uint64_t data_set, uint64_t intent_id,
                          std::optional<RedoPlan>* written = nullptr,
-                         const std::function<void()>& use_up_hand_over = {}) {
+                         const std::function<void()>& use_up_hand_over = {},
+                         const SalesHeader* read_under_lock = nullptr) {
     if (written && *written) {
       replay_plan(**written, target, log, kWriteTag);
     } else {
       WritePlan plan;
       StationBooks books(ctx, plan, own);
+      // Daily sales record 1 as the shop-wide lock's step read it: not asked again.
+      if (read_under_lock) plan.read_under_lock(books.file(file_no::sales), 1, read_under_lock->bytes());
       std::vector<uint8_t> before;
       plan_sale_writes(sale, books, log, &before);
       RedoPlan images = redo_plan_of(plan, sale.invoice_number);
@@ -407,11 +410,13 @@ bool complete_stopped_sales(StationContext& ctx, StepLog& log, std::vector<Stati
 // Nothing inside waits: a record in use anywhere is error 70 at once, and every lock,
 // daily sales record 1 included, is let go before the trap shows anything; the trap then
 // tries the whole again (at the retry line of the record in use, every half second and at
-// a key), or shows the error screen. `work` is given the register's records as read.
+// a key), or shows the error screen.
+// `work` is given the register's records and daily sales record 1 as read under the
+// lock (after any completion), and the invoice counter it says (1 at least).
+using ShopWork =
+    std::function<void(StepLog&, std::vector<StationEntry>&, int, const SalesHeader&)>;
 bool under_shop_lock(StationContext& ctx, std::string_view tag, bool complete_first,
-                     HeldRecords held,
-                     const std::function<void(StepLog&, std::vector<StationEntry>&, int)>& work,
-                     bool* completed = nullptr) {
+                     HeldRecords held, const ShopWork& work, bool* completed = nullptr) {
   return run_noted(ctx, [&](StepLog& log) {
     RecordLock shop = lock_step(posted_file(ctx, file_no::sales), log, file_no::sales, tag, 1);
     log.at(file_no::redo, kCompleteTag);
@@ -431,7 +436,7 @@ bool under_shop_lock(StationContext& ctx, std::string_view tag, bool complete_fi
       counter = std::max<int>(1, header.next_invoice_number());
     }
     log.at(file_no::sales, tag);
-    work(log, all, counter);
+    work(log, all, counter, header);
   });
 }
 
@@ -492,14 +497,11 @@ namespace {
 
 // The daily sales file's invoice counter put right at start-up: a new or damaged daily
 // file counts from 1. Written only when it needs it; under daily sales record 1.
-void mend_invoice_counter(StationContext& ctx, StepLog& log) {
-  RecordFile& sales = posted_file(ctx, file_no::sales);
-  SalesHeader header;
-  log.at(file_no::sales, kStartTag);
-  sales.read(1, header.bytes());
+void mend_invoice_counter(StationContext& ctx, StepLog& log, SalesHeader header) {
   if (header.next_invoice_number() < 1) {
     header.set_next_invoice_number(1);
-    sales.write(1, header.bytes());
+    log.at(file_no::sales, kStartTag);
+    posted_file(ctx, file_no::sales).write(1, header.bytes());
   }
   ctx.startup.next_invoice_number = header.next_invoice_number();
 }
@@ -570,7 +572,7 @@ bool recover_sales_at_start(StationContext& ctx) {
   // Waited for as the start-up waits for the record: the same line, the same step.
   under_shop_lock(
       ctx, kStartTag, false, HeldRecords{},
-      [&](StepLog& log, std::vector<StationEntry>& all, int counter) {
+      [&](StepLog& log, std::vector<StationEntry>& all, int counter, const SalesHeader& header) {
         StationRegister reg = station_register(ctx);
         if (ctx.startup.data_set == 0) ctx.startup.data_set = reg.make_data_set_id();
         StationEntry own = StationRegister::place_of(all, own_id(ctx));
@@ -588,13 +590,16 @@ bool recover_sales_at_start(StationContext& ctx) {
           reg.flush();
           all.push_back(own);
         }
+        SalesHeader now = header;
         if (complete_stopped_sales(ctx, log, all, ctx.startup.data_set, counter, true,
                                    HeldRecords{})) {
           completed = true;
           all = reg.read_all();
+          // What the completed sales left of it.
+          posted_file(ctx, file_no::sales).read(1, now.bytes());
         }
         own = own_entry(ctx, all);
-        mend_invoice_counter(ctx, log);
+        mend_invoice_counter(ctx, log, now);
         ctx.startup.last_sale_token = own.last_token;
         ctx.startup.last_sale_invoice = own.last_invoice;
         // A start with anything but a sold order means the last hand-over is behind us:
@@ -625,7 +630,7 @@ void SaleCommit::write_intent() {
 
 void SaleCommit::take_number() {
   under_shop_lock(ctx_, kNumberTag, true, held_by(job_, parts_),
-                  [&](StepLog& log, std::vector<StationEntry>& all, int counter) {
+                  [&](StepLog& log, std::vector<StationEntry>& all, int counter, const SalesHeader& header) {
                     // A number a pending sale holds is never given again, even where a power
                     // cut lost the counter's move past it.
                     int n = counter;
@@ -648,11 +653,9 @@ void SaleCommit::take_number() {
                     reg.write(own);
                     reg.flush();
                     log.at(file_no::sales, kNumberTag);
-                    RecordFile& sales = posted_file(ctx_, file_no::sales);
-                    SalesHeader header;
-                    sales.read(1, header.bytes());
-                    header.set_next_invoice_number(invoice_number_after(n));
-                    sales.write(1, header.bytes());
+                    SalesHeader moved = header;
+                    moved.set_next_invoice_number(invoice_number_after(n));
+                    posted_file(ctx_, file_no::sales).write(1, moved.bytes());
                     job_.invoice_number = n;
                   });
 }
@@ -660,7 +663,7 @@ void SaleCommit::take_number() {
 void SaleCommit::write() {
   HeldRecords held = held_by(job_, parts_);
   under_shop_lock(ctx_, kWriteTag, true, held,
-                  [&](StepLog& log, std::vector<StationEntry>& all, int) {
+                  [&](StepLog& log, std::vector<StationEntry>& all, int, const SalesHeader& header) {
                     StationRegister reg = station_register(ctx_);
                     StationEntry own = own_entry(ctx_, all);
                     if (own.state != StationState::intended || own.invoice_number != job_.invoice_number)
@@ -670,7 +673,7 @@ void SaleCommit::write() {
                     OwnRecords records{&job_.customer, job_.state.customer_record, &parts_};
                     Completion::write_sale(ctx_, log, reg, own, redo, job_, records, target,
                                            ctx_.startup.data_set, intent_id_, &written_,
-                                           [&] { use_up_hand_over(ctx_); });
+                                           [&] { use_up_hand_over(ctx_); }, &header);
                   });
   // The sale is on file, its hand-over used up: whatever way the station leaves from here,
   // the shared state it leaves says so. Its own locks go before it waits for anything.
@@ -688,7 +691,7 @@ void SaleCommit::write() {
 
 void SaleCommit::void_number(const std::string& reason) {
   under_shop_lock(ctx_, kVoidTag, true, held_by(job_, parts_),
-                  [&](StepLog& log, std::vector<StationEntry>& all, int) {
+                  [&](StepLog& log, std::vector<StationEntry>& all, int, const SalesHeader&) {
                     StationRegister reg = station_register(ctx_);
                     StationEntry own = own_entry(ctx_, all);
                     log.at(file_no::redo, kVoidTag);
@@ -704,7 +707,7 @@ void SaleCommit::void_number(const std::string& reason) {
 
 void mark_card_exchange(StationContext& ctx, int credited_invoice, float amount) {
   under_shop_lock(ctx, kCompleteTag, true, HeldRecords{},
-                  [&](StepLog&, std::vector<StationEntry>& all, int) {
+                  [&](StepLog&, std::vector<StationEntry>& all, int, const SalesHeader&) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);
                     own.state = StationState::card_exchange;
@@ -717,7 +720,7 @@ void mark_card_exchange(StationContext& ctx, int credited_invoice, float amount)
 
 void clear_card_exchange(StationContext& ctx) {
   under_shop_lock(ctx, kCompleteTag, false, HeldRecords{},
-                  [&](StepLog&, std::vector<StationEntry>& all, int) {
+                  [&](StepLog&, std::vector<StationEntry>& all, int, const SalesHeader&) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);
                     if (own.state == StationState::card_exchange) write_idle(reg, own);
@@ -734,7 +737,7 @@ void use_up_hand_over(StationContext& ctx) {
 void forget_hand_over(StationContext& ctx) {
   use_up_hand_over(ctx);
   under_shop_lock(ctx, kCompleteTag, false, HeldRecords{},
-                  [&](StepLog&, std::vector<StationEntry>& all, int) {
+                  [&](StepLog&, std::vector<StationEntry>& all, int, const SalesHeader&) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);
                     own.last_token = 0;

@@ -275,7 +275,8 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
       {"{W} the serial record", loc::serial_record, Files::pending},
       {"{S} the aging record", loc::aging_record, Files::pending},
       {"{Z} the day's totals", loc::daily_record, Files::pending},
-      {"{AA} the day's record number", loc::daily_header, Files::pending},
+      // ({AA}, the day's record number stored in record 1, asks the files nothing: record
+      // 1 was read under the shop-wide lock, and the plan writes it.)
       {"{J} the deposit file", loc::deposit_append, Files::pending},
       // Half written: the images wait in the side file for the next station to complete.
       {"{Y} writing the sale", loc::sale_apply, Files::either},

@@ -56,6 +56,36 @@ TEST(WritePlan, ReadsSeeThePlanAndNothingIsWrittenBeforeItIsApplied) {
   EXPECT_EQ(image->bytes[0], 5);
 }
 
+// A record locked through the plan is read from its file once while the lock is held (a
+// posting reads record 1 at every step); one read before its lock, or after it went, is
+// read again; and a record the caller read under its own lock is not asked at all.
+TEST(WritePlan, ALockedRecordIsReadFromItsFileOnce) {
+  MemoryRecords history(4), sales(4);
+  history.at(1)[0] = 7;
+  WritePlan plan;
+  RecordFile& h = plan.over(history, "HISTORY.DAT", 7);
+  std::vector<uint8_t> rec(4);
+  auto reads = [&] { return std::count(history.log.begin(), history.log.end(), "read 1"); };
+  h.read(1, rec);  // no lock: from the file
+  {
+    RecordLock lock(h, 1);
+    h.read(1, rec);
+    h.read(1, rec);
+    EXPECT_EQ(rec[0], 7);
+    EXPECT_EQ(reads(), 2);
+  }
+  {
+    RecordLock again(h, 1);
+    h.read(1, rec);  // let go of in between: anyone may have changed it
+  }
+  EXPECT_EQ(reads(), 3);
+  RecordFile& s = plan.over(sales, "SALES.DAT", 4);
+  plan.read_under_lock(s, 1, std::vector<uint8_t>{9, 9, 9, 9});
+  s.read(1, rec);
+  EXPECT_EQ(rec, (std::vector<uint8_t>{9, 9, 9, 9}));
+  EXPECT_TRUE(sales.log.empty());
+}
+
 // Records held by a plan among a lock that is not the plan's (the shop-wide record 1
 // held around it, a part of the sale in hand): each is let go of on its own, and the
 // other lock stays.
