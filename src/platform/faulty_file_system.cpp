@@ -112,6 +112,10 @@ class FaultyRecordFile : public RecordFile {
     faults_->before(FaultyFileSystem::Op::kRead, path_);
     base_->read_range(n, count, out);
   }
+  int64_t read_some(int64_t n, int64_t count, std::span<uint8_t> out) override {
+    faults_->before(FaultyFileSystem::Op::kRead, path_);
+    return base_->read_some(n, count, out);
+  }
   void write(int64_t n, std::span<const uint8_t> data) override {
     faults_->before(FaultyFileSystem::Op::kWrite, path_);
     change([&] { base_->write(n, data); }, n, 1);
@@ -220,6 +224,14 @@ std::unique_ptr<RecordFile> FaultyFileSystem::open_records(const std::string& pa
   auto file = std::make_unique<FaultyRecordFile>(base_.open_records(path, record_length),
                                                  faults_, path);
   if (is_new) faults_->created.insert(path);
+  return file;
+}
+
+std::unique_ptr<RecordFile> FaultyFileSystem::open_records_made(const std::string& path,
+                                                                int record_length, bool& made) {
+  auto file = std::make_unique<FaultyRecordFile>(base_.open_records_made(path, record_length, made),
+                                                 faults_, path);
+  if (made) faults_->created.insert(path);
   return file;
 }
 

@@ -65,6 +65,8 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) override;
   std::unique_ptr<RecordFile> open_existing_records(const std::string& path,
                                                     int record_length) override;
+  std::unique_ptr<RecordFile> open_records_made(const std::string& path, int record_length,
+                                                bool& made) override;
   bool exists(const std::string& path) override;
   std::string read_file(const std::string& path) override;
   void write_file(const std::string& path, const std::string& content,

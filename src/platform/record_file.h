@@ -17,6 +17,7 @@
 // is. A file replaced whole keeps the mode and the group it had.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -47,6 +48,16 @@ class RecordFile {
     const auto len = static_cast<size_t>(record_length());
     for (int64_t i = 0; i < count; ++i)
       read(n + i, out.subspan(static_cast<size_t>(i) * len, len));
+  }
+
+  // Reads records n .. n+count-1 into out as read_range() does, in one request, and
+  // returns how many of them the file holds (those after them read as zero bytes): the
+  // length comes with the data, where asking for it would be a request of its own. The
+  // default asks for the length.
+  virtual int64_t read_some(int64_t n, int64_t count, std::span<uint8_t> out) {
+    const int64_t held = record_count();
+    read_range(n, count, out);
+    return std::clamp<int64_t>(held - (n - 1), 0, count);
   }
 
   // Writes record n; writing past the end extends the file.
@@ -181,6 +192,15 @@ class FileSystem {
   // no station has written yet reads as all zeros), with the access of a file of the
   // shop's. The descriptor is close-on-exec.
   virtual std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) = 0;
+
+  // open_records(), saying in `made` whether this call made the file (a file made must
+  // have its directory flushed before it counts as on disk): one request, where asking
+  // whether it exists first would be two. By default it asks.
+  virtual std::unique_ptr<RecordFile> open_records_made(const std::string& path,
+                                                        int record_length, bool& made) {
+    made = !exists(path);
+    return open_records(path, record_length);
+  }
 
   // The same for a file that must be there already: nothing is created (missing: 53).
   // One request where asking whether it exists first would be two. By default it asks.

@@ -79,13 +79,15 @@ void take_folder_access(int fd, const std::string& path, unsigned mode) {
 // access) when it is not there. A file that is there is opened at once: one request to
 // a file server, not an exclusive create refused first. Only a file this call made is
 // given an access: the mode of a file someone else made is never touched.
-int open_or_create(const std::string& path, int flags, unsigned mode) {
+int open_or_create(const std::string& path, int flags, unsigned mode, bool* made = nullptr) {
+  if (made) *made = false;
   for (int round = 0; round < 3; ++round) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd >= 0 || (errno != ENOENT && errno != EINTR)) return fd;
     fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd >= 0) {
       take_folder_access(fd, path, mode);
+      if (made) *made = true;
       return fd;
     }
     if (errno != EEXIST && errno != EINTR) return -1;
@@ -93,6 +95,7 @@ int open_or_create(const std::string& path, int flags, unsigned mode) {
     // more.
   }
   // A link to a missing file: created where it leads, as a plain open does.
+  if (made) *made = true;
   return ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode & 0777);
 }
 
@@ -138,6 +141,14 @@ class PosixRecordFile : public RecordFile {
     read_bytes(byte_offset(n, count), out);
   }
 
+  int64_t read_some(int64_t n, int64_t count, std::span<uint8_t> out) override {
+    if (count < 1 || out.size() != static_cast<size_t>(count) * static_cast<size_t>(record_length_))
+      throw BasicError(err::kInvalidArgument, "range buffer of " + std::to_string(out.size()) +
+                                                  " bytes for " + std::to_string(count) +
+                                                  " records of " + path_);
+    return int64_t(read_bytes(byte_offset(n, count), out)) / record_length_;
+  }
+
   void write(int64_t n, std::span<const uint8_t> data) override {
     check_size(data.size());
     write_all(fd_, data.data(), data.size(), byte_offset(n, 1), path_);
@@ -172,7 +183,8 @@ class PosixRecordFile : public RecordFile {
   }
 
  private:
-  void read_bytes(off_t offset, std::span<uint8_t> out) {
+  // The bytes the file held there (the rest of `out` is zero).
+  size_t read_bytes(off_t offset, std::span<uint8_t> out) {
     ssize_t got;
     while ((got = ::pread(fd_, out.data(), out.size(), offset)) < 0) {
       if (errno != EINTR) throw_errno(errno, "read", path_);
@@ -184,6 +196,7 @@ class PosixRecordFile : public RecordFile {
     // stored files rely on it for their empty headers.
     const size_t done = static_cast<size_t>(got);
     std::memset(out.data() + done, 0, out.size() - done);
+    return done;
   }
 
   void check_size(size_t size) const {
@@ -405,6 +418,16 @@ class PosixFileSystem : public FileSystem {
       if (errno == EINTR) continue;
       throw_errno(errno, "sync", dir);
     }
+  }
+
+  std::unique_ptr<RecordFile> open_records_made(const std::string& path, int record_length,
+                                                bool& made) override {
+    if (record_length < 1)
+      throw BasicError(err::kInvalidArgument,
+                       "record length " + std::to_string(record_length) + " for " + path);
+    int fd = open_or_create(path, O_RDWR, kSharedFileMode, &made);
+    if (fd < 0) throw_errno(errno, "open", path);
+    return std::make_unique<PosixRecordFile>(fd, path, record_length);
   }
 
   std::unique_ptr<RecordFile> open_existing_records(const std::string& path,

@@ -459,11 +459,11 @@ void make_state_file_durable(StationContext& ctx) {
 RedoFile own_side_file(StationContext& ctx) {
   if (!ctx.startup.side_file) {
     const std::string path = ctx.data_path(redo_file_name(own_id(ctx)));
-    const bool existed = ctx.fs.exists(path);
-    ctx.startup.side_file = ctx.fs.open_records(path, kRedoBlockLength);
+    bool made = false;
+    ctx.startup.side_file = ctx.fs.open_records_made(path, kRedoBlockLength, made);
     // A new file's directory entry is made durable at once: an intent flushed into a file
     // that a power cut could take away again would not be on disk.
-    if (!existed) ctx.fs.sync_directory(ctx.data_dir);
+    if (made) ctx.fs.sync_directory(ctx.data_dir);
   }
   return RedoFile(*ctx.startup.side_file);
 }

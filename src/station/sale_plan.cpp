@@ -230,11 +230,8 @@ RecordFile& StationBooks::file(int n) {
 
 RecordFile& StationBooks::open_for_sale(int slot, const std::string& name, int file_number,
                                         int length) {
-  if (!ctx_.files.is_open(slot)) {
-    const std::string path = ctx_.data_path(name);
-    if (!ctx_.fs.exists(path)) made_a_file_ = true;
-    ctx_.files.open(slot, ctx_.fs, path, length);
-  }
+  if (!ctx_.files.is_open(slot) && ctx_.files.open_made(slot, ctx_.fs, ctx_.data_path(name), length))
+    made_a_file_ = true;
   return plan_.over(ctx_.files[slot], name, file_number);
 }
 

@@ -40,12 +40,12 @@ void keep_invoice_copy(StationContext& ctx, const InvoiceJob& job, const std::st
     copy.job = bytes;
     const std::string path =
         ctx.data_path(invoice_copy_file_name(ctx.config.business_date, station));
-    const bool existed = ctx.fs.exists(path);
-    std::unique_ptr<RecordFile> file = ctx.fs.open_records(path, kCopyBlockLength);
+    bool made = false;
+    std::unique_ptr<RecordFile> file = ctx.fs.open_records_made(path, kCopyBlockLength, made);
     append_invoice_copy(*file, copy);
     // The day's first copy made a file, whose name must outlast a power cut as its
     // blocks do.
-    if (!existed) ctx.fs.sync_directory(ctx.data_dir);
+    if (made) ctx.fs.sync_directory(ctx.data_dir);
   } catch (const std::exception& e) {
     append_printer_log(ctx.fs, ctx.data_path(kPrinterLogName), ctx.clock.now(), station,
                        "invoice " + std::to_string(job.invoice_number) +

@@ -30,6 +30,12 @@ void StationFiles::open_existing(int n, FileSystem& fs, const std::string& path,
   open_as(n, path, [&] { return fs.open_existing_records(path, record_length); });
 }
 
+bool StationFiles::open_made(int n, FileSystem& fs, const std::string& path, int record_length) {
+  bool made = false;
+  open_as(n, path, [&] { return fs.open_records_made(path, record_length, made); });
+  return made;
+}
+
 void StationFiles::open_as(int n, const std::string& path,
                            const std::function<std::unique_ptr<RecordFile>()>& open) {
   if (n < 0 || n >= int(files_.size()) || n == file_no::printer)

@@ -84,6 +84,8 @@ class StationFiles {
   void open(int n, FileSystem& fs, const std::string& path, int record_length);
   // The same for a file that must be there: nothing is made (missing: 53).
   void open_existing(int n, FileSystem& fs, const std::string& path, int record_length);
+  // open(), true when the open made the file (a slot that has it open already: false).
+  bool open_made(int n, FileSystem& fs, const std::string& path, int record_length);
   // Takes an already open file as slot n (the program data file from its loader).
   void adopt(int n, std::unique_ptr<RecordFile> file);
   // Closes every file, the customer file included, except a file with a RecordLock
