@@ -94,6 +94,13 @@ class RecordFile {
 
   // The number of whole records in the file now.
   virtual int64_t record_count() = 0;
+  // The same, or any number of at least `wanted` when the file is known to hold that
+  // many without asking (a file whose length was asked before, and which only grows):
+  // for a check that needs only to know there are `wanted`. By default it asks.
+  virtual int64_t record_count_at_least(int64_t wanted) {
+    (void)wanted;
+    return record_count();
+  }
 
   // RecordLock values held on this file now. A file with one out is kept open by the
   // programs' file tables: the lock is the file's until it goes.

@@ -170,13 +170,14 @@ void store_next_record(Bytes header, const FieldSpec& counter, int64_t n) {
   set_field_int16(header, counter, static_cast<int16_t>(n));
 }
 
-void check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n) {
-  const int64_t held = file.record_count();
+int64_t check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n) {
+  const int64_t held = file.record_count_at_least(n - 1);
   if (n > std::max<int64_t>(held, 1) + 1)
     throw BasicError(err::kDamagedFile, "the record counter names record " + std::to_string(n) +
                                             " of a file of " + std::to_string(held) + " records");
   if (counter.enc == Enc::int16 && n + 1 > 32767)
     throw BasicError(kFileFull, "the file's record counter is full", kFileFullNote);
+  return held;
 }
 
 int64_t append_record(RecordFile& file, StepLog& log, const AppendPlan& plan,

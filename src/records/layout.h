@@ -125,7 +125,9 @@ inline constexpr const char* kFileFullNote = "File Is Full: Its Record Counter I
 // of a new file aside) is a damaged file, BasicError 72, since appending there would
 // leave a stretch of records never written behind the new one; a 16-bit counter that
 // cannot hold n + 1 is a full file, BasicError 61. Nothing is written either way.
-void check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n);
+// Returns what it found of the file's records (at least n - 1; see
+// RecordFile::record_count_at_least).
+int64_t check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n);
 
 // Where a routine of this layer stands: the file and tag of the step it runs, and the
 // record it is locking. Routines here never decide what a failure leads to: they note

@@ -223,15 +223,16 @@ int64_t RedoFile::intent_blocks() {
   return int64_t(blocks_for(length));
 }
 
-uint64_t RedoFile::write_intent(const RedoIntent& intent) {
+uint64_t RedoFile::write_intent(const RedoIntent& intent, int64_t* blocks) {
   const std::vector<uint8_t> bytes = encode_redo_intent(intent);
   file_.write_range(1, int64_t(bytes.size() / kRedoBlockLength), bytes);
   file_.sync();
+  if (blocks) *blocks = int64_t(bytes.size() / kRedoBlockLength);
   return redo_identity(bytes);
 }
 
-void RedoFile::write_plan(const RedoPlan& plan) {
-  const int64_t after = intent_blocks();
+void RedoFile::write_plan(const RedoPlan& plan, int64_t known_intent_blocks) {
+  const int64_t after = known_intent_blocks > 0 ? known_intent_blocks : intent_blocks();
   if (after == 0) throw BasicError(err::kDamagedFile, "a sale's plan with no intent before it");
   const std::vector<uint8_t> bytes = encode_redo_plan(plan);
   file_.write_range(1 + after, int64_t(bytes.size() / kRedoBlockLength), bytes);

@@ -82,10 +82,12 @@ class RedoFile {
   // Over an open file of kRedoBlockLength-byte records.
   explicit RedoFile(RecordFile& file) : file_(file) {}
 
-  // The intent from block 1 on, flushed; returns its identity.
-  uint64_t write_intent(const RedoIntent& intent);
-  // The plan after the intent, flushed (plan.intent names the intent).
-  void write_plan(const RedoPlan& plan);
+  // The intent from block 1 on, flushed; returns its identity (and, when asked, the
+  // blocks it takes).
+  uint64_t write_intent(const RedoIntent& intent, int64_t* blocks = nullptr);
+  // The plan after the intent, flushed (plan.intent names the intent). `intent_blocks`:
+  // the blocks the intent takes, as its writer knows them; 0: read from its header.
+  void write_plan(const RedoPlan& plan, int64_t intent_blocks = 0);
   // The whole intent of identity `id`, nullopt when the file holds none.
   std::optional<RedoIntent> read_intent(uint64_t id);
   // The whole plan made from the intent `intent`, nullopt when the file holds none.

@@ -23,17 +23,20 @@ class Overlay final : public RecordFile {
       std::memcpy(out.data(), image->bytes.data(), out.size());
       return;
     }
-    // A record past the end of the file reads as zero bytes; once the file's length is
-    // known (an append asks for it first) it need not be asked of the file.
-    if (base_count_ >= 0 && n > base_count_) {
-      check_size(out.size());
-      std::memset(out.data(), 0, out.size());
-      return;
-    }
     // A record this station holds locked is read from the file once: no one else can
     // change it while the lock is held, and every change of ours is the plan's image.
     // (A posting reads a file's record 1 at each of its steps.)
     const bool locked = locked_.count(n) || plan_.holds(file_, n, 1);
+    // A record past the end of the file reads as zero bytes; once the file's length is
+    // known (an append asks for it first) it need not be asked of the file. Past the
+    // length known from before the plan, a record the station holds locked is a new one
+    // (see known_length) and reads so too.
+    if ((base_count_ >= 0 && n > base_count_) ||
+        (base_count_ < 0 && known_ >= 0 && n > known_ && plan_.appends(file_, n))) {
+      check_size(out.size());
+      std::memset(out.data(), 0, out.size());
+      return;
+    }
     if (locked) {
       if (auto it = read_.find(n); it != read_.end()) {
         check_size(out.size());
@@ -88,6 +91,11 @@ class Overlay final : public RecordFile {
     if (base_count_ < 0) base_count_ = base_.record_count();
     return std::max(base_count_, plan_.last_record(file_));
   }
+  int64_t record_count_at_least(int64_t wanted) override {
+    if (base_count_ < 0 && known_ >= wanted) return std::max(known_, plan_.last_record(file_));
+    return record_count();
+  }
+  void known_length(int64_t records) { known_ = records; }
 
   // Nothing is written through an overlay, so there is nothing to flush.
   void sync() override {}
@@ -104,6 +112,7 @@ class Overlay final : public RecordFile {
   size_t file_;
   RecordFile& base_;
   int64_t base_count_ = -1;  // the file's own records, once asked
+  int64_t known_ = -1;       // its records as asked before the plan (known_length)
   std::set<int64_t> locked_;  // records locked through this overlay (or by its caller)
   std::map<int64_t, std::vector<uint8_t>> read_;  // what was read of them
 };
@@ -133,6 +142,16 @@ void WritePlan::read_under_lock(RecordFile& file, int64_t n, std::span<const uin
     }
   }
   throw BasicError(err::kInvalidArgument, "a record read for a file the plan does not know");
+}
+
+void WritePlan::known_length(RecordFile& file, int64_t records) {
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (overlays_[i].get() == &file || files_[i].base == &file) {
+      static_cast<Overlay&>(*overlays_[i]).known_length(records);
+      return;
+    }
+  }
+  throw BasicError(err::kInvalidArgument, "a length for a file the plan does not know");
 }
 
 void WritePlan::keep_locked(RecordFile& file, int64_t n) {
@@ -181,7 +200,15 @@ void WritePlan::put(size_t file, int64_t record, std::span<const uint8_t> bytes)
 
 void WritePlan::hold_unlock(size_t file, int64_t record, int64_t count) {
   if (holds(file, record, count)) return;
-  held_.push_back(Held{file, record, count, RecordLock::adopt(*files_[file].base, record, count)});
+  held_.push_back(
+      Held{file, record, count, RecordLock::adopt(*files_[file].base, record, count), false});
+}
+
+bool WritePlan::appends(size_t file, int64_t record) const {
+  for (const Held& h : held_) {
+    if (h.appended && h.file == file && h.record <= record && record < h.record + h.count) return true;
+  }
+  return false;
 }
 
 bool WritePlan::holds(size_t file, int64_t record, int64_t count) const {
@@ -191,12 +218,12 @@ bool WritePlan::holds(size_t file, int64_t record, int64_t count) const {
   return false;
 }
 
-void WritePlan::lock_run(RecordFile& file, int64_t n, int64_t count) {
+void WritePlan::lock_run(RecordFile& file, int64_t n, int64_t count, bool appended) {
   for (size_t i = 0; i < files_.size(); ++i) {
     if (overlays_[i].get() == &file || files_[i].base == &file) {
       if (holds(i, n, count)) return;
       files_[i].base->lock(n, count);
-      held_.push_back(Held{i, n, count, RecordLock::adopt(*files_[i].base, n, count)});
+      held_.push_back(Held{i, n, count, RecordLock::adopt(*files_[i].base, n, count), appended});
       return;
     }
   }

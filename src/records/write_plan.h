@@ -49,10 +49,20 @@ class WritePlan {
   // record 1, the shop-wide lock): the overlay reads it from here, and never lets go of
   // that lock. A record that an overlay locked is read from its file once as well.
   void read_under_lock(RecordFile& file, int64_t n, std::span<const uint8_t> bytes);
+  // The records `file` (an overlay of this plan, or its base) held when they were
+  // counted before the plan, under no lock (a sale checks the room of every file it
+  // appends to before it takes the shop-wide lock). The files a sale appends to only
+  // grow, and every station appends to them only under the shop-wide lock, moving the
+  // file's counter past what it writes: so the file holds at least that many now, and a
+  // record past them in a run locked as `appended` (from the counter read under the
+  // lock) was never written. The overlay then asks the file's length only when a check
+  // needs more than that, and reads such a record as zero bytes without asking.
+  void known_length(RecordFile& file, int64_t records);
   // Records n .. n+count-1 of `file` locked in one go and kept so until the plan is done
-  // (the run of new records a sale appends); a lock of any of them through the overlay
-  // then asks the file nothing. BasicError 70 when another open file holds one of them.
-  void lock_run(RecordFile& file, int64_t n, int64_t count);
+  // (the run of new records a sale appends from the counter read under the shop-wide
+  // lock, `appended`; or record 1); a lock of any of them through the overlay then asks
+  // the file nothing. BasicError 70 when another open file holds one of them.
+  void lock_run(RecordFile& file, int64_t n, int64_t count, bool appended = false);
 
   // A file removed when the plan is applied (the hold file of the posted order).
   void remove_when_applied(std::string path, std::string name);
@@ -91,6 +101,8 @@ class WritePlan {
   void hold_unlock(size_t file, int64_t record, int64_t count);
   // True when a lock the plan holds covers records record .. record+count-1.
   bool holds(size_t file, int64_t record, int64_t count) const;
+  // True when the record lies in a run locked as appended.
+  bool appends(size_t file, int64_t record) const;
   int64_t last_record(size_t file) const;
 
  private:
@@ -102,6 +114,7 @@ class WritePlan {
     size_t file;
     int64_t record, count;
     RecordLock lock;
+    bool appended;
   };
   std::vector<Held> held_;
   std::vector<Removal> removals_;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "foundation/customer.h"
@@ -38,6 +39,9 @@ struct InvoiceJob : Sale {
   RecordLock customer_lock;
   RecordLock credited_invoice_lock;
   std::vector<RecordLock> part_locks;
+  // The records of the station's files the sale appends to (by file number), as found
+  // when their room was checked, before the shop-wide lock: the write starts from them.
+  std::map<int, int64_t> lengths_before_lock;
 
   bool new_invoice_copy_1() const { return copy == 1 && !reprint; }
 };

@@ -313,8 +313,9 @@ namespace {
 // Record 1 of a file and the run of `count` new records after its counter, locked in two
 // requests and kept by the plan until it is done: the appends that follow lock nothing
 // more (a long invoice's history lines are one lock, not one per line).
+// (`run_tag`: the step the new records' lock is shown as, when not the header's.)
 void lock_appends(WritePlan& plan, RecordFile& f, StepLog& log, int fno, std::string_view tag,
-                  const FieldSpec& counter, int64_t count) {
+                  const FieldSpec& counter, int64_t count, std::string_view run_tag = {}) {
   if (count < 1) return;
   log.locking(f, 1, 1, fno, tag);
   plan.lock_run(f, 1, 1);
@@ -322,8 +323,8 @@ void lock_appends(WritePlan& plan, RecordFile& f, StepLog& log, int fno, std::st
   log.at(fno, tag);
   f.read(1, header);
   const int64_t n = read_next_record(header, counter);
-  log.locking(f, n, count, fno, tag);
-  plan.lock_run(f, n, count);
+  log.locking(f, n, count, fno, run_tag.empty() ? tag : run_tag);
+  plan.lock_run(f, n, count, true);
 }
 
 void append_filled(RecordFile& f, StepLog& log, const AppendPlan& plan,
@@ -407,8 +408,10 @@ void plan_aging(const Sale& sale, SaleBooks& books, StepLog& log) {
   const SharedState& st = sale.state;
   if (!customer_sale(st)) return;
   const AppendPlan plan{AgingHeader::F::next_record, file_no::aging, "{R}", "{R}", "{S}"};
+  RecordFile& f = books.file(file_no::aging);
+  lock_appends(books.plan(), f, log, file_no::aging, "{R}", AgingHeader::F::next_record, 1, "{S}");
   append_filled(
-      books.file(file_no::aging), log, plan,
+      f, log, plan,
       [&](Bytes bytes) {
         AgingRecord rec(bytes);
         fill_aging(rec, sale);
@@ -424,7 +427,10 @@ void plan_aging(const Sale& sale, SaleBooks& books, StepLog& log) {
 
 void plan_report(const Sale& sale, SaleBooks& books, StepLog& log) {
   const AppendPlan plan{InvoiceReportHeader::F::next_record, file_no::invoice_report, "{T}", "{T}"};
-  append_filled(books.file(file_no::invoice_report), log, plan, [&](Bytes bytes) {
+  RecordFile& f = books.file(file_no::invoice_report);
+  lock_appends(books.plan(), f, log, file_no::invoice_report, "{T}",
+               InvoiceReportHeader::F::next_record, 1);
+  append_filled(f, log, plan, [&](Bytes bytes) {
     InvoiceReportRecord rec(bytes);
     fill_invoice_report(rec, sale);
     copy_into(bytes, rec.raw);

@@ -324,7 +324,7 @@ class Completion {
                          StationRedoTarget& target, uint64_t data_set, uint64_t intent_id,
                          std::optional<RedoPlan>* written = nullptr,
                          const std::function<void()>& use_up_hand_over = {},
-                         const SalesHeader* read_under_lock = nullptr) {
+                         const SalesHeader* read_under_lock = nullptr, int64_t intent_blocks = 0) {
     if (written && *written) {
       replay_plan(**written, target, log, kWriteTag);
     } else {
@@ -339,7 +339,7 @@ class Completion {
       images.intent = intent_id;
       images.before = RedoPlan::Write{std::string(kSalesFileName), 1, before};
       log.at(file_no::redo, kWriteTag);
-      redo.write_plan(images);
+      redo.write_plan(images, intent_blocks);
       if (written) *written = images;
       apply_plan(plan, target, log, kWriteTag, books.made_a_file());
       plan.release_locks();
@@ -624,7 +624,7 @@ void SaleCommit::write_intent() {
   intent.sale = encode_sale(job_);
   run_noted(ctx_, [&](StepLog& log) {
     log.at(file_no::redo, kIntentTag);
-    intent_id_ = own_side_file(ctx_).write_intent(intent);
+    intent_id_ = own_side_file(ctx_).write_intent(intent, &intent_blocks_);
   });
 }
 
@@ -670,10 +670,12 @@ void SaleCommit::write() {
                       return;  // written already (a retry after the register said so)
                     RedoFile redo = own_side_file(ctx_);
                     StationRedoTarget target(ctx_, held);
-                    OwnRecords records{&job_.customer, job_.state.customer_record, &parts_};
+                    OwnRecords records{&job_.customer, job_.state.customer_record, &parts_,
+                                       &job_.lengths_before_lock};
                     Completion::write_sale(ctx_, log, reg, own, redo, job_, records, target,
                                            ctx_.startup.data_set, intent_id_, &written_,
-                                           [&] { use_up_hand_over(ctx_); }, &header);
+                                           [&] { use_up_hand_over(ctx_); }, &header,
+                                           intent_blocks_);
                   });
   // The sale is on file, its hand-over used up: whatever way the station leaves from here,
   // the shared state it leaves says so. Its own locks go before it waits for anything.

@@ -74,6 +74,7 @@ class SaleCommit {
   InvoiceJob& job_;
   std::map<int64_t, InventoryRecord>& parts_;
   uint64_t intent_id_ = 0;
+  int64_t intent_blocks_ = 0;  // of the side file, as written
   std::optional<RedoPlan> written_;  // the sale's images, once they are on disk
 };
 

@@ -1,5 +1,6 @@
 #include "station/sale_plan.h"
 
+#include <algorithm>
 #include <set>
 
 #include "basic/fields.h"
@@ -87,16 +88,25 @@ void find_journal_accounts(StationContext& ctx, InvoiceJob& job) {
   RecordFile& gl = ctx.files[file_no::gl];
   std::vector<uint8_t> table, accounts;
   int64_t table_records = 0, gl_records = 0;
+  // Each in one request that says how much of it the file holds: a file server is not
+  // asked for the lengths apart. The table up to the highest category a sale posts to;
+  // the accounts the account file's record 1 counts (a count past a few thousand, a
+  // damaged one, is first held against the file's length).
+  namespace g = gl_category;
+  constexpr int64_t kTableRead = std::max({g::kGrossSale, g::kFreightOut, g::kLabor, g::kSalesTax,
+                                           g::kSubLabor, g::kSalesTaxable, g::kSalesResale,
+                                           g::kCostOfGoods, g::kInventory, g::kSalesOutOfState});
   steps.run(file_no::gl_table, "{T1}", [&] {
-    table_records = table_file.record_count();
+    table.assign(size_t(kTableRead) * GlTableRecord::kLength, 0);
+    table_records = table_file.read_some(1, kTableRead, table);
     table.resize(size_t(table_records) * GlTableRecord::kLength);
-    if (table_records > 0) table_file.read_range(1, table_records, table);
   });
   steps.run(file_no::gl, "{T1}", [&] {
-    gl_records = gl.record_count();
-    const int64_t end = std::min<int64_t>(ctx.startup.gl_account_count, gl_records + 1);
-    accounts.resize(size_t(std::max<int64_t>(0, end - 2)) * GlAccountRecord::kLength);
-    if (end > 2) gl.read_range(2, end - 2, accounts);
+    int64_t wanted = std::max<int64_t>(0, ctx.startup.gl_account_count - 2);
+    if (wanted > 4096) wanted = std::min<int64_t>(wanted, std::max<int64_t>(0, gl.record_count() - 1));
+    accounts.assign(size_t(wanted) * GlAccountRecord::kLength, 0);
+    if (wanted > 0) gl_records = gl.read_some(2, wanted, accounts);
+    accounts.resize(size_t(gl_records) * GlAccountRecord::kLength);
   });
   const size_t account_count = accounts.size() / GlAccountRecord::kLength;
   for (const JournalEntry& e : journal_entries(booked_sale(job))) {
@@ -119,8 +129,11 @@ void find_journal_accounts(StationContext& ctx, InvoiceJob& job) {
 // takes a number (a file full, or a counter past the file's end, stops it on the error
 // screen with that file's step, and its number is still free). Record 1 is read without
 // a lock: a counter only grows, and the sale's write checks it again under its lock.
-void check_room(StationContext& ctx, const InvoiceJob& job) {
+// The lengths found of the station's own files go into the job, for the write to start
+// from (WritePlan::known_length).
+void check_room(StationContext& ctx, InvoiceJob& job) {
   StationSteps steps(ctx);
+  job.lengths_before_lock.clear();
   auto check = [&](RecordFile& f, int fno, std::string_view tag, const FieldSpec& counter,
                    int64_t count, int own_number) {
     if (count < 1) return;
@@ -129,7 +142,8 @@ void check_room(StationContext& ctx, const InvoiceJob& job) {
       f.read(1, header);
       const int64_t n = read_next_record(header, counter);
       try {
-        check_append_room(f, counter, n);
+        const int64_t held = check_append_room(f, counter, n);
+        if (own_number == 0) job.lengths_before_lock[fno] = held;
         if (counter.enc == Enc::int16 && n + count > 32767)
           throw BasicError(kFileFull, "the file's record counter is full", kFileFullNote);
       } catch (BasicError& e) {
@@ -225,7 +239,11 @@ RecordFile& posted_file(StationContext& ctx, int n) {
 }
 
 RecordFile& StationBooks::file(int n) {
-  return plan_.over(posted_file(ctx_, n), posted_file_name(n), n);
+  RecordFile& f = plan_.over(posted_file(ctx_, n), posted_file_name(n), n);
+  if (own_.lengths && seeded_.insert(n).second) {
+    if (auto it = own_.lengths->find(n); it != own_.lengths->end()) plan_.known_length(f, it->second);
+  }
+  return f;
 }
 
 RecordFile& StationBooks::open_for_sale(int slot, const std::string& name, int file_number,

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ struct OwnRecords {
   const CustomerRecord* customer = nullptr;  // the sale's customer (record above 1)
   int customer_record = 0;
   const std::map<int64_t, InventoryRecord>* parts = nullptr;
+  // The records of the files it appends to, by file number, as the check of their room
+  // found them before the shop-wide lock (InvoiceJob::lengths_before_lock).
+  const std::map<int, int64_t>* lengths = nullptr;
 };
 
 // The books of a sale over the station's open files: the overlays of `plan`, the serial
@@ -61,6 +65,7 @@ class StationBooks final : public SaleBooks {
   StationContext& ctx_;
   WritePlan& plan_;
   OwnRecords own_;
+  std::set<int> seeded_;  // files given their length from before the lock
   bool made_a_file_ = false;
 };
 

@@ -86,6 +86,34 @@ TEST(WritePlan, ALockedRecordIsReadFromItsFileOnce) {
   EXPECT_TRUE(sales.log.empty());
 }
 
+// A file counted before the plan (empty then) that other stations have appended to
+// since: its record 1 and records below the counter come from the file; the run appended
+// from the counter reads as zeros without asking, and the length is asked only when a
+// check needs more than was counted.
+TEST(WritePlan, AFileCountedBeforeThePlanIsAskedOnlyWhatItMayHoldSince) {
+  MemoryRecords report(4);
+  report.at(1)[0] = 3;  // written since it was counted: the next record is 3
+  report.at(2)[0] = 9;
+  WritePlan plan;
+  RecordFile& f = plan.over(report, "INVOIRPT.DAT", 10);
+  plan.known_length(f, 0);
+  std::vector<uint8_t> rec(4);
+  {
+    RecordLock header(f, 1);
+    f.read(1, rec);
+    EXPECT_EQ(rec[0], 3);
+  }
+  f.read(2, rec);
+  EXPECT_EQ(rec[0], 9);
+  report.at(3)[0] = 5;  // (not so in a real file: shows that the run is not read)
+  plan.lock_run(f, 3, 1, true);
+  f.read(3, rec);
+  EXPECT_EQ(rec[0], 0);
+  EXPECT_EQ(std::count(report.log.begin(), report.log.end(), "read 3"), 0);
+  EXPECT_EQ(f.record_count_at_least(0), 0);  // as counted: not asked
+  EXPECT_EQ(f.record_count_at_least(2), 3);  // more than counted: asked
+}
+
 // Records held by a plan among a lock that is not the plan's (the shop-wide record 1
 // held around it, a part of the sale in hand): each is let go of on its own, and the
 // other lock stays.
