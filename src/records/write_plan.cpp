@@ -91,8 +91,11 @@ class Overlay final : public RecordFile {
     if (base_count_ < 0) base_count_ = base_.record_count();
     return std::max(base_count_, plan_.last_record(file_));
   }
+  // The records counted before the plan, and those the plan has written after them (a
+  // run of appends), are there.
   int64_t record_count_at_least(int64_t wanted) override {
-    if (base_count_ < 0 && known_ >= wanted) return std::max(known_, plan_.last_record(file_));
+    const int64_t known = std::max(known_, plan_.last_record(file_));
+    if (base_count_ < 0 && known_ >= 0 && known >= wanted) return known;
     return record_count();
   }
   void known_length(int64_t records) { known_ = records; }
