@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <random>
+#include <ctime>
 #include <vector>
 
 #include "platform/descriptor.h"
@@ -99,15 +100,29 @@ int open_or_create(const std::string& path, int flags, unsigned mode, bool* made
   return ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode & 0777);
 }
 
+// 64 bits from the kernel's random source. (std::random_device asks the processor what
+// it can do first, which in a virtual machine costs more than the rest of a start.)
+uint64_t random_bits() {
+  uint64_t r = 0;
+  if (::getrandom(&r, sizeof r, GRND_NONBLOCK) != ssize_t(sizeof r)) {
+    // Not yet seeded at boot, or no such call: the clock and the address of a local
+    // differ between any two programs making a name at once well enough for a name.
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    r = (uint64_t(ts.tv_sec) << 32) ^ uint64_t(ts.tv_nsec) ^ uint64_t(reinterpret_cast<uintptr_t>(&ts)) ^
+        (uint64_t(::getpid()) << 16);
+  }
+  return r;
+}
+
 // A new file beside `path` under a name of its own (`temp`), created with `mode` less
 // the umask. No one else's file is reused: the name is taken only when nothing stands
 // there.
 int create_beside(const std::string& path, unsigned mode, std::string& temp) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {
-    uint64_t r = (uint64_t{random()} << 32) ^ random();
+    uint64_t r = random_bits();
     temp = path + ".";
     for (int i = 0; i < 6; ++i, r /= 62) temp += kLetters[r % 62];
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -336,16 +351,26 @@ class PosixFileSystem : public FileSystem {
   std::string read_file(const std::string& path) override {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw_errno(errno, "open", path);
+    // Read straight into the string, sized from the file (the files read so, the shared
+    // state and a key script, are small; a large buffer on the stack would cost every
+    // start a page fault for each of its pages).
+    // One byte more than the file holds is asked for, so that a short read says the end
+    // has been reached (a file that grew meanwhile is read on).
+    struct stat st;
+    size_t room = ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? size_t(st.st_size) + 1 : 4096;
     std::string content;
-    char buffer[65536];
     for (;;) {
-      ssize_t got = ::pread(fd.get(), buffer, sizeof buffer, static_cast<off_t>(content.size()));
+      const size_t at = content.size();
+      content.resize(at + room);
+      ssize_t got = ::pread(fd.get(), content.data() + at, room, static_cast<off_t>(at));
       if (got < 0) {
+        content.resize(at);
         if (errno == EINTR) continue;
         throw_errno(errno, "read", path);
       }
-      if (got == 0) return content;
-      content.append(buffer, static_cast<size_t>(got));
+      content.resize(at + static_cast<size_t>(got));
+      if (static_cast<size_t>(got) < room) return content;
+      room = std::max<size_t>(room, 4096);
     }
   }
 
