@@ -272,6 +272,8 @@ OldCustomerFiles lock_customer_files(Tool& tool, const DataSetFiles& files) {
       };
     }
     wanted.push_back(whole_file(*old.files.back(), path, record_name));
+    // The stations say in their register which customer of the shop's file they hold.
+    if (name == &files.customer_file) wanted.back().register_name = *name;
   }
   old.locks = take_locks(tool, wanted);
   const std::string path = tool.path(files.customer_file);
