@@ -7,7 +7,6 @@
 
 #include "foundation/program_main.h"
 #include "records/accounting.h"
-#include "records/file_replacement.h"
 #include "records/sales.h"
 #include "records/station_files.h"
 #include "station/credit_lookup.h"
@@ -182,10 +181,8 @@ void run_station(StationContext& ctx) {
   // A sale a station left pending when it stopped is completed before anything of the
   // data set is read (posting moves the program data's order counter).
   recover_sales_at_start(ctx);
-  // The running lock is held now, so no tilldata replaces a file until the station ends;
-  // one under way or stopped half-way refuses the start. What was opened before the lock
-  // is opened again: a replacement may have put a new file in its place meanwhile.
-  refuse_while_files_are_replaced(ctx.fs, ctx.data_dir);
+  // What was opened before the running lock was held (the daily sales file, waited on
+  // there) is opened again: tilldata may have put a new file in its place meanwhile.
   ctx.files.close_all();
   load_configuration(ctx);
   open_station_files(ctx);
