@@ -16,6 +16,16 @@ std::string whole_seconds(std::chrono::milliseconds ms) {
   return std::to_string((ms.count() + 500) / 1000);
 }
 
+// A printout's piece as the log names it: "customer report" for its first, "customer
+// report after 131,072 bytes" for one after the pieces printed before it.
+std::string piece_name(std::string_view what, size_t sent_before) {
+  std::string name(what);
+  if (sent_before == 0) return name;
+  std::string digits = std::to_string(sent_before);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return name + " after " + digits + " bytes";
+}
+
 }  // namespace
 
 void append_printer_log(FileSystem& fs, const std::string& path, const DateTime& t,
@@ -31,16 +41,35 @@ void append_printer_log(FileSystem& fs, const std::string& path, const DateTime&
 }
 
 void PrinterChannel::end_job(int location, std::string_view what) {
+  const size_t sent_before = std::exchange(sent_in_pieces_, 0);
   if (job_.data.empty()) return;
   // The job leaves the channel before its first delivery: whether it goes through, is
   // given up or left at the printer line, it is never sent a second time by a close.
   PrintJob job{std::exchange(job_.data, {}), 0};
+  deliver_under_trap(job, location, piece_name(what, sent_before));
+}
+
+void PrinterChannel::send_piece(int location, std::string_view what) {
+  if (!seams_.printers.takes_pieces(port_)) return;
+  // Like a whole job, the piece leaves the channel before it is delivered.
+  PrintJob piece{std::exchange(job_.data, {}), 0};
+  const size_t sent_before = sent_in_pieces_;
+  deliver_under_trap(piece, location, piece_name(what, sent_before));
+  sent_in_pieces_ = sent_before + piece.bytes.size();
+  // The next piece is built in the same room: a long printout touches no fresh memory
+  // for each piece.
+  piece.bytes.clear();
+  job_.data = std::move(piece.bytes);
+}
+
+void PrinterChannel::deliver_under_trap(PrintJob& job, int location, std::string_view what) {
   const std::string name(what);
   seams_.trap.attempt(location, StepKind::printer_job, [&] {
     try {
       deliver(job);
     } catch (const BasicError& e) {
       log_failure(e, name);
+      draw_before_showing();  // the trap shows the printer line next
       throw;
     }
   });
@@ -52,12 +81,16 @@ void PrinterChannel::send_job(std::string_view bytes, int location, std::string_
 }
 
 void PrinterChannel::end_job_once(std::string_view what) noexcept {
+  const size_t sent_before = std::exchange(sent_in_pieces_, 0);
   if (job_.data.empty()) return;
   PrintJob job{std::exchange(job_.data, {}), 0};
   try {
     deliver(job);
   } catch (const BasicError& e) {
-    log_failure(e, what);
+    try {
+      log_failure(e, piece_name(what, sent_before));
+    } catch (...) {
+    }
   } catch (...) {
   }
 }
@@ -75,6 +108,10 @@ void PrinterChannel::deliver(PrintJob& job) {
     throw;
   }
   clear_waiting();
+}
+
+void PrinterChannel::draw_before_showing() {
+  if (before_showing_) before_showing_();
 }
 
 void PrinterChannel::log_failure(const BasicError& e, std::string_view what) noexcept {
@@ -95,6 +132,7 @@ void PrinterChannel::show_waiting(const JobWait& wait) {
   if (wait.lasted < kSayWaitingAfter) return;
   Screen& s = seams_.screen;
   if (!waiting_shown_) {
+    draw_before_showing();
     row_25_ = s.row_cells(25);
     waiting_shown_ = true;
   }

@@ -660,6 +660,11 @@ class EnvironmentPrinters final : public Printers {
     return port->base + ": " + target(*port);
   }
 
+  bool takes_pieces(const std::string& old_name) const override {
+    const std::optional<PortName> port = parse_port_name(old_name);
+    return port && !target(*port).starts_with('|');
+  }
+
   void deliver(const std::string& old_name, PrintJob& job, const WaitNotice& notice) override {
     const std::optional<PortName> port = parse_port_name(old_name);
     const std::string name = trim(old_name);

@@ -110,6 +110,18 @@ TEST_F(DeviceTest, MappedPathIsAppendedTo) {
   EXPECT_EQ(make_environment_printers(1s)->describe("LPT2:"), "LPT2: " + (dir / "spool.bin"));
 }
 
+TEST_F(DeviceTest, AFileOrADeviceTakesAPrintoutInPiecesACommandNever) {
+  ScopedEnv lpt1("TILL_LPT1", "|lp -d laser -o raw"), lpt2("TILL_LPT2", "/dev/usb/lp0"),
+      lpt3("TILL_LPT3", nullptr), com1("TILL_COM1", "/dev/ttyS0");
+  const auto printers = make_environment_printers(1s);
+  const struct {
+    const char* port;
+    bool pieces;
+  } cases[] = {{"LPT1:", false}, {"LPT2:", true}, {"LPT3:", true},
+               {"COM1:9600,N,8,1,LF", true}, {"LPT4:", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(printers->takes_pieces(c.port), c.pieces) << c.port;
+}
+
 TEST_F(DeviceTest, ANameThatIsNoPortIsAPrinterNotThereNeverAFile) {
   for (const char* bad : {"LPT4:", "COM9:", "COM9:9600,N,8,1,LF", "REPORT.TXT", "", "   "}) {
     SCOPED_TRACE(bad);
