@@ -319,10 +319,26 @@ constexpr ProgramDataField kFields[] = {
 
 }  // namespace
 
-MissingProgramData::MissingProgramData(const std::string& data_dir, const std::string& path)
-    : std::runtime_error("no program data file " + std::string(kProgramDataFileName) + " in " +
-                         data_dir + " (create one with: tilldata init " + data_dir + ")"),
-      path_(path) {}
+namespace {
+
+std::string missing_data_text(const std::string& data_dir, bool folder_exists) {
+  const std::string point =
+      "set TILL_DATA to the shop's data folder (TILL_DATA=/srv/till/data), or make a new "
+      "data set with: tilldata init " +
+      data_dir;
+  if (!folder_exists)
+    return "the data folder " + data_dir + " (TILL_DATA) does not exist: " + point;
+  const std::string where = data_dir == "." ? "the working folder (TILL_DATA is not set)"
+                                            : data_dir + " (TILL_DATA)";
+  return "no data set in " + where + ": it has no program data file " +
+         std::string(kProgramDataFileName) + "; " + point;
+}
+
+}  // namespace
+
+MissingProgramData::MissingProgramData(const std::string& data_dir, const std::string& path,
+                                       bool folder_exists)
+    : std::runtime_error(missing_data_text(data_dir, folder_exists)), path_(path) {}
 
 ColourSettings ProgramConfig::colour_settings() const {
   ColourSettings s;
@@ -422,7 +438,8 @@ ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std:
   const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
   // Opening creates a missing file; an empty configuration would only end later in an
   // error screen that names no file, so stop here with a message that says what to do.
-  if (!fs.exists(path)) throw MissingProgramData(data_dir, path);
+  if (!fs.exists(path))
+    throw MissingProgramData(data_dir, path, fs.exists(data_dir.empty() ? "." : data_dir));
   ProgramDataLoad load;
   load.file = fs.open_records(path, kProgramDataRecordLength);
   load.config = read_program_config(kind, *load.file, screen, input, run_step, counter);

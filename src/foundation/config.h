@@ -28,10 +28,12 @@ inline constexpr std::string_view kOrderNumberResetNotice =
 inline constexpr float kHighestOrderNumber = 99998.0f;
 
 // Thrown instead of creating an empty #PGM.DAT: an empty file would only fail later
-// with a less helpful error, and a station must not invent the configuration.
+// with a less helpful error, and a station must not invent the configuration. The
+// message says first how to point TILL_DATA at the shop's data folder (a mistyped one is
+// the likelier mistake), then how to make a new data set.
 class MissingProgramData : public std::runtime_error {
  public:
-  MissingProgramData(const std::string& data_dir, const std::string& path);
+  MissingProgramData(const std::string& data_dir, const std::string& path, bool folder_exists);
   const std::string& path() const { return path_; }
 
  private:

@@ -14,7 +14,8 @@ namespace {
 
 // 16 to 18 are the text files of the card exchange, which no record file shares; 19 is
 // the card deposit file, whose steps are recorded as the employee file's (14) but whose
-// full or damaged counter is its own; 20 and 21 are the tender file and the day book.
+// full or damaged counter is its own; 20 and 21 are the tender file and the day book; 22,
+// the side files N.RDO, is labelled with the name of the file that failed.
 const std::array<std::string_view, 22> kStationLabels = {
     "",          "(PROGRAM DATA)", "(CUSTOMER)",     "(INVENTORY)",   "(SALES)",
     "(A/R)",     "(CHECKS)",       "(HISTORY)",      "(JOURNAL)",     "(SALES-ORDER)",
@@ -119,13 +120,22 @@ int ErrorTrap::try_step(const std::function<void()>& step) {
     step();
     note_.clear();
     about_file_ = 0;
+    failing_path_.clear();
     return 0;
   } catch (const BasicError& e) {
     note_ = e.note();
     detail_ = e.what();
     about_file_ = e.file();
+    failing_path_ = e.path();
     return e.code();
   }
+}
+
+std::string ErrorTrap::label_for(int file) const {
+  if (kind_ == ProgramKind::Station && file == kStationFileNamedByItself &&
+      !failing_path_.empty())
+    return "(" + failing_path_.substr(failing_path_.rfind('/') + 1) + ")";
+  return std::string(file_label(kind_, file));
 }
 
 bool ErrorTrap::is_leave_key(const Key& k) const {
@@ -293,7 +303,7 @@ void ErrorTrap::show_error_screen(int code, int location) {
   screen_.at(4, 11, " Please Write Down These Numbers and Contact Your Supervisor ");
   // The file the failure is about: a file whose steps are recorded under another file's
   // number (for the retry line operators know) is named here by its own label.
-  std::string_view label = file_label(kind_, about_file_ != 0 ? about_file_ : failing_file_);
+  std::string label = label_for(about_file_ != 0 ? about_file_ : failing_file_);
   if (label.empty()) label = label_;
   if (code == err::kDamagedFile) {
     // The one failure that is the file's own: say which file, and that it needs repair
@@ -363,8 +373,7 @@ void ErrorTrap::show_note_line() {
 }
 
 void ErrorTrap::draw_file_retry_line(int code) {
-  std::string_view label = file_label(kind_, failing_file_);
-  if (!label.empty()) label_ = std::string(label);
+  if (std::string label = label_for(failing_file_); !label.empty()) label_ = std::move(label);
   saved_row_ = screen_.row();
   saved_col_ = screen_.col();
   if (kind_ == ProgramKind::Station) {

@@ -22,6 +22,11 @@ namespace till {
 // has none for it (the previous label then stays).
 std::string_view file_label(ProgramKind kind, int file_number);
 
+// The station's file number for the files it names after a station (its redo file
+// N.RDO, and another station's that it completes): no one label fits them, so a failure
+// of one is shown with the name of the file it failed on, "(2.RDO)".
+inline constexpr int kStationFileNamedByItself = 22;
+
 // Steps that the tables treat apart from an ordinary step of the same error.
 enum class StepKind {
   ordinary,
@@ -186,6 +191,8 @@ class ErrorTrap {
  private:
   // 0 when the step ran through, otherwise its error code (its note kept).
   int try_step(const std::function<void()>& step);
+  // The label of `file`, or the name of the failing file for a file named by itself.
+  std::string label_for(int file) const;
   void show_note_line();
   int wait_while_in_use(const std::function<void()>& step);
   void log_wait(int64_t started_us, int tries, const std::string& what, std::string_view end);
@@ -204,6 +211,7 @@ class ErrorTrap {
   std::string label_;
   std::string note_;     // the note of the last failing step
   std::string detail_;   // and what its error said
+  std::string failing_path_;  // the file its failure named
   int about_file_ = 0;   // the file it named as its own (0: the recorded one)
   int leave_holds_ = 0;  // LeaveHold values out
   int saved_row_ = 1, saved_col_ = 1;

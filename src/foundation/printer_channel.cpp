@@ -26,16 +26,35 @@ std::string piece_name(std::string_view what, size_t sent_before) {
   return name + " after " + digits + " bytes";
 }
 
+// The printer's own words, and after them that the log could not be written and why,
+// within the row the printer line shows them on: the operator needs the printer's words
+// to put the printer right, so the reason goes first when both do not fit, and the
+// printer's words are cut only to keep "PRINTER.LOG not written" itself.
+std::string note_with_unlogged(const std::string& note, const std::string& unlogged) {
+  constexpr size_t kRoom = 69;
+  if (note.empty()) return unlogged;
+  const std::string tail = "; " + unlogged;
+  if (note.size() + tail.size() <= kRoom) return note + tail;
+  const std::string short_tail = "; " + std::string(kPrinterLogName) + " not written";
+  if (note.size() + short_tail.size() <= kRoom) return note + short_tail;
+  return note.substr(0, kRoom - short_tail.size() - 3) + "..." + short_tail;
+}
+
 }  // namespace
+
+std::string printer_log_line(const DateTime& t, std::string_view station_id,
+                             std::string_view text) {
+  char when[32];
+  std::snprintf(when, sizeof when, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year,
+                t.hour, t.minute, t.second);
+  return std::string(when) + "  station " + std::string(station_id) + "  " + std::string(text) +
+         "\n";
+}
 
 void append_printer_log(FileSystem& fs, const std::string& path, const DateTime& t,
                         std::string_view station_id, std::string_view text) noexcept {
   try {
-    char when[32];
-    std::snprintf(when, sizeof when, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year,
-                  t.hour, t.minute, t.second);
-    fs.append_file(path, std::string(when) + "  station " + std::string(station_id) + "  " +
-                             std::string(text) + "\n");
+    fs.append_file(path, printer_log_line(t, station_id, text));
   } catch (...) {
   }
 }
@@ -68,9 +87,13 @@ void PrinterChannel::deliver_under_trap(PrintJob& job, int location, std::string
     try {
       deliver(job);
     } catch (const BasicError& e) {
-      log_failure(e, name);
+      // A failure the log did not take is said on the printer line with the printer's
+      // words: the supervisor would otherwise look in the log for it in vain.
+      const std::string unlogged = log_failure(e, name);
       draw_before_showing();  // the trap shows the printer line next
-      throw;
+      if (unlogged.empty()) throw;
+      BasicError told(e.code(), e.what(), note_with_unlogged(e.note(), unlogged));
+      throw told.about_file(e.file());
     }
   });
 }
@@ -114,13 +137,23 @@ void PrinterChannel::draw_before_showing() {
   if (before_showing_) before_showing_();
 }
 
-void PrinterChannel::log_failure(const BasicError& e, std::string_view what) noexcept {
+std::string PrinterChannel::log_failure(const BasicError& e, std::string_view what) noexcept {
   try {
-    append_printer_log(seams_.fs, seams_.log_path, seams_.clock.now(), seams_.state.station_id,
-                       seams_.printers.describe(port_) + "  " + std::string(what) + "  error " +
-                           std::to_string(e.code()) + ": " + e.what());
+    seams_.fs.append_file(
+        seams_.log_path,
+        printer_log_line(seams_.clock.now(), seams_.state.station_id,
+                         seams_.printers.describe(port_) + "  " + std::string(what) + "  error " +
+                             std::to_string(e.code()) + ": " + e.what()));
+    return {};
+  } catch (const BasicError& log_error) {
+    // The system's reason ("Permission denied") closes the detail.
+    const std::string detail = log_error.what();
+    const size_t colon = detail.rfind(": ");
+    return std::string(kPrinterLogName) + " not written: " +
+           (colon == std::string::npos ? "error " + std::to_string(log_error.code())
+                                       : detail.substr(colon + 2));
   } catch (...) {
-    // The log is for the supervisor afterwards; the operator has the printer line.
+    return std::string(kPrinterLogName) + " not written";
   }
 }
 

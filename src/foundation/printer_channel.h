@@ -24,8 +24,13 @@ namespace till {
 // station, the port and what it leads to, the job and what went wrong.
 inline constexpr std::string_view kPrinterLogName = "PRINTER.LOG";
 
-// Appends one line to the log at `path`: "MM-DD-YYYY HH:MM:SS  station S  " and `text`.
-// A log that cannot be written is let be (it is for the supervisor afterwards).
+// One line of the log: "MM-DD-YYYY HH:MM:SS  station S  " and `text`, and the line end.
+std::string printer_log_line(const DateTime& when, std::string_view station_id,
+                             std::string_view text);
+
+// Appends one line to the log at `path`. A log that cannot be written is let be (it is
+// for the supervisor afterwards); a printout's failure the log does not take is said on
+// the printer line instead.
 void append_printer_log(FileSystem& fs, const std::string& path, const DateTime& when,
                         std::string_view station_id, std::string_view text) noexcept;
 
@@ -93,7 +98,9 @@ class PrinterChannel {
   // Delivers `job` under the trap; the failures logged as `what`.
   void deliver_under_trap(PrintJob& job, int location, std::string_view what);
   void deliver(PrintJob& job);
-  void log_failure(const BasicError& e, std::string_view what) noexcept;
+  // Logs a failed delivery; what to tell the operator when the log did not take it
+  // (empty: logged).
+  std::string log_failure(const BasicError& e, std::string_view what) noexcept;
   void draw_before_showing();
   void show_waiting(const JobWait& wait);
   void clear_waiting();

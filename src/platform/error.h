@@ -35,7 +35,8 @@ constexpr int kDamagedFile = 72;
 // never shown on the program's own screens (those show only the number). `note` is
 // one short line the operator may be shown beside the number: what a printer said.
 // `file` is the number of the file the error is about when the step that failed is
-// recorded under another file's number (0: the step's own).
+// recorded under another file's number (0: the step's own). `path` is the file a failing
+// file-system call named (empty when none did).
 class BasicError : public std::runtime_error {
  public:
   explicit BasicError(int code, const std::string& detail = {}, std::string note = {})
@@ -49,11 +50,17 @@ class BasicError : public std::runtime_error {
     file_ = n;
     return *this;
   }
+  const std::string& path() const { return path_; }
+  BasicError& on_path(std::string path) {
+    path_ = std::move(path);
+    return *this;
+  }
 
  private:
   int code_;
   std::string note_;
   int file_ = 0;
+  std::string path_;
 };
 
 // errno of a failed system call turned into the error number the programs expect.

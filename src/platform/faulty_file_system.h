@@ -66,10 +66,10 @@ class FaultyFileSystem : public FileSystem {
   bool exists(const std::string& path) override;
   std::string read_file(const std::string& path) override;
   void write_file(const std::string& path, const std::string& content,
-                  unsigned mode = 0644) override;
+                  unsigned mode = kSharedFileMode) override;
   void create_file(const std::string& path, const std::string& content, unsigned mode) override;
   void replace_file(const std::string& path, const std::string& content,
-                    unsigned mode = 0644) override;
+                    unsigned mode = kSharedFileMode) override;
   void remove_file(const std::string& path) override;
   void append_file(const std::string& path, const std::string& text) override;
   std::vector<std::string> list_directory(const std::string& dir) override;

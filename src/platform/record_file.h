@@ -5,6 +5,16 @@
 //
 // Errors (BasicError): a record or range locked by another open file 70; a missing file
 // 53; a record number below 1 (or absurdly large) 63; a bad name 64; other I/O 57 or 75.
+// A failure of the real file system names the file it failed on (BasicError::path()).
+//
+// Files the programs create take their access from their folder, so that the stations
+// of a shop can be run by several users of one group on one data folder. A file of the
+// shop's (kSharedFileMode, the default of every call below) is readable and writable by
+// the folder's group when the folder is group-writable, whatever the umask of the user
+// who made it (and belongs to the folder's group when the folder has the setgid bit);
+// in any other folder it gets 0666 less the umask. A file made with kOwnerOnlyMode (the
+// shared state, the card exchange) is read and written by its owner alone, wherever it
+// is. A file replaced whole keeps the mode and the group it had.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +24,9 @@
 #include <vector>
 
 namespace till {
+
+inline constexpr unsigned kSharedFileMode = 0666;
+inline constexpr unsigned kOwnerOnlyMode = 0600;
 
 class RecordLock;
 
@@ -158,7 +171,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens a record file for shared read/write, creating it empty when missing (a file
-  // no station has written yet reads as all zeros). The descriptor is close-on-exec.
+  // no station has written yet reads as all zeros), with the access of a file of the
+  // shop's. The descriptor is close-on-exec.
   virtual std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) = 0;
 
   // True when the file exists.
@@ -167,12 +181,13 @@ class FileSystem {
   // The whole content of a file opened for sequential input; missing: 53.
   virtual std::string read_file(const std::string& path) = 0;
 
-  // Creates or replaces a file with `content`; `mode` gives its permission bits at
-  // creation (0600 for a file that holds a secret).
+  // Creates or replaces a file with `content`; `mode` is the access it may have
+  // (kOwnerOnlyMode for a file that holds a secret: a file already there with more is
+  // narrowed to it before the content goes in).
   virtual void write_file(const std::string& path, const std::string& content,
-                          unsigned mode = 0644) = 0;
+                          unsigned mode = kSharedFileMode) = 0;
 
-  // Creates a new file with `content` and the permission bits `mode`. A file, a
+  // Creates a new file with `content` and the access `mode`. A file, a
   // directory or a symbolic link already standing at `path` is not reused or followed:
   // 58. For a file that others could otherwise plant or point elsewhere beforehand.
   virtual void create_file(const std::string& path, const std::string& content,
@@ -181,14 +196,16 @@ class FileSystem {
   // Replaces a file with `content` whole or not at all: the content goes into a new
   // file beside it, is flushed, and the new file is renamed over the old one, and the
   // rename is flushed too. A crash at any moment leaves the old file or the new one,
-  // never a mix or an empty file. `mode` as for write_file.
+  // never a mix or an empty file. The new file has the mode (within `mode`), the group
+  // and, for root, the owner of the one it replaces; a new name gets the access of a
+  // file created with `mode`.
   virtual void replace_file(const std::string& path, const std::string& content,
-                            unsigned mode = 0644) = 0;
+                            unsigned mode = kSharedFileMode) = 0;
   // The same without the flushes, for content that an empty file stands for as well (the
   // empty state a chain starts with): a crash may leave the old file, the new one or an
   // empty one, never a mix of the two. By default it is replace_file.
   virtual void replace_file_unflushed(const std::string& path, const std::string& content,
-                                      unsigned mode = 0644) {
+                                      unsigned mode = kSharedFileMode) {
     replace_file(path, content, mode);
   }
 
@@ -232,6 +249,20 @@ class FileSystem {
     (void)model;
     (void)path;
   }
+
+  // Makes the folder `dir` one that the users of `group` (a group name or number) share:
+  // the folder and every file in it (not what lies in its subfolders; no link is
+  // followed) go to the group, the folder gets read, write and search for the group and
+  // the setgid bit (files made in it later get its group), each file read and write for
+  // the group; nothing else of their modes changes. Returns the folder's mode and the
+  // number of files changed. An unknown group: 64; a group the user may not give files
+  // to (not one of the user's groups, a file of someone else's): 75. By default the file
+  // system cannot do it: 57.
+  struct SharedFolder {
+    unsigned mode = 0;
+    int files = 0;
+  };
+  virtual SharedFolder share_with_group(const std::string& dir, const std::string& group);
 };
 
 // The real file system.

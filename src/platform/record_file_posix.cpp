@@ -3,12 +3,15 @@
 // the code that deals with them.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/descriptor.h"
@@ -24,7 +27,14 @@ namespace {
 constexpr int64_t kMaxFileBytes = int64_t{1} << 40;
 
 [[noreturn]] void throw_errno(int errnum, const std::string& what, const std::string& path) {
-  throw BasicError(error_code_from_errno(errnum), what + " " + path + ": " + std::strerror(errnum));
+  throw BasicError(error_code_from_errno(errnum), what + " " + path + ": " + std::strerror(errnum))
+      .on_path(path);
+}
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 void write_all(int fd, const uint8_t* data, size_t size, off_t offset, const std::string& path) {
@@ -41,6 +51,66 @@ void write_all(int fd, const uint8_t* data, size_t size, off_t offset, const std
     size -= static_cast<size_t>(n);
     offset += n;
   }
+}
+
+// A file just made in its folder takes the folder's access: read and write for the group
+// when the folder is group-writable and `mode` lets the group write (a folder everyone
+// may write, /tmp, is no group's folder: nothing is added there). open() has applied
+// the umask already; the group's bits are put back here, since a user of the usual umask
+// (022) would otherwise make files that the shop's other users cannot write, and the
+// next station run by one of them would stop at its first write. A file system that
+// keeps no modes of its own (a share whose server decides them) may refuse the change;
+// the file then has what the server gives it, which is no error of ours.
+void take_folder_access(int fd, const std::string& path, unsigned mode) {
+  if ((mode & S_IWGRP) == 0) return;
+  struct stat dir, st;
+  if (::stat(directory_of(path).c_str(), &dir) != 0 || (dir.st_mode & S_IWGRP) == 0 ||
+      (dir.st_mode & S_IWOTH) != 0)
+    return;
+  if (::fstat(fd, &st) != 0) return;
+  const mode_t want = (st.st_mode & 07777) | S_IRGRP | S_IWGRP;
+  if (want != (st.st_mode & 07777) && ::fchmod(fd, want) != 0) {
+    // Left as the file system made it (above).
+  }
+}
+
+// Opens `path` with `flags`, creating it with `mode` (less the umask, then the folder's
+// access) when it is not there. The exclusive create comes first so that only a file
+// this call made is given an access: the mode of a file someone else made is never
+// touched.
+int open_or_create(const std::string& path, int flags, unsigned mode) {
+  for (int round = 0; round < 3; ++round) {
+    int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+    if (fd >= 0) {
+      take_folder_access(fd, path, mode);
+      return fd;
+    }
+    if (errno != EEXIST && errno != EINTR) return -1;
+    fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    // Removed between the two calls, or a link that leads nowhere: once more.
+  }
+  // A link to a missing file: created where it leads, as a plain open does.
+  return ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode & 0777);
+}
+
+// A new file beside `path` under a name of its own (`temp`), created with `mode` less
+// the umask. No one else's file is reused: the name is taken only when nothing stands
+// there.
+int create_beside(const std::string& path, unsigned mode, std::string& temp) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    uint64_t r = (uint64_t{random()} << 32) ^ random();
+    temp = path + ".";
+    for (int i = 0; i < 6; ++i, r /= 62) temp += kLetters[r % 62];
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode & 0777);
+    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 class PosixRecordFile : public RecordFile {
@@ -177,9 +247,11 @@ class PosixRecordFile : public RecordFile {
       std::string what =
           "record " + std::to_string(n) + " (count " + std::to_string(count) + ") of " + path_;
       if (e == EAGAIN || e == EACCES)
-        throw BasicError(err::kAccessDenied, what + " is locked by another open file");
+        throw BasicError(err::kAccessDenied, what + " is locked by another open file")
+            .on_path(path_);
       throw BasicError(e == EINVAL ? err::kDeviceIO : error_code_from_errno(e),
-                       "lock " + what + ": " + std::strerror(e));
+                       "lock " + what + ": " + std::strerror(e))
+          .on_path(path_);
     }
   }
 
@@ -188,16 +260,37 @@ class PosixRecordFile : public RecordFile {
   int record_length_;
 };
 
+// The file that replaces `old`: its mode (within `mode`), its group and, when we are root
+// (an administrator's tilldata on a shop's folder), its owner, so that a file rewritten
+// whole is as usable by the shop's users as it was. A group we may not give (not one of
+// ours) is left as the folder gave it.
+void keep_access_of(int fd, const struct stat& old, unsigned mode, const std::string& temp) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw_errno(errno, "stat", temp);
+  const uid_t owner = ::geteuid() == 0 ? old.st_uid : uid_t(-1);
+  if ((owner != uid_t(-1) && owner != st.st_uid) || old.st_gid != st.st_gid) {
+    if (::fchown(fd, owner, old.st_gid) != 0) {
+      // Kept as it is (above).
+    }
+  }
+  if (::fchmod(fd, old.st_mode & mode & 0777) != 0) throw_errno(errno, "chmod", temp);
+}
+
 // The content into a new file beside `path` (flushed when `flush`), renamed over it. A
 // name of its own for every writer, so that two programs saving the same file at once
 // each rename a whole file of theirs; the last rename wins.
 void write_and_rename(const std::string& path, const std::string& content, unsigned mode,
                       bool flush) {
-  std::string temp = path + ".XXXXXX";
-  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) throw_errno(errno, "create", temp);
+  struct stat old;
+  const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  std::string temp;
+  Descriptor fd(create_beside(path, replacing ? 0600 : mode, temp));
+  if (fd.get() < 0) throw_errno(errno, "create", path + ".*");
   try {
-    if (::fchmod(fd.get(), mode & 07777) != 0) throw_errno(errno, "chmod", temp);
+    if (replacing)
+      keep_access_of(fd.get(), old, mode, temp);
+    else
+      take_folder_access(fd.get(), path, mode);
     write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0,
               temp);
     if (flush && ::fdatasync(fd.get()) != 0) throw_errno(errno, "sync", temp);
@@ -217,7 +310,7 @@ class PosixFileSystem : public FileSystem {
                        "record length " + std::to_string(record_length) + " for " + path);
     // The folder is not created: a missing data folder is a set-up mistake to report,
     // not something to paper over with a new empty folder.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = open_or_create(path, O_RDWR, kSharedFileMode);
     if (fd < 0) throw_errno(errno, "open", path);
     return std::make_unique<PosixRecordFile>(fd, path, record_length);
   }
@@ -244,14 +337,14 @@ class PosixFileSystem : public FileSystem {
   }
 
   void write_file(const std::string& path, const std::string& content, unsigned mode) override {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    Descriptor fd(open_or_create(path, O_WRONLY | O_TRUNC, mode));
     if (fd.get() < 0) throw_errno(errno, "open", path);
     // The mode of open() applies only when the file is new. A file that already
     // exists with wider permissions is narrowed before the content goes in, so a
     // secret is never written into a file others can read.
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "stat", path);
-    if ((st.st_mode & 07777 & ~mode) != 0 && ::fchmod(fd.get(), mode & 07777) != 0)
+    if ((st.st_mode & 0777 & ~mode) != 0 && ::fchmod(fd.get(), st.st_mode & mode & 0777) != 0)
       throw_errno(errno, "chmod", path);
     write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0, path);
     if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
@@ -261,8 +354,9 @@ class PosixFileSystem : public FileSystem {
     // O_EXCL refuses any name that stands already, a dangling link included, and
     // O_NOFOLLOW makes sure no link is ever written through.
     Descriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777));
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
     if (fd.get() < 0) throw_errno(errno, "create", path);
+    take_folder_access(fd.get(), path, mode);
     write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0, path);
     if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
   }
@@ -282,7 +376,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   void append_file(const std::string& path, const std::string& text) override {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    Descriptor fd(open_or_create(path, O_WRONLY | O_APPEND, kSharedFileMode));
     if (fd.get() < 0) throw_errno(errno, "open", path);
     // O_APPEND places each write at the end, whatever offset pwrite names.
     write_all(fd.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0, path);
@@ -348,15 +442,61 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
+  SharedFolder share_with_group(const std::string& dir, const std::string& group) override {
+    const gid_t gid = group_id(group);
+    Descriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) throw_errno(errno, "open", dir);
+    struct stat st;
+    if (::fchown(folder.get(), uid_t(-1), gid) != 0) throw_errno(errno, "give to " + group, dir);
+    if (::fstat(folder.get(), &st) != 0) throw_errno(errno, "stat", dir);
+    const mode_t folder_mode = (st.st_mode & 07777) | S_IRWXG | S_ISGID;
+    if (::fchmod(folder.get(), folder_mode) != 0) throw_errno(errno, "chmod", dir);
+    SharedFolder shared{unsigned(folder_mode), 0};
+    for (const std::string& name : list_directory(dir)) {
+      // Only the folder's own files, each opened without following a link, so that a
+      // link planted in the folder cannot hand a file elsewhere to the group.
+      const std::string path = dir + "/" + name;
+      Descriptor fd(::openat(folder.get(), name.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (fd.get() < 0) {
+        if (errno == ELOOP || errno == ENOENT) continue;
+        throw_errno(errno, "open", path);
+      }
+      if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "stat", path);
+      if (!S_ISREG(st.st_mode)) continue;
+      if (::fchown(fd.get(), uid_t(-1), gid) != 0) throw_errno(errno, "give to " + group, path);
+      if (::fchmod(fd.get(), (st.st_mode & 07777) | S_IRGRP | S_IWGRP) != 0)
+        throw_errno(errno, "chmod", path);
+      ++shared.files;
+    }
+    return shared;
+  }
+
  private:
-  static std::string directory_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+  // A group by its name, or else by its number.
+  static gid_t group_id(const std::string& group) {
+    std::vector<char> buffer(16384);
+    struct group entry, *found = nullptr;
+    int e;
+    while ((e = ::getgrnam_r(group.c_str(), &entry, buffer.data(), buffer.size(), &found)) ==
+           ERANGE)
+      buffer.resize(buffer.size() * 2);
+    if (e != 0) throw_errno(e, "look up the group", group);
+    if (found) return found->gr_gid;
+    unsigned number = 0;
+    const char* end = group.data() + group.size();
+    if (!group.empty() && std::from_chars(group.data(), end, number).ptr == end)
+      return gid_t(number);
+    throw BasicError(err::kBadFileName, "there is no group named " + group);
   }
 };
 
 }  // namespace
+
+FileSystem::SharedFolder FileSystem::share_with_group(const std::string& dir,
+                                                      const std::string& group) {
+  throw BasicError(err::kDeviceIO, "this file system cannot give " + dir + " to " + group);
+}
 
 std::unique_ptr<FileSystem> make_posix_file_system() {
   return std::make_unique<PosixFileSystem>();

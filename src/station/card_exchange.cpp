@@ -164,7 +164,7 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
   site.trap.record_file_step(kCardBatchFileNumber, "{CB}");
   site.trap.attempt(loc::card_batch, [&] {
     remove_if_there(site.fs, batch_path);
-    site.fs.create_file(batch_path, card_batch_text(scanned_card), 0644);
+    site.fs.create_file(batch_path, card_batch_text(scanned_card), kOwnerOnlyMode);
   });
   clear_from(screen, 14, 1);
 

@@ -63,7 +63,7 @@ class StationRedoTarget final : public RedoTarget {
 
   void sync_directory() override { ctx_.fs.sync_directory(ctx_.data_dir); }
 
-  int redo_file_number() override { return file_no::sales; }
+  int redo_file_number() override { return file_no::redo; }
 
  private:
   StationContext& ctx_;
@@ -76,7 +76,7 @@ class StationRedoTarget final : public RedoTarget {
 // would not be a plan on file.
 std::unique_ptr<RecordFile> open_own_redo_file(StationContext& ctx, FileSteps& steps) {
   std::unique_ptr<RecordFile> file;
-  steps.run(file_no::sales, kPlanTag, [&] {
+  steps.run(file_no::redo, kPlanTag, [&] {
     const std::string path =
         ctx.data_path(redo_file_name(effective_station_id(ctx.state.station_id)));
     const bool existed = ctx.fs.exists(path);
@@ -174,7 +174,7 @@ void recover_sales_at_start(StationContext& ctx, FileSteps& steps) {
   if (!ctx.fs.exists(own_path)) return;
   std::unique_ptr<RecordFile> file;
   RedoState state;
-  steps.run(file_no::sales, kReplayTag, [&] {
+  steps.run(file_no::redo, kReplayTag, [&] {
     file = ctx.fs.open_records(own_path, kRedoBlockLength);
     state = RedoFile(*file).read();
   });
@@ -189,7 +189,7 @@ void recover_sales_at_start(StationContext& ctx, FileSteps& steps) {
     // The state file a fresh chain wrote at its start is not flushed: an old "SOLD" in
     // it must not come back after a power cut once the token is gone.
     steps.run(file_no::sales, kMarkTag, [&] { make_state_file_durable(ctx); });
-    steps.run(file_no::sales, kMarkTag, [&] { own.mark_applied(0, state.applied_invoice); });
+    steps.run(file_no::redo, kMarkTag, [&] { own.mark_applied(0, state.applied_invoice); });
     ctx.startup.last_sale_token = 0;
   }
 }
@@ -204,7 +204,7 @@ void SaleCommit::write_plan(bool before_print) {
   std::unique_ptr<RecordFile> file = open_own_redo_file(ctx_, steps);
   RedoFile redo(*file);
   try {
-    steps.run(file_no::sales, kPlanTag, [&] { redo.write_plan(redo_plan); });
+    steps.run(file_no::redo, kPlanTag, [&] { redo.write_plan(redo_plan); });
   } catch (const ChainTo&) {
     // The station leaves with the plan perhaps in part on disk: it is made no plan at all,
     // where the disk still lets us, so that the sale is absent for certain.
@@ -224,7 +224,7 @@ void SaleCommit::complete() {
     StationRedoTarget target(ctx_, 0);
     apply_plan(plan, target, steps, kApplyTag);
     if (token_ != 0) use_up_hand_over(ctx_, steps);
-    steps.run(file_no::sales, kMarkTag, [&] { redo_->mark_applied(0, invoice_number_); });
+    steps.run(file_no::redo, kMarkTag, [&] { redo_->mark_applied(0, invoice_number_); });
   } catch (const ChainTo&) {
     // Leaving for good with the sale pending: the hand-over goes with the shared state
     // as used up, since the next station completes the sale.
@@ -243,7 +243,7 @@ void forget_hand_over(StationContext& ctx) {
   use_up_hand_over(ctx, steps);
   std::unique_ptr<RecordFile> file = open_own_redo_file(ctx, steps);
   RedoFile redo(*file);
-  steps.run(file_no::sales, kMarkTag, [&] {
+  steps.run(file_no::redo, kMarkTag, [&] {
     redo.read();
     redo.mark_applied(0, ctx.startup.last_sale_invoice);
   });

@@ -48,6 +48,9 @@ constexpr int supersede = 15;       // #USE.DAT 30
 constexpr int deposit = 19;
 constexpr int tenders = 20;   // TENDERS.DAT 128: how each sale was paid, where, by whom
 constexpr int day_book = 21;  // DAYBOOK.DAT 128: the business days opened and closed
+// The redo files N.RDO, the station's own and those of others it completes: a failure
+// names the file itself ("(2.RDO)"), never the daily sales file.
+constexpr int redo = kStationFileNamedByItself;
 }  // namespace file_no
 
 // Slots of the file table. Every file sits at its own file number, except the two that

@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < items.size(); ++i) response += (i ? "," : "") + items[i];
   response += "\r\n";
   try {
-    fs->write_file(std::string(kResponseFile), response);
+    fs->write_file(std::string(kResponseFile), response, till::kOwnerOnlyMode);
   } catch (const till::BasicError& e) {
     std::cerr << "paylink: cannot write " << kResponseFile << ": " << e.what() << "\n";
     return 1;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <thread>
 
 #include "flow/credit_flow.h"
@@ -248,7 +247,7 @@ TEST(CreditMemoFlow, ARefundPaidToTheCardIsNotLeftAtARetryLine) {
   for (int64_t s = 1; s < 101 && !slot; ++s)
     if (read_record<InventoryRecord>(*inventory, s).part_number() == bolt) slot = s;
   ASSERT_NE(slot, 0);
-  std::optional<RecordLock> held(std::in_place, *inventory, slot);
+  RecordLock held(*inventory, slot);
 
   SharedState memo;
   memo.station_id = "1";
@@ -263,7 +262,7 @@ TEST(CreditMemoFlow, ARefundPaidToTheCardIsNotLeftAtARetryLine) {
          std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  held.reset();
+  held.release();
   const RunResult r = data.finish(pid);
 
   EXPECT_EQ(r.status, 3) << "stands at the reprint prompt: " << r.next_program << r.err;

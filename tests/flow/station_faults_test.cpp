@@ -353,9 +353,9 @@ TEST(StationFaults, ARecordInUseAtTheRetryLine) {
           if (read_record<InventoryRecord>(*other, s).part_number() == part.part_number()) record = s;
         ASSERT_NE(record, 0);
       }
-      std::optional<RecordLock> held(std::in_place, *other, record);
+      RecordLock held(*other, record);
       const Outcome r = sale.run(c.keys, {}, {}, [&](WatchedConsole& console) {
-        console.at_timed_wait = [&] { held.reset(); };
+        console.at_timed_wait = [&] { held.release(); };
       });
       EXPECT_FALSE(r.keys_ran_out);
       EXPECT_TRUE(r.showed(25, 12, part_held ? "{LLL} (INVENTORY)  File is in Use"

@@ -3,9 +3,11 @@
 // configuration writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -274,6 +276,69 @@ TEST_F(TilldataTest, InitKeepsAnExistingDataSetAndShowCreatesNothing) {
   const ToolRun help = tilldata({"customers", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: tilldata"), std::string::npos);
+}
+
+TEST_F(TilldataTest, InitRefusesAMissingParentUnlessAskedAndSaysWhatRemains) {
+  // A mistyped folder (its parent missing) is refused and nothing is made; --parents
+  // makes the folders.
+  const fs::path deep = root / "srv" / "till" / "data";
+  const ToolRun refused = tilldata({"init", deep.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("--parents"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(root / "srv"));
+
+  const ToolRun made = tilldata({"init", deep.string(), "--parents"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(fs::exists(deep / "#PGM.DAT"));
+  // The steps that remain, each a command with the data folder named: those that need
+  // nothing more of the shop's than what they say run as printed.
+  std::istringstream lines(made.out);
+  std::string line;
+  std::vector<std::string> commands;
+  while (std::getline(lines, line))
+    if (line.starts_with("    tilldata ")) commands.push_back(line.substr(4));
+  for (const char* step : {"config set company_name", "inventory import", "employees add",
+                           "config set require_login Y", "config set invoice_printer",
+                           "config set label_printer"}) {
+    SCOPED_TRACE(step);
+    auto it = std::find_if(commands.begin(), commands.end(),
+                           [&](const std::string& c) { return c.find(step) != std::string::npos; });
+    ASSERT_NE(it, commands.end()) << made.out;
+    EXPECT_TRUE(it->starts_with("tilldata --data " + deep.string() + " ")) << *it;
+    if (std::string(step).starts_with("config set")) {
+      const testing::CommandRun run =
+          testing::run_command("env -u TILL_DATA " + std::string(TILL_BIN_DIR) + "/" + *it);
+      EXPECT_EQ(run.status, 0) << *it;
+    }
+  }
+  EXPECT_EQ(tilldata({"--data", deep.string(), "config", "get", "require_login"}).out, "Y\n");
+  EXPECT_EQ(tilldata({"--data", deep.string(), "config", "get", "label_printer"}).out, "LPT2:\n");
+  // The demo has all of it already.
+  EXPECT_EQ(tilldata({"init", data.string(), "--demo"}).out.find("What remains"),
+            std::string::npos);
+}
+
+TEST_F(TilldataTest, InitWithAGroupMakesTheFolderTheGroups) {
+  // Root may give any group; anyone their own.
+  const gid_t gid = ::geteuid() == 0 ? 61237 : ::getegid();
+  const ToolRun r = tilldata({"init", data.string(), "--group", std::to_string(gid)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("to the group " + std::to_string(gid)), std::string::npos) << r.out;
+  struct stat st;
+  ASSERT_EQ(::stat(data.c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, gid);
+  EXPECT_EQ(st.st_mode & 02070, 02070u) << std::oct << st.st_mode;
+  for (const char* name : {"#PGM.DAT", "I-CUST.DAT", "SALES.DAT", "EMP.DAT"}) {
+    ASSERT_EQ(::stat((data / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, gid) << name;
+    EXPECT_EQ(st.st_mode & 060, 060u) << name;
+  }
+
+  const fs::path other = root / "other";
+  const ToolRun unknown = tilldata({"init", other.string(), "--group", "no-such-group-here"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("no-such-group-here"), std::string::npos) << unknown.err;
+  EXPECT_FALSE(fs::exists(other)) << "nothing is left of a refused init";
 }
 
 TEST_F(TilldataTest, DatesAreRealDatesInTheFormOfEachField) {

@@ -312,17 +312,32 @@ TEST(ProgramConfigFormats, LineFormatsHaveTheirWidths) {
 }
 
 TEST(ProgramConfigFile, MissingFileIsReportedAndNotCreated) {
+  // A folder that is there without a data set, and one that is not there (a mistyped
+  // TILL_DATA): each says so, and how to point TILL_DATA at the shop's folder before it
+  // offers to make a new data set.
   PgmFile f;
-  try {
-    load_program_config(ProgramKind::Station, *f.fs, f.dir.string(), f.screen, f.input);
-    FAIL() << "no error";
-  } catch (const MissingProgramData& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find(f.dir.string()), std::string::npos) << what;
-    EXPECT_NE(what.find("tilldata init"), std::string::npos) << what;
-    EXPECT_EQ(what.find('\n'), std::string::npos);
+  struct Case {
+    std::string dir, says;
+  } cases[] = {{f.dir.string(), "no data set in " + f.dir.string() + " (TILL_DATA)"},
+               {(f.dir / "typo").string(),
+                "the data folder " + (f.dir / "typo").string() + " (TILL_DATA) does not exist"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    try {
+      load_program_config(ProgramKind::Station, *f.fs, c.dir, f.screen, f.input);
+      ADD_FAILURE() << "no error";
+    } catch (const MissingProgramData& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.find(c.says), 0u) << what;
+      const size_t point = what.find("set TILL_DATA to the shop's data folder");
+      EXPECT_NE(point, std::string::npos) << what;
+      const size_t init = what.find("tilldata init " + c.dir);
+      EXPECT_TRUE(init != std::string::npos && init > point) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos);
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(f.path()));
+  EXPECT_FALSE(std::filesystem::exists(f.dir / "typo"));
 }
 
 TEST(ProgramConfigFile, StationKeepsTheFileForItsLaterWrites) {

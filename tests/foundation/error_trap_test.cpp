@@ -337,6 +337,27 @@ TEST(RecordWait, AKeyAtTheLineIsAnsweredAtOnce) {
   }
 }
 
+TEST_F(TrapTest, AStationFileNamedByItselfIsShownByTheNameOfTheFailingFile) {
+  // A station's redo file that another user made and this one may not open: the line
+  // names that file, where the daily sales file's label would send the supervisor to
+  // SALES.DAT. The next step's file has its label again.
+  trap.record_file_step(kStationFileNamedByItself, "{Y3}");
+  console.type("x");
+  int runs = 0;
+  EXPECT_TRUE(trap.attempt(1, [&] {
+    if (runs++ == 0) throw BasicError(75, "open /srv/till/data/1.RDO: denied").on_path(
+        "/srv/till/data/1.RDO");
+  }));
+  const std::string text = "{Y3} (1.RDO)  File Path Error Press any key to Retry ";
+  EXPECT_EQ(row_text(console.last, 25, 12, 11 + int(text.size())), text);
+
+  trap.record_file_step(4, "{DD}");
+  console.type("x");
+  FailingStep step{75, 1};
+  EXPECT_TRUE(trap.attempt(1, std::ref(step)));
+  EXPECT_EQ(row_text(console.last, 25, 12, 24), "{DD} (SALES) ");
+}
+
 TEST_F(TrapTest, CtrlZAtTheInUseLineLeavesToTheMainMenu) {
   console.key(26);
   EXPECT_EQ(left_by(70), LeaveWay::main_menu);

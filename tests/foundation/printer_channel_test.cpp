@@ -132,6 +132,34 @@ TEST_P(ChannelTest, AFailingPrinterGetsThePrinterLineWithWhatItSaidAndARetryPrin
             "LPT1:: lp: Error - queue \"laser\" is not accepting jobs.\n");
 }
 
+TEST_P(ChannelTest, AFailureTheLogCannotTakeIsSaidOnThePrinterLine) {
+  // Something that is no file stands where the log goes (a user of another group made
+  // the log, for one): the printer line says so beside the printer's words.
+  std::filesystem::create_directory(dir / "PRINTER.LOG");
+  const std::string unlogged = "PRINTER.LOG not written: Is a directory";
+  const std::string words_40(40, 'w'), words_60(60, 'w');
+  struct Case {
+    std::string said, shown;
+  } cases[] = {
+      {"not ready", "not ready; " + unlogged},
+      {"", unlogged},
+      // Too long for the row (69 cells from column 11): the reason goes first, then as
+      // much of the printer's words as leaves "PRINTER.LOG not written" whole.
+      {words_40, words_40 + "; PRINTER.LOG not written"},
+      {words_60, words_60.substr(0, 69 - 25 - 3) + "...; PRINTER.LOG not written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    console.at_waits.clear();
+    printers.outcomes = {{25, c.said}};
+    console.type("x");
+    channel.send_job("INVOICE", 480, "invoice 17");
+    ASSERT_EQ(console.at_waits.size(), 1u);
+    const int col = station() ? 11 : 5;
+    EXPECT_EQ(row_text(console.at_waits[0], 24, col, kCols).substr(0, c.shown.size()), c.shown);
+  }
+}
+
 TEST_P(ChannelTest, LeavingAtThePrinterLineDropsTheJob) {
   printers.outcomes = {{25, "not ready"}};
   console.key(station() ? 26 : 27);  // Ctrl+Z, Esc

@@ -22,7 +22,7 @@ using till::testing::TmuxSession;
 
 const fs::path kRoot = fs::weakly_canonical(fs::path(TILL_TEST_DATA) / "../..");
 
-// The README's lines for one station by hand: the indented block that sets TILL_STATION,
+// The README's lines for one station by hand: the indented block that starts station 3,
 // its example folders moved into `base`.
 std::string readme_station_lines(const fs::path& base) {
   std::ifstream in(kRoot / "README.md");
@@ -31,7 +31,7 @@ std::string readme_station_lines(const fs::path& base) {
   auto flush = [&] {
     std::string text;
     for (const std::string& l : block) text += l.substr(4) + "\n";
-    if (text.find("TILL_STATION=") != std::string::npos && found.empty()) found = text;
+    if (text.find("TILL_STATION=3") != std::string::npos && found.empty()) found = text;
     block.clear();
   };
   while (std::getline(in, line)) {

@@ -1,5 +1,6 @@
 // `tilldata init DIR [--demo]`: every data file the programs open, each with a valid
-// header record, so that both programs start on a fresh directory.
+// header record, so that both programs start on a fresh directory; the folder made one
+// that a group of users shares (--group); and what remains to be set up, said.
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -33,6 +34,8 @@ struct InitOptions {
   bool demo = false;
   bool force = false;
   bool missing = false;  // only the files that are not there
+  bool parents = false;  // the folders DIR goes in are made too
+  std::string group;     // the users' group that shares the folder
   int inventory_size = kDefaultInventorySize;
   int supersede_size = kDefaultSupersedeSize;
 };
@@ -399,15 +402,110 @@ HeldLocks lock_data_set(Tool& tool, const InitOptions& o, const std::vector<std:
   return take_locks(tool, wanted);
 }
 
+// The folder of the data set. A folder whose parent is missing is most often a mistyped
+// name (/srv/til/data): a data set made there would stand beside the shop's, so only
+// --parents makes the folders above it.
+// True when it made the folder.
+bool make_folder(const InitOptions& o) {
+  namespace stdfs = std::filesystem;
+  std::error_code ec;
+  const stdfs::path dir = stdfs::path(o.dir).lexically_normal();
+  if (stdfs::is_directory(dir, ec)) return false;
+  stdfs::path parent = dir.has_filename() ? dir.parent_path() : dir.parent_path().parent_path();
+  if (!o.parents && !parent.empty() && !stdfs::is_directory(parent, ec)) {
+    throw ToolError("cannot create " + o.dir + ": the folder " + parent.string() +
+                    " it goes in does not exist. Check the name, or give --parents to create " +
+                    "the missing folders too");
+  }
+  if (o.parents)
+    stdfs::create_directories(dir, ec);
+  else
+    stdfs::create_directory(dir, ec);
+  if (ec) throw ToolError("cannot create " + o.dir + ": " + ec.message());
+  return true;
+}
+
+// "rwxrwsr-x", as ls shows a mode.
+std::string mode_text(unsigned mode) {
+  std::string t = "rwxrwxrwx";
+  for (int i = 0; i < 9; ++i)
+    if ((mode & (0400u >> i)) == 0) t[size_t(i)] = '-';
+  if (mode & 02000) t[5] = (mode & 010) ? 's' : 'S';
+  return t;
+}
+
+FileSystem::SharedFolder share_folder(Tool& tool, const InitOptions& o) {
+  try {
+    return tool.fs.share_with_group(o.dir, o.group);
+  } catch (const BasicError& e) {
+    throw ToolError("cannot give " + o.dir + " to the group " + o.group + ": " + e.what() +
+                    (e.code() == err::kPathFileAccess
+                         ? " (only root, or the owner of the folder and its files who is a "
+                           "member of the group, may)"
+                         : ""));
+  }
+}
+
+void say_shared(Tool& tool, const InitOptions& o, const FileSystem::SharedFolder& shared) {
+  tool.out << "gave " << o.dir << " and its " << shared.files << " files to the group " << o.group
+           << ":\n  the folder " << mode_text(shared.mode)
+           << " (a file made in it takes the group), each file read and write\n"
+           << "  for the group, and so every file the programs make there: the users of the\n"
+           << "  group share the data set whatever their umask\n";
+}
+
+// A word for a shell command line: as it stands when it is plain, else in single quotes.
+std::string shell_word(const std::string& word) {
+  const bool plain =
+      !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789_/.:,+=@%-") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// What a new shop still has to do before its first sale, each step the command to type.
+void say_what_remains(Tool& tool, const InitOptions& o) {
+  namespace stdfs = std::filesystem;
+  std::error_code ec;
+  stdfs::path dir = stdfs::absolute(o.dir, ec).lexically_normal();
+  if (!dir.has_filename()) dir = dir.parent_path();
+  const std::string data = shell_word(dir.string());
+  const std::string td = "    tilldata --data " + data + " ";
+  const std::string station = shell_word((dir.parent_path() / "station-1").string());
+  tool.out << "\nWhat remains before the first sale (as a user of the shop):\n"
+           << "  the shop's name, on the screens and the invoices (a full stop ends it):\n"
+           << td << "config set company_name 'YOUR SHOP NAME.'\n"
+           << "  the parts it sells (tilldata inventory --help for the columns):\n"
+           << td << "inventory import parts.csv\n"
+           << "  an operator for each person at the counter (initials, name, code):\n"
+           << td << "employees add INITIALS 'FULL NAME' CODE\n"
+           << "  the log-in at the stations (without it a station opens for anyone):\n"
+           << td << "config set require_login Y\n"
+           << "  the printers: the ports, and in each station's environment where each one\n"
+           << "  goes (a raw print queue, a device, a file):\n"
+           << td << "config set invoice_printer LPT1:\n"
+           << td << "config set label_printer LPT2:\n"
+           << "    export TILL_LPT1='|lp -d laser -o raw' TILL_LPT2='|lp -d labels -o raw'\n"
+           << "  then a station, in a working folder of its own:\n"
+           << "    mkdir -p " << station << " && cd " << station << " && TILL_DATA=" << data
+           << " tillmain\n";
+}
+
 int run_init(Tool& tool, const Args& args) {
-  check_flags(args, {"--demo", "--force", "--missing"}, {"--inventory-size", "--supersede-size"});
-  const Args pos = positional(args, {"--inventory-size", "--supersede-size"});
+  check_flags(args, {"--demo", "--force", "--missing", "--parents"},
+              {"--inventory-size", "--supersede-size", "--group"});
+  const Args pos = positional(args, {"--inventory-size", "--supersede-size", "--group"});
   if (pos.size() != 1) throw UsageError("init needs the directory to create the data set in");
   InitOptions o;
   o.dir = pos[0];
   o.demo = has_flag(args, "--demo");
   o.force = has_flag(args, "--force");
   o.missing = has_flag(args, "--missing");
+  o.parents = has_flag(args, "--parents");
+  o.group = option_value(args, "--group");
+  if (has_flag(args, "--group") && o.group.empty()) throw UsageError("--group needs a group");
   if (o.missing && (o.demo || o.force))
     throw UsageError(
         "--missing adds empty files to a data set; it goes with neither --demo nor "
@@ -415,9 +513,18 @@ int run_init(Tool& tool, const Args& args) {
   o.inventory_size = size_option(args, "--inventory-size", kDefaultInventorySize);
   o.supersede_size = size_option(args, "--supersede-size", kDefaultSupersedeSize);
 
-  std::error_code ec;
-  std::filesystem::create_directories(o.dir, ec);
-  if (ec) throw ToolError("cannot create " + o.dir + ": " + ec.message());
+  const bool made = make_folder(o);
+  if (!o.group.empty()) {
+    // Before anything is written: a group that cannot be given refuses the whole init,
+    // and leaves no folder of its own behind.
+    try {
+      share_folder(tool, o);
+    } catch (const ToolError&) {
+      std::error_code ec;
+      if (made) std::filesystem::remove(o.dir, ec);
+      throw;
+    }
+  }
   finish_stopped_replacement(tool, o.dir);
   std::vector<std::string> present, missing;
   for (const std::string& name : file_names(o))
@@ -427,6 +534,7 @@ int run_init(Tool& tool, const Args& args) {
   if (o.missing) {
     if (missing.empty()) {
       tool.out << "nothing is missing in " << o.dir << "\n";
+      if (!o.group.empty()) say_shared(tool, o, share_folder(tool, o));
       return 0;
     }
     check_no_sale_is_pending(in_dir);
@@ -443,6 +551,7 @@ int run_init(Tool& tool, const Args& args) {
     tool.out << "created the missing files in " << o.dir << ":" << created
              << " (empty; no other file was changed)\n";
     for (const std::string& note : files.notes) tool.out << note << "\n";
+    if (!o.group.empty()) say_shared(tool, o, share_folder(tool, o));
     return 0;
   }
   std::vector<std::unique_ptr<RecordFile>> open;
@@ -464,6 +573,8 @@ int run_init(Tool& tool, const Args& args) {
   files.set().commit(present);
   tool.out << "created " << (o.demo ? "the demo data set" : "an empty data set") << " in " << o.dir
            << "\n";
+  if (!o.group.empty()) say_shared(tool, o, share_folder(tool, o));
+  if (!o.demo) say_what_remains(tool, o);
   return 0;
 }
 
@@ -472,15 +583,16 @@ int run_init(Tool& tool, const Args& args) {
 const Command kInitCommand{
     "init",
     "create every data file of a new data set (--demo: a demo shop)",
-    "usage: tilldata init DIR [--demo] [--force | --missing] [--inventory-size N]\n"
-    "                     [--supersede-size M]\n\n"
+    "usage: tilldata init DIR [--demo] [--force | --missing] [--group GROUP] [--parents]\n"
+    "                     [--inventory-size N] [--supersede-size M]\n\n"
     "Creates DIR (when missing) and in it every data file the programs open, each with a\n"
     "valid header record: #PGM.DAT (the configuration: business date today, colours,\n"
     "printer ports LPT1:, order numbers from 1), I-CUST.DAT with A-CUST.DAT and\n"
     "Z-CUST.DAT, #INV.DAT (N empty slots) and #USE.DAT (M empty slots), SALES.DAT,\n"
     "HISTORY.DAT, INVOIRPT.DAT, I-AGING.DAT, GLTABLE.DAT, JOURNAL.DAT, GL.DAT, EMP.DAT,\n"
-    "SERIAL.DAT and DEPOSIT.DAT. Change the configuration afterwards with 'tilldata\n"
-    "config set'.\n\n"
+    "SERIAL.DAT and DEPOSIT.DAT. A new data set (not --demo) ends with the steps that\n"
+    "remain before its first sale, each as the command to type (company name, parts,\n"
+    "operators, log-in, printers).\n\n"
     "--demo              the demo shop CORNER SUPPLY CO. of 12-22-26: its configuration,\n"
     "                    about forty customers, G/L accounts, COUNTRY.DAT, AREACODE.TXT,\n"
     "                    and three operators with log-in switched on (JMD, RTK, ALS)\n"
@@ -489,6 +601,13 @@ const Command kInitCommand{
     "--missing           create only the files missing from the data set in DIR, empty\n"
     "                    (a missing index is rebuilt from the customer file); no other\n"
     "                    file is changed\n"
+    "--group GROUP       the folder is shared by the users of GROUP (a name or a number):\n"
+    "                    the folder and its files go to the group, the folder rwxrwsr-x\n"
+    "                    (files made in it take its group), the files read and write for\n"
+    "                    the group; every file the programs make there afterwards is the\n"
+    "                    group's too. Run it as root, or as the owner, a member of GROUP\n"
+    "--parents           create the folders DIR goes in when they are missing (without it\n"
+    "                    a missing one is refused: most often a mistyped name)\n"
     "--inventory-size N  records of #INV.DAT (default 1000)\n"
     "--supersede-size M  records of #USE.DAT (default 200)\n",
     run_init,
