@@ -61,6 +61,7 @@ void append_printer_log(FileSystem& fs, const std::string& path, const DateTime&
 
 void PrinterChannel::end_job(int location, std::string_view what) {
   const size_t sent_before = std::exchange(sent_in_pieces_, 0);
+  takes_pieces_.reset();
   if (job_.data.empty()) return;
   // The job leaves the channel before its first delivery: whether it goes through, is
   // given up or left at the printer line, it is never sent a second time by a close.
@@ -68,8 +69,12 @@ void PrinterChannel::end_job(int location, std::string_view what) {
   deliver_under_trap(job, location, piece_name(what, sent_before));
 }
 
+bool PrinterChannel::takes_pieces() {
+  if (!takes_pieces_) takes_pieces_ = seams_.printers.takes_pieces(port_);
+  return *takes_pieces_;
+}
+
 void PrinterChannel::send_piece(int location, std::string_view what) {
-  if (!seams_.printers.takes_pieces(port_)) return;
   // Like a whole job, the piece leaves the channel before it is delivered.
   PrintJob piece{std::exchange(job_.data, {}), 0};
   const size_t sent_before = sent_in_pieces_;
@@ -105,6 +110,7 @@ void PrinterChannel::send_job(std::string_view bytes, int location, std::string_
 
 void PrinterChannel::end_job_once(std::string_view what) noexcept {
   const size_t sent_before = std::exchange(sent_in_pieces_, 0);
+  takes_pieces_.reset();
   if (job_.data.empty()) return;
   PrintJob job{std::exchange(job_.data, {}), 0};
   try {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,10 @@ class PrinterChannel {
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
   // The port by its name, with a serial port's line settings ("COM1:9600,N,8,1,LF").
-  void set_port(std::string name) { port_ = std::move(name); }
+  void set_port(std::string name) {
+    port_ = std::move(name);
+    takes_pieces_.reset();
+  }
   const std::string& port() const { return port_; }
 
   // The job being built.
@@ -74,7 +78,8 @@ class PrinterChannel {
   void send_gathered(int location, std::string_view what) {
     if (piece_due()) send_piece(location, what);
   }
-  bool piece_due() const { return job_.data.size() >= kPieceBytes; }
+  // Whether send_gathered would send a piece now (the caller may record its step first).
+  bool piece_due() { return job_.data.size() >= kPieceBytes && takes_pieces(); }
   static constexpr size_t kPieceBytes = 256 * 1024;
 
   // Ends the job: what was built since the last end (or since the last piece) goes to
@@ -94,6 +99,8 @@ class PrinterChannel {
   void close() noexcept;
 
  private:
+  // Asked of the seam once a printout: the port's mapping does not change while it runs.
+  bool takes_pieces();
   void send_piece(int location, std::string_view what);
   // Delivers `job` under the trap; the failures logged as `what`.
   void deliver_under_trap(PrintJob& job, int location, std::string_view what);
@@ -110,6 +117,7 @@ class PrinterChannel {
   MemorySink job_;
   PrintStream stream_;
   size_t sent_in_pieces_ = 0;  // bytes of the printout being built sent as pieces
+  std::optional<bool> takes_pieces_;  // of the printout being built, once asked
   std::function<void()> before_showing_;
   bool waiting_shown_ = false;
   Screen::Row row_25_{};
