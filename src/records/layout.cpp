@@ -179,42 +179,36 @@ void check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n) {
     throw BasicError(kFileFull, "the file's record counter is full", kFileFullNote);
 }
 
-StepLock::StepLock(RecordFile& file, FileSteps& steps, int file_number, std::string_view tag,
-                   int64_t n) {
-  steps.run(file_number, tag, [&] { lock_ = RecordLock(file, n); });
-}
-
-int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan,
+int64_t append_record(RecordFile& file, StepLog& log, const AppendPlan& plan,
                       const std::function<void(Bytes record, int64_t n)>& fill,
                       const std::function<void(Bytes header)>& update_header) {
   const int fno = plan.file_number;
   std::vector<uint8_t> header(static_cast<size_t>(file.record_length()));
   std::vector<uint8_t> record(header.size());
 
-  StepLock header_lock(file, steps, fno, plan.header_tag, 1);
-  int64_t n = 0;
-  const bool counted = steps.run(fno, plan.header_tag, [&] {
-    file.read(1, header);
-    n = read_next_record(header, plan.counter);
-    try {
-      check_append_room(file, plan.counter, n);
-    } catch (BasicError& e) {
-      if (plan.own_file_number != 0) e.about_file(plan.own_file_number);
-      throw;
-    }
-  });
-  if (!counted) return 0;
+  RecordLock header_lock = lock_step(file, log, fno, plan.header_tag, 1);
+  log.at(fno, plan.header_tag);
+  file.read(1, header);
+  const int64_t n = read_next_record(header, plan.counter);
+  try {
+    check_append_room(file, plan.counter, n);
+  } catch (BasicError& e) {
+    if (plan.own_file_number != 0) e.about_file(plan.own_file_number);
+    throw;
+  }
   {
     const std::string_view tag = plan.record_tag.empty() ? plan.header_tag : plan.record_tag;
-    StepLock record_lock(file, steps, fno, tag, n);
-    steps.run(fno, tag, [&] { file.read(n, record); });
+    RecordLock record_lock = lock_step(file, log, fno, tag, n);
+    log.at(fno, tag);
+    file.read(n, record);
     fill(record, n);
-    steps.run(fno, tag, [&] { file.write(n, record); });
+    file.write(n, record);
   }
-  steps.run(fno, plan.store_tag, [&] { file.read(1, header); });
+  log.at(fno, plan.store_tag);
+  file.read(1, header);
   store_next_record(header, plan.counter, n + 1);
   if (update_header) update_header(header);
-  steps.run(fno, plan.store_tag, [&] { file.write(1, header); });
+  file.write(1, header);
   return n;
 }
 

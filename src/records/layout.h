@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "basic/fields.h"
-#include "foundation/error_trap.h"
+#include "platform/error.h"
 #include "platform/record_file.h"
 
 namespace till {
@@ -127,30 +127,49 @@ inline constexpr const char* kFileFullNote = "File Is Full: Its Record Counter I
 // cannot hold n + 1 is a full file, BasicError 61. Nothing is written either way.
 void check_append_room(RecordFile& file, const FieldSpec& counter, int64_t n);
 
-// How one step on a file runs. The station runs each step under its error trap, which
-// may show a retry line and run the step again, or skip it (then run() returns false);
-// tools and tests run steps directly. `kind` tells the trap the few steps its table
-// treats apart (the inventory hash, an inventory write-back, ...).
-class FileSteps {
+// Where a routine of this layer stands: the file and tag of the step it runs, and the
+// record it is locking. Routines here never decide what a failure leads to: they note
+// where they are before each step and let the error go to their caller, which decides
+// (the station's error trap, a tool's message, a replay that gives up at once).
+class StepLog {
  public:
-  virtual ~FileSteps() = default;
-  bool run(int file_number, std::string_view tag, const std::function<void()>& step,
-           StepKind kind = StepKind::ordinary) {
-    return run_step(file_number, tag, kind, step);
+  virtual ~StepLog() = default;
+  void at(int file_number, std::string_view tag) {
+    file_number_ = file_number;
+    tag_ = tag;
+    lock_file_ = nullptr;
+    noted(file_number, tag);
   }
+  // The step locks records n .. n+count-1 of `file`.
+  void locking(RecordFile& file, int64_t n, int64_t count, int file_number, std::string_view tag) {
+    at(file_number, tag);
+    lock_file_ = &file;
+    lock_n_ = n;
+    lock_count_ = count;
+  }
+  int file_number() const { return file_number_; }
+  const std::string& tag() const { return tag_; }
+  // The lock the last step took, when it was a lock (nullptr otherwise).
+  RecordFile* lock_file() const { return lock_file_; }
+  int64_t lock_record() const { return lock_n_; }
+  int64_t lock_count() const { return lock_count_; }
 
  protected:
-  virtual bool run_step(int file_number, std::string_view tag, StepKind kind,
-                        const std::function<void()>& step) = 0;
+  virtual void noted(int /*file_number*/, std::string_view /*tag*/) {}
+
+ private:
+  int file_number_ = 0;
+  std::string tag_;
+  RecordFile* lock_file_ = nullptr;
+  int64_t lock_n_ = 0, lock_count_ = 0;
 };
 
-class DirectSteps final : public FileSteps {
- protected:
-  bool run_step(int, std::string_view, StepKind, const std::function<void()>& step) override {
-    step();
-    return true;
-  }
-};
+// A lock taken as a noted step.
+inline RecordLock lock_step(RecordFile& file, StepLog& log, int file_number, std::string_view tag,
+                            int64_t n, int64_t count = 1) {
+  log.locking(file, n, count, file_number, tag);
+  return RecordLock(file, n, count);
+}
 
 // Where an append keeps its counter and which tags it shows.
 struct AppendPlan {
@@ -171,26 +190,10 @@ struct AppendPlan {
 // station takes and drops these locks in the same order. Returns n.
 //
 // A full or damaged counter (check_append_room) is found in the step that reads record
-// 1, before anything is written, so the error screen names that step. When a step fails
-// for good, the locks taken so far are released on the way out. A reading of record 1
-// that the trap skips appends nothing: 0 is returned.
-int64_t append_record(RecordFile& file, FileSteps& steps, const AppendPlan& plan,
+// 1, before anything is written. When a step fails, the locks taken so far are released
+// on the way out.
+int64_t append_record(RecordFile& file, StepLog& log, const AppendPlan& plan,
                       const std::function<void(Bytes record, int64_t n)>& fill,
                       const std::function<void(Bytes header)>& update_header = {});
-
-// A lock taken as a step under `steps` and released when the value goes (or at
-// release()). A step the trap skips leaves it empty.
-class StepLock {
- public:
-  StepLock() = default;
-  StepLock(RecordFile& file, FileSteps& steps, int file_number, std::string_view tag, int64_t n);
-  // A lock already taken (a step run some other way).
-  explicit StepLock(RecordLock lock) : lock_(std::move(lock)) {}
-  bool held() const { return lock_.held(); }
-  void release() { lock_.release(); }
-
- private:
-  RecordLock lock_;
-};
 
 }  // namespace till

@@ -1,12 +1,13 @@
-// The station's redo file: the side file in the data directory (station identifier +
-// ".RDO") that makes a sale all or nothing. Before the first record of a sale is written,
-// the whole plan of the sale (every record image and every file to remove) is written
-// here and flushed; then the images are written to the data files and flushed; then the
-// sale is marked applied here and flushed. Whatever stops a station in between, the next
-// station that takes daily sales record 1 (or the next start of any station) finds the
-// sale pending and writes it again: the images are whole records, so writing them twice
-// changes nothing. A plan that was not written whole is torn and was never begun on.
-// docs/sale-durability.md says why this is safe with several stations.
+// The station's side file (station identifier + ".RDO" in the data directory) and the
+// record images a sale writes. It holds, from block 1 on, the sale's intent: the sale as
+// worked out, enough for any station to write it (the station's own form of it, made and
+// read by the station); and after it, once the sale is being written, the plan: the whole
+// image of every record the sale writes. Whether either counts is said by the station's
+// record in the register (station_register.h): a side file on its own brings no sale
+// back. docs/sale-durability.md tells the whole design.
+//
+// Nothing here decides what a failure leads to: every routine lets its error go, and a
+// replay never waits for a record (a record in use is error 70 at once).
 #pragma once
 
 #include <cstdint>
@@ -21,16 +22,15 @@
 
 namespace till {
 
-// The side file's blocks: record 1 is the state block, the plan fills records 2 on.
 inline constexpr int kRedoBlockLength = 512;
 inline constexpr std::string_view kRedoSuffix = ".RDO";
 
 // station identifier + ".RDO" (the identifier must already be effective).
 std::string redo_file_name(std::string_view station_id);
 
-// A 64-bit FNV-1a checksum: of the redo file's blocks, to tell a plan written whole from a
-// torn one, and of a sale's hand-over (the shared state as it arrived and the order
-// file's records), so that the same sold order handed over again is known by its token.
+// A 64-bit FNV-1a checksum: of the side file's blocks and the register's records, to tell
+// what was written whole from what was torn or damaged, and of a sale's hand-over, so
+// that the same sold order handed over again is known by its token.
 class Checksum {
  public:
   void add(std::span<const uint8_t> bytes);
@@ -41,63 +41,63 @@ class Checksum {
   uint64_t h_ = 14695981039346656037ull;
 };
 
-// One sale's plan as the redo file holds it.
+// A sale's intent as the side file holds it.
+struct RedoIntent {
+  uint64_t data_set = 0;       // the register's number of the data set it was made in
+  std::vector<uint8_t> sale;   // the sale, in the station's own form
+};
+
+// A sale's record images.
 struct RedoPlan {
   struct Write {
     std::string file;  // plain name in the data directory
     int64_t record = 0;
     std::vector<uint8_t> bytes;  // the whole record
   };
-  uint64_t token = 0;      // the hand-over it came from (0: not a hand-over)
-  int invoice_number = 0;  // for a person reading the file, and the resumed sale
-  // Made durable before the sale's print job was sent (a sale paid by card): whoever
-  // completes it cannot know that the invoice was ever printed. A plan written after its
-  // job was delivered leaves this false.
-  bool before_print = false;
+  uint64_t data_set = 0;
+  uint64_t intent = 0;  // the identity of the intent the images were made from
+  int invoice_number = 0;
   std::vector<Write> writes;
   std::vector<std::string> removals;  // plain names
+  // Daily sales record 1 as it was read for these images: a replay finds it either so or
+  // as the images leave it, or the plan is not for this point of the data set's history.
+  Write before;
 };
 
 // The plan's images and removals, in the plan's order.
-RedoPlan redo_plan_of(const WritePlan& plan, uint64_t token, int invoice_number);
+RedoPlan redo_plan_of(const WritePlan& plan, int invoice_number);
 
-// The file's bytes: a plan (records 2 on) and the state block (record 1).
+// The bytes of an intent or a plan, in whole blocks, and back; nullopt when the bytes are
+// not one whole (torn, damaged, never written). `id` is its identity: the checksum of its
+// header, which covers the checksum of the rest.
+std::vector<uint8_t> encode_redo_intent(const RedoIntent& intent);
+std::optional<RedoIntent> decode_redo_intent(std::span<const uint8_t> bytes, uint64_t* id = nullptr);
 std::vector<uint8_t> encode_redo_plan(const RedoPlan& plan);
-// The plan from the bytes of records 2 on; nullopt when they are not a whole plan (torn,
-// or never written). `id` is the plan's identity (the checksum of its header).
 std::optional<RedoPlan> decode_redo_plan(std::span<const uint8_t> bytes, uint64_t* id = nullptr);
-
-// What the file says: the plan it holds, whether that plan has been applied, and the
-// token of the last sale applied from it.
-struct RedoState {
-  std::optional<RedoPlan> plan;  // a whole plan in records 2 on
-  bool pending = false;          // that plan is not marked applied
-  uint64_t applied_token = 0;    // of the last plan marked applied
-  int applied_invoice = 0;
-};
+// The identity of encoded bytes (as decode would give it, unchecked).
+uint64_t redo_identity(std::span<const uint8_t> encoded);
 
 class RedoFile {
  public:
   // Over an open file of kRedoBlockLength-byte records.
   explicit RedoFile(RecordFile& file) : file_(file) {}
 
-  // Reads the state block and the plan's header, and the whole plan only when it is not
-  // marked applied (the usual case reads two blocks).
-  RedoState read();
-  // Writes the plan into records 2 on and flushes it: once this returns the sale will be
-  // completed whatever happens next.
+  // The intent from block 1 on, flushed; returns its identity.
+  uint64_t write_intent(const RedoIntent& intent);
+  // The plan after the intent, flushed (plan.intent names the intent).
   void write_plan(const RedoPlan& plan);
-  // Makes what records 2 on hold no plan (after a failed write_plan: whatever of the plan
-  // reached the disk is then never taken for a whole one), as far as the disk still lets
-  // it; nothing is reported.
-  void discard_plan() noexcept;
-  // Marks the plan read or written last applied, with the hand-over token to remember
-  // (0 once the hand-over has been used up) and its invoice number, and flushes that.
-  void mark_applied(uint64_t token, int invoice_number);
+  // The whole intent of identity `id`, nullopt when the file holds none.
+  std::optional<RedoIntent> read_intent(uint64_t id);
+  // The whole plan made from the intent `intent`, nullopt when the file holds none.
+  std::optional<RedoPlan> read_plan(uint64_t intent);
+  // The intent's header block made blank, so that the file holds no sale at all.
+  void clear();
 
  private:
+  // Blocks the intent takes, read from its header (0 when there is none).
+  int64_t intent_blocks();
+
   RecordFile& file_;
-  uint64_t plan_id_ = 0;  // of the plan read or written last
 };
 
 // The files a plan is applied to: the station's own open files where it has them, others
@@ -109,10 +109,10 @@ class RedoTarget {
   virtual RecordFile& file(const std::string& name, int record_length) = 0;
   // Its number for the error screen.
   virtual int file_number(const std::string& name) = 0;
-  // True for a record this station holds locked itself (daily sales record 1, the
-  // customer of the sale in hand): it is written without locking it again.
+  // True for a record the caller holds locked itself (daily sales record 1, a record of
+  // its own sale): it is written without locking it again.
   virtual bool holds(const std::string& name, int64_t record) = 0;
-  // The number the error screen gives the redo files' own steps.
+  // The number the side files' own steps are shown under.
   virtual int redo_file_number() = 0;
   // Removes a file of the data directory (missing: fine).
   virtual void remove(const std::string& name) = 0;
@@ -121,24 +121,15 @@ class RedoTarget {
 };
 
 // Writes every image of `plan` to its file (runs of neighbouring records in one write),
-// flushes every file written, removes the files to remove and flushes the directory.
-// Each step runs under `steps` with `tag` and the file's number.
-void apply_plan(WritePlan& plan, RedoTarget& target, FileSteps& steps, std::string_view tag);
+// flushes every file written, removes the files to remove and, when it removed or made
+// one, flushes the directory.
+void apply_plan(WritePlan& plan, RedoTarget& target, StepLog& log, std::string_view tag,
+                bool directory_changed = false);
 
-// A plan completed by a replay: whose redo file it was and what the plan said of itself.
-struct ReplayedPlan {
-  std::string station_id;  // the redo file's name without ".RDO"
-  int invoice_number = 0;
-  bool before_print = false;
-};
-
-// Every redo file of the data directory (`names`: its entries) whose plan is pending is
-// applied and marked applied, its records locked while they are written (those the
-// station holds excepted). Returns the plans applied, in the order of `names`. Run under
-// the lock of daily sales record 1, before anything of a new sale is read.
-std::vector<ReplayedPlan> replay_pending_plans(FileSystem& fs, const std::string& data_dir,
-                                               const std::vector<std::string>& names,
-                                               RedoTarget& target, FileSteps& steps,
-                                               std::string_view tag);
+// The images of `plan` put into a write plan over `target`'s files, each record locked
+// without waiting (those the target holds excepted), then applied. A record in use
+// (70), or any other failure, goes to the caller with nothing of the plan applied but
+// what a failing write had reached; the locks taken go with it.
+void replay_plan(const RedoPlan& plan, RedoTarget& target, StepLog& log, std::string_view tag);
 
 }  // namespace till

@@ -136,17 +136,27 @@ void WritePlan::put(size_t file, int64_t record, std::span<const uint8_t> bytes)
 }
 
 void WritePlan::hold_unlock(size_t file, int64_t record, int64_t count) {
-  for (const Held& h : held_) {
-    if (h.file == file && h.record == record && h.count == count) return;
-  }
+  if (holds(file, record, count)) return;
   held_.push_back(Held{file, record, count, RecordLock::adopt(*files_[file].base, record, count)});
 }
 
 bool WritePlan::holds(size_t file, int64_t record, int64_t count) const {
   for (const Held& h : held_) {
-    if (h.file == file && h.record == record && h.count == count) return true;
+    if (h.file == file && h.record <= record && record + count <= h.record + h.count) return true;
   }
   return false;
+}
+
+void WritePlan::lock_run(RecordFile& file, int64_t n, int64_t count) {
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (overlays_[i].get() == &file || files_[i].base == &file) {
+      if (holds(i, n, count)) return;
+      files_[i].base->lock(n, count);
+      held_.push_back(Held{i, n, count, RecordLock::adopt(*files_[i].base, n, count)});
+      return;
+    }
+  }
+  throw BasicError(err::kInvalidArgument, "a run locked for a file the plan does not know");
 }
 
 int64_t WritePlan::last_record(size_t file) const {

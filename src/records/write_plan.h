@@ -41,6 +41,10 @@ class WritePlan {
   // Record n of `file` (an overlay of this plan, or its base) stays locked until the
   // plan is done, whether or not the plan writes it: the lock was taken for the plan.
   void keep_locked(RecordFile& file, int64_t n);
+  // Records n .. n+count-1 of `file` locked in one go and kept so until the plan is done
+  // (the run of new records a sale appends); a lock of any of them through the overlay
+  // then asks the file nothing. BasicError 70 when another open file holds one of them.
+  void lock_run(RecordFile& file, int64_t n, int64_t count);
 
   // A file removed when the plan is applied (the hold file of the posted order).
   void remove_when_applied(std::string path, std::string name);
@@ -77,6 +81,7 @@ class WritePlan {
   const Image* find(size_t file, int64_t record) const;
   void put(size_t file, int64_t record, std::span<const uint8_t> bytes);
   void hold_unlock(size_t file, int64_t record, int64_t count);
+  // True when a lock the plan holds covers records record .. record+count-1.
   bool holds(size_t file, int64_t record, int64_t count) const;
   int64_t last_record(size_t file) const;
 

@@ -54,15 +54,27 @@ class CreditLookup {
       if (p == Prompted::again) continue;
       read_next_free();
       if (!backward_scan()) continue;
+      lock_invoice();
       if (!forward_scan()) continue;
       if (credited_meanwhile()) continue;
       display();
       if (confirmed()) return std::move(credit_);
       release_customer();
+      credit_.invoice_lock.release();
     }
   }
 
  private:
+  // The invoice's own lock, waited for at its retry line while another station credits the
+  // same invoice (which posts, or gives it up): the flag is read again under it.
+  void lock_invoice() {
+    RecordFile& history = ctx_.files[file_no::history];
+    ctx_.step(file_no::history, "{V4}");
+    ctx_.trap.attempt(loc::credit_recheck, [&] {
+      credit_.invoice_lock = RecordLock(history, credit_lock_record(number_));
+    });
+  }
+
   void reset() {
     credit_ = LoadedCredit{};
     load_ = CreditLoadState{};
@@ -123,6 +135,7 @@ class CreditLookup {
     read_batch(summary, summary);
     if (HistoryRecord(batch_record(summary)).credited_flag() != "Y") return false;
     release_customer();
+    credit_.invoice_lock.release();
     show_already_credited(ctx_);
     return true;
   }
@@ -194,7 +207,7 @@ class CreditLookup {
         }
       }
     }
-    release_customer();
+    release_all();
     s_.at(7, 1, std::string(20, ' '));
     s_.at(10, 31, 6, "Sorry, No ");
     s_.screen_function(7);
@@ -227,6 +240,10 @@ class CreditLookup {
   }
 
   void release_customer() { credit_.customer_lock.release(); }
+  void release_all() {
+    credit_.customer_lock.release();
+    credit_.invoice_lock.release();
+  }
 
   void display() {
     const CreditedInvoice& inv = credit_.invoice;
@@ -338,6 +355,7 @@ std::optional<LoadedCredit> look_up_invoice(StationContext& ctx, CreditLookupCar
 InvoiceJob credit_memo_job(LoadedCredit& credit, float card_amount) {
   InvoiceJob job;
   job.customer_lock = std::move(credit.customer_lock);
+  job.credited_invoice_lock = std::move(credit.invoice_lock);
   job.order = credit.order;
   job.customer = credit.customer;
   job.credit.station_credit = true;
@@ -373,31 +391,15 @@ InvoiceJob credit_memo_job(LoadedCredit& credit, float card_amount) {
   return job;
 }
 
-bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepLock& hold,
-                      CustomerRecord* customer) {
-  RecordFile& sales = ctx.files[file_no::sales];
-  if (!hold.held()) {
-    ctx.step(file_no::sales, "{M}");
-    ctx.trap.attempt(loc::credit_sales_hold, [&] { hold = StepLock(RecordLock(sales, 1)); });
-  }
-  // A sale another station left pending is completed first: it may be this very credit
-  // memo's invoice, or this customer's.
-  StationSteps steps(ctx);
-  const int held = customer && ctx.state.customer_record > 1 ? ctx.state.customer_record : 0;
-  if (replay_pending_sales(ctx, steps, held) && held) {
-    ctx.step(file_no::customer, "{V3}");
-    ctx.trap.attempt(loc::credit_customer, [&] { *customer = ctx.files.customers->read(held); });
-  }
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice) {
   HistoryRecord summary;
   RecordFile& history = ctx.files[file_no::history];
   ctx.step(file_no::history, "{V4}");
   ctx.trap.attempt(loc::credit_recheck, [&] {
-    RecordLock lock(history, invoice.summary_record());
+    RecordLock lock(history, invoice.summary_record(), 1, RecordLock::Kind::shared);
     history.read(invoice.summary_record(), summary.bytes());
   });
-  if (summary.credited_flag() != "Y") return true;
-  hold.release();
-  return false;
+  return summary.credited_flag() != "Y";
 }
 
 void show_already_credited(StationContext& ctx) {
@@ -429,30 +431,26 @@ void run_invoice_credit(StationContext& ctx) {
     std::optional<LoadedCredit> credit = look_up_invoice(ctx, carry);
     if (!credit) restart_station(ctx);
     CreditToTender tender{credit->invoice.total, credit->invoice.customer_name};
-    // Daily sales record 1 for this credit memo: taken by the second look below (for a
-    // card before it is charged, so that two stations never both pay the same credit
-    // back to a card) and handed to the print job.
-    StepLock sales_hold;
-    auto held_customer = [&] { return credit->customer_lock.held() ? &credit->customer : nullptr; };
+    // Money moves when the card client runs: the register says so first (the credited
+    // invoice and the amount), so that a station stopped during the exchange is told of.
     tender.hold_for_card = [&] {
-      return still_creditable(ctx, credit->invoice, sales_hold, held_customer());
+      if (!still_creditable(ctx, credit->invoice)) return false;
+      mark_card_exchange(ctx, credit->invoice.invoice_number, round_cents(-credit->invoice.total));
+      return true;
     };
-    tender.release_hold = [&] { sales_hold.release(); };
+    tender.release_hold = [&] { clear_card_exchange(ctx); };
     PaymentResult paid = run_payment_screen(ctx, session, credit->customer, tender);
     if (paid.exit == PaymentExit::abandon) restart_station(ctx);
 
-    // After an approved card the hold is this station's already, and the look finds the
-    // flag as it left it.
-    if (paid.exit == PaymentExit::already_credited ||
-        !still_creditable(ctx, credit->invoice, sales_hold, held_customer())) {
+    if (paid.exit == PaymentExit::already_credited || !still_creditable(ctx, credit->invoice)) {
       // Another station credited it while this one was loading or tendering it.
       credit->customer_lock.release();
+      credit->invoice_lock.release();
       back_to_lookup_screen(ctx);
       show_already_credited(ctx);
       continue;
     }
     InvoiceJob job = credit_memo_job(*credit, paid.credit_amount);
-    job.sales_hold = std::move(sales_hold);
     job.card_charged = paid.card_charged;
     job.leave_hold = std::move(paid.leave_hold);
     print_invoice(ctx, job);

@@ -45,7 +45,17 @@ struct LoadedCredit {
   Order order;  // the lines, the credit memo's tax (-tax) and shipping (-shipping)
   CustomerRecord customer;
   RecordLock customer_lock;  // held for a customer record of 2 or more
+  // The credited invoice's own lock (credit_lock_record), held from the look-up that
+  // found it to the credit memo's posting: two stations never credit one invoice.
+  RecordLock invoice_lock;
 };
+
+// The record of the history file whose lock stands for invoice n being credited: past any
+// record the file can hold, so that no scan of the history ever meets it.
+inline constexpr int64_t kCreditLockBase = int64_t{1} << 32;
+inline int64_t credit_lock_record(int invoice_number) {
+  return kCreditLockBase + invoice_number;
+}
 
 // What carries over from one look-up to the next within a run.
 struct CreditLookupCarry {
@@ -72,18 +82,10 @@ std::optional<LoadedCredit> look_up_invoice(StationContext& ctx, CreditLookupCar
 // the job.
 InvoiceJob credit_memo_job(LoadedCredit& credit, float card_amount);
 
-// Run by the invoice credit before a card is charged and before the print job: takes
-// daily sales record 1 into `hold` (unless it holds it already) and, under it, reads the
-// credited flag of the invoice's summary record again. Two stations that loaded the same
-// invoice are serialised here: the second finds the flag the first one's posting wrote.
-// True: not credited, and `hold` keeps the lock; the credit memo hands it to its print
-// job, which takes its invoice number under it, and posting releases it. False:
-// credited meanwhile; `hold` is released.
-// Before the flag is read, every sale another station left pending is completed; when
-// one was, `customer` (the customer this station holds locked, when it holds one) is
-// read again.
-bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice, StepLock& hold,
-                      CustomerRecord* customer = nullptr);
+// Run by the invoice credit before a card is charged and before the print job, with the
+// invoice's own lock held since the look-up: reads the credited flag of the invoice's
+// summary record again. True: not credited.
+bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice);
 
 // "Sorry, This Invoice has Already been Credited, " "Press Any Key " on row 7, and a key.
 void show_already_credited(StationContext& ctx);

@@ -1,7 +1,9 @@
-// The probes read slots without a lock and lock only the slot that matched, so a look-up
-// never holds more than one inventory record, and holds it only from the locking read
-// to the write-back of the sale update.
+// The probes read slots without a lock; the sale locks what they found, in the order of
+// the slots, and reads it again under the lock (sale_plan.cpp).
 #include "station/inventory_lookup.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "basic/money.h"
 #include "station/station_context.h"
@@ -27,22 +29,49 @@ int64_t home_slot(InventoryFiles& f, const std::string& key, float& hash) {
   return slot;
 }
 
-// The inventory probe of one key; on a match that is not deleted, the slot is locked
-// and read again.
+// The slots a probe reads, a run of neighbouring slots at a time: the probe's steps from
+// its home slot (+1, +4, +9, ...) mostly fall in one run, read in one request instead of
+// one request per slot. Nothing is locked: a slot read here is read again under its lock
+// before the sale uses it.
+class SlotRuns {
+ public:
+  static constexpr int64_t kRun = 256;  // 96 KB of slots: steps up to +225
+  SlotRuns(InventoryFiles& f) : f_(f) {}
+
+  void read(int64_t slot, InventoryRecord& rec) {
+    if (slot < first_ || slot >= first_ + count_) {
+      // The run stops at the table's last slot: the probe wraps to slot 1 from there.
+      const int64_t last = std::max<int64_t>(slot, int64_t(f_.table_size) - 1);
+      first_ = slot;
+      count_ = std::min(kRun, last - slot + 1);
+      bytes_.resize(size_t(count_) * InventoryRecord::kLength);
+      f_.steps.run(file_no::inventory, "{KK}",
+                   [&] { f_.inventory.read_range(first_, count_, bytes_); });
+    }
+    const size_t at = size_t(slot - first_) * InventoryRecord::kLength;
+    std::copy(bytes_.begin() + long(at), bytes_.begin() + long(at + InventoryRecord::kLength),
+              rec.raw.begin());
+  }
+
+ private:
+  InventoryFiles& f_;
+  int64_t first_ = 0, count_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
+// The inventory probe of one key.
 bool probe_inventory(InventoryFiles& f, const std::string& key, int64_t home, FoundPart& out) {
   const std::string wanted = stored_part_number(key);
   InventoryRecord rec;
+  SlotRuns runs(f);
   ProbeResult probe = probe_slots(home, f.table_size, [&](int64_t slot) {
-    f.steps.run(file_no::inventory, "{KK}", [&] { f.inventory.read(slot, rec.bytes()); });
+    runs.read(slot, rec);
     note_read(f, rec);
     if (rec.part_number() == wanted) return SlotVerdict::match;
     if (rec.is_empty_slot()) return SlotVerdict::empty;
     return SlotVerdict::other;
   });
   if (probe.kind != ProbeResult::Kind::found || rec.is_deleted()) return false;
-  out.lock = StepLock(f.inventory, f.steps, file_no::inventory, "{LLL}", probe.slot);
-  f.steps.run(file_no::inventory, "{LLL}", [&] { f.inventory.read(probe.slot, rec.bytes()); });
-  note_read(f, rec);
   out.slot = probe.slot;
   out.record = rec;
   return true;
@@ -78,13 +107,15 @@ FoundPart find_part(InventoryFiles& f, std::string_view part_number) {
   return result;
 }
 
-FoundPart refresh_line_from_inventory(InventoryFiles& f, OrderLine& line) {
+bool looked_up_in_inventory(OrderLine& line) {
   if (line.is_nonstock() || line.is_freight() || line.is_labor() || line.is_sublet()) {
     line.line_code = "Z";
-    return FoundPart{};
+    return false;
   }
-  FoundPart part = find_part(f, line.part_number);
-  if (!part.found()) return part;
+  return true;
+}
+
+void refresh_line(OrderLine& line, const FoundPart& part) {
   const InventoryRecord& r = part.record;
   line.part_number = ltrim(part.part_number);
   line.description = r.description();
@@ -92,13 +123,9 @@ FoundPart refresh_line_from_inventory(InventoryFiles& f, OrderLine& line) {
   line.line_code = r.item_code();
   line.line_ref = rtrim(r.item_ref()).empty() ? std::string(" ") : r.item_ref();
   if (line.reprice_flag != 0) line.unit_price = round_cents(line.base_price);
-  return part;
 }
 
-void apply_sale_update(InventoryFiles& f, FoundPart& part, const OrderLine& line,
-                       const SaleSettings& s) {
-  if (!part.found()) return;
-  InventoryRecord& r = part.record;
+void sell_from_part(InventoryRecord& r, const OrderLine& line, const SaleSettings& s) {
   double b = round_cents_double(r.stock_count_b());
   double a = round_cents_double(r.stock_count_a());
   double total = round_cents_double(r.units_sold_total());
@@ -127,15 +154,6 @@ void apply_sale_update(InventoryFiles& f, FoundPart& part, const OrderLine& line
   r.set_units_sold_total(total);
   if (s.period_tracking) r.set_units_sold_period(period_sold);
   r.set_last_sale_date(s.today);
-  f.steps.run(
-      file_no::inventory, "{N}", [&] { f.inventory.write(part.slot, r.bytes()); },
-      StepKind::inventory_write_back);
-  part.lock.release();
-}
-
-void apply_line_to_inventory(InventoryFiles& f, OrderLine& line, const SaleSettings& s) {
-  FoundPart part = refresh_line_from_inventory(f, line);
-  apply_sale_update(f, part, line, s);
 }
 
 }  // namespace till::station

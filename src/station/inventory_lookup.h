@@ -1,7 +1,8 @@
 // Finding an invoice line's part in the inventory file by its hashed slot (following the
 // supersede file when the part number was replaced), refreshing the line from the
 // record, and the sale update that takes the sold quantity off the stock counts. The
-// found record is locked from its look-up to its write-back, and only then.
+// look-up reads without a lock; the sale locks the records it found (sale_plan.h) and
+// keeps them locked until it is written.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 
 #include "records/inventory.h"
 #include "station/order_load.h"
+#include "station/station_steps.h"
 
 namespace till::station {
 
@@ -27,16 +29,15 @@ struct InventoryFiles {
 };
 
 struct FoundPart {
-  int64_t slot = 0;         // 0: not found (nothing locked)
+  int64_t slot = 0;         // 0: not found
   std::string part_number;  // the stored number, or the replacing number
-  InventoryRecord record;   // as read under the lock
-  StepLock lock;            // held while the part is found
+  InventoryRecord record;   // as the probe read it
   bool found() const { return slot != 0; }
 };
 
 // The look-up of one part number: the inventory probe from its home slot; when it is
 // not there, the supersede probe and, for a replaced number, the inventory probe of the
-// new number. A deleted part (flag "Y") is not found.
+// new number. A deleted part (flag "Y") is not found. Nothing is locked.
 FoundPart find_part(InventoryFiles& files, std::string_view part_number);
 
 // What the sale update needs from the configuration.
@@ -47,19 +48,16 @@ struct SaleSettings {
   std::string today;  // MM-DD-YY
 };
 
-// The look-up and the refresh of one line: lines that are not stock (non-stock,
-// freight, labor, sublet) get the line code "Z" and are not looked up. A part on file
-// gives the line its description, unit, codes and part number (the price too when the
-// line asks for repricing).
-FoundPart refresh_line_from_inventory(InventoryFiles& files, OrderLine& line);
+// Lines that are not stock (non-stock, freight, labor, sublet) are not looked up; they
+// get the line code "Z".
+bool looked_up_in_inventory(OrderLine& line);
 
-// The sale update of a found part: sold totals, period, stock counts (not below 0
-// unless negative stock is allowed), the "DISCOUNT" reset amounts and the sale date;
-// written to its slot and unlocked. A part not found changes nothing.
-void apply_sale_update(InventoryFiles& files, FoundPart& part, const OrderLine& line,
-                       const SaleSettings& settings);
+// A part on file gives the line its description, unit, codes and part number (the price
+// too when the line asks for repricing).
+void refresh_line(OrderLine& line, const FoundPart& part);
 
-// Both, for one line on copy 1 of a new invoice.
-void apply_line_to_inventory(InventoryFiles& files, OrderLine& line, const SaleSettings& settings);
+// The sale update of a part's record: sold totals, period, stock counts (not below 0
+// unless negative stock is allowed), the "DISCOUNT" reset amounts and the sale date.
+void sell_from_part(InventoryRecord& record, const OrderLine& line, const SaleSettings& settings);
 
 }  // namespace till::station

@@ -22,9 +22,5 @@ std::string cash_customer_name(const OrderHeader& header) {
   return rtrim(header.name).empty() ? std::string("Cash Transactions") : header.name;
 }
 
-float held_shipping(const InvoiceJob& job, const SharedState& state) {
-  const float s = job.order.header.shipping;
-  return state.credit_invoice ? s : -s;
-}
 
 }  // namespace till::station

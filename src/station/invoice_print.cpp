@@ -17,7 +17,6 @@
 #include "station/posting.h"
 #include "station/sale_commit.h"
 #include "station/sale_plan.h"
-#include "station/serial_records.h"
 #include "station/shop_day.h"
 
 namespace till::station {
@@ -26,10 +25,6 @@ namespace {
 
 int first_code(std::string_view s) {
   return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
-}
-
-bool begins(std::string_view s, std::string_view prefix) {
-  return s.starts_with(prefix);
 }
 
 PictureValue num(float v) {
@@ -113,48 +108,15 @@ void print_card_data(PrintStream& out, const ProgramConfig& c, const SharedState
   out.lf(1).end();
 }
 
-// The line's amount: quantity times price, the price alone where that is 0, turned round
-// for a returned quantity or a credit invoice (and back again for a returned quantity of
-// a station credit). A negative price of a positive quantity is printed positive; the
-// amount keeps the price as loaded once copy 1 has counted labour, sublet or freight.
-float line_amount(const InvoiceJob& job, OrderLine& ln, const SharedState& state) {
-  const InvoiceTotals& t = job.totals;
-  const float q = ln.quantity;
-  float e = q * ln.unit_price;
-  if (ln.unit_price < 0 && q > 0) ln.unit_price = -ln.unit_price;
-  if (t.labor + t.sublet + t.freight == 0) e = q * ln.unit_price;
-  if (e == 0) e = ln.unit_price;
-  if (q < 0 || state.credit_invoice) e = -e;
-  if (job.credit.station_credit && q < 0) e = -e;
-  return e;
-}
-
-// Copy 1 of a new invoice: the labour and sublet of a sold order, and the freight lines,
-// each of which gives back the row it does not print on.
-void count_copy_1_blocks(InvoiceJob& job, const OrderLine& ln, float e,
-                         const SharedState& state, bool sales_tax_line) {
-  InvoiceTotals& t = job.totals;
-  if (state.caller_id == "SOLD") {
-    if (ln.is_labor()) t.labor += e;
-    if (ln.is_sublet()) t.sublet += e;
-  }
-  if (ln.is_freight() && !sales_tax_line) {
-    t.freight += e;
-    job.rows -= 1;
-  }
-}
-
 // A labour or sublet line: a comment when it has neither quantity nor price, hours when
-// it has a quantity, otherwise a fixed amount, which is then the line's amount.
-void print_labor_line(PrintStream& out, const OrderLine& ln, const ProgramConfig& c,
-                      const SharedState& state, float& e) {
+// it has a quantity, otherwise a fixed amount.
+void print_labor_line(PrintStream& out, const OrderLine& ln, const ProgramConfig& c, float e) {
   const float q = ln.quantity;
   const float p = ln.unit_price;
   if (q == 0 && p == 0) {
     out.text(c.pitch_17).picture(c.comment_line_format, {txt(ln.description)}).end();
     return;
   }
-  if (q == 0 && p > 0) e = state.credit_invoice ? -p : p;
   if (q != 0) {
     out.text(c.pitch_17);
     out.picture(c.hours_line_format,
@@ -165,19 +127,13 @@ void print_labor_line(PrintStream& out, const OrderLine& ln, const ProgramConfig
   out.end();
 }
 
-// A part's line, after the line of the number it superseded; copy 1 of a new invoice
-// records its serial number.
+// A part's line, after the line of the number it superseded.
 void print_part_line(PrintStream& out, InvoiceJob& job, const OrderLine& ln,
-                     const ProgramConfig& c, const SharedState& state, InvoiceEffects& effects,
-                     float e) {
-  if (!ln.serial_number.empty()) {
-    if (job.new_invoice_copy_1() && first_code(ln.serial_number) > 32 && !state.credit_invoice)
-      effects.append_serial(job, ln);
-    if (first_code(ln.superseded_from) > 32) {
-      out.text(c.pitch_17).tab(44).text(ln.superseded_from).text("  Superseded to> ");
-      out.text(ln.part_number).end();
-      job.rows += 1;
-    }
+                     const ProgramConfig& c, float e) {
+  if (!ln.serial_number.empty() && first_code(ln.superseded_from) > 32) {
+    out.text(c.pitch_17).tab(44).text(ln.superseded_from).text("  Superseded to> ");
+    out.text(ln.part_number).end();
+    job.rows += 1;
   }
   out.text(c.pitch_17);
   out.picture(c.invoice_line_format,
@@ -186,63 +142,32 @@ void print_part_line(PrintStream& out, InvoiceJob& job, const OrderLine& ln,
   out.end();
 }
 
-// Copy 1 counts every printed line into the totals.
-void add_to_totals(InvoiceTotals& t, const OrderLine& ln, float e) {
-  const float q = ln.quantity;
-  t.all_lines += e;
-  if (begins(ln.part_number, "DISCOUNT")) {
-    t.discount += ln.unit_price;  // every discount line counts, not only the last
-    return;
-  }
-  if (ln.is_stock_line()) t.taxable += e;
-  if (ln.is_labor()) t.labor_block += e;
-  if (ln.is_sublet()) t.labor_block += e;
-  if (ln.taxable_mark == 0) t.nontaxable += e;
-  t.cost += ln.unit_cost * (q == 0 ? 1.0f : q);
-}
-
-// One line of the line loop; false when the line was skipped and counts no row.
-bool print_line(PrintStream& out, InvoiceJob& job, OrderLine& ln, const ProgramConfig& c,
-                const SharedState& state, InvoiceEffects& effects) {
-  if (!begins(ln.description, "CORE-CHARGE")) {
-    if (begins(rtrim(ln.part_number), "DELETED")) return false;
-    if (job.new_invoice_copy_1()) effects.apply_to_inventory(job, ln);
-  }
-  float e = line_amount(job, ln, state);
-
-  // A "SALES-TAX" line is never printed or counted. The one a credit memo loads from the
-  // history's summary carries the freight mark when the invoice had shipping without a
-  // freight line; as a freight line it would book the tax as freight and take back a row
-  // that was never counted, pushing the totals of copy 1 off the form.
-  const bool sales_tax_line = begins(ln.description, "SALES-TAX");
-  if (job.new_invoice_copy_1()) count_copy_1_blocks(job, ln, e, state, sales_tax_line);
-  if (sales_tax_line) return false;
-
-  bool totals_skipped = false;
+// One line of the line loop, as the sale's figures say; false when the line is not
+// printed and counts no row.
+bool print_line(PrintStream& out, InvoiceJob& job, const OrderLine& ln, const LineFigures& f,
+                const ProgramConfig& c) {
+  if (f.skipped) return false;
+  if (job.new_invoice_copy_1() && f.gives_back_row) job.rows -= 1;
+  if (f.sales_tax) return false;
   if (ln.is_labor() || ln.is_sublet()) {
-    print_labor_line(out, ln, c, state, e);
-  } else if (ln.is_freight() && job.order.header.shipping != 0) {
-    // The shipping amount stands in the totals; the freight line only keeps its row.
+    print_labor_line(out, ln, c, f.amount);
+  } else if (f.held_by_shipping) {
     if (job.copy != 1) out.end();
-    totals_skipped = true;
   } else if (!rtrim(ln.description).empty() && !ln.is_freight() && ln.quantity == 0) {
     out.text(c.pitch_17).tab(50).text(ln.description).end();
   } else {
-    print_part_line(out, job, ln, c, state, effects, e);
+    print_part_line(out, job, ln, c, f.amount);
   }
-
-  if (!totals_skipped && job.copy == 1) add_to_totals(job.totals, ln, e);
-  if (job.new_invoice_copy_1()) effects.append_history_line(job, ln);
   job.rows += 1;
   return true;
 }
 
 void print_lines(PrintStream& out, InvoiceJob& job, const ProgramConfig& c,
-                 const SharedState& state, InvoiceEffects& effects) {
+                 InvoiceEffects& effects) {
   effects.show_invoicing();
   const size_t count = job.order.lines.size();
   for (size_t i = 0; i < count; ++i) {
-    if (!print_line(out, job, job.order.lines[i], c, state, effects)) continue;
+    if (!print_line(out, job, job.order.lines[i], job.figures.at(i), c)) continue;
     const bool last = i + 1 == count;
     // Twenty-five lines with one note fit the page exactly: no empty page 2 for them.
     if (count == 25 && job.rows == 26 && last) break;
@@ -251,7 +176,7 @@ void print_lines(PrintStream& out, InvoiceJob& job, const ProgramConfig& c,
       out.lf(job.rows == 26 ? 17 : 16).end();
       if (c.invoice_form_style == 0) draw_form(out, c, job.company_name);
       start_job_page(job, c, effects);
-      print_page_header(out, job, c, state);
+      print_page_header(out, job, c);
       job.continuation = false;
       job.rows = 0;
     }
@@ -268,8 +193,8 @@ void start_job_page(InvoiceJob& job, const ProgramConfig& config, InvoiceEffects
   job.time_field = config.print_time_on_invoice ? time : " ";
 }
 
-void print_page_header(PrintStream& out, const InvoiceJob& job, const ProgramConfig& c,
-                       const SharedState& state) {
+void print_page_header(PrintStream& out, const InvoiceJob& job, const ProgramConfig& c) {
+  const SharedState& state = job.state;
   const float invoice = static_cast<float>(job.invoice_number);
   if (c.print_company_heading) {
     // The tab to column 1 after the escape bytes starts the name on a line of its own.
@@ -295,11 +220,10 @@ void print_page_header(PrintStream& out, const InvoiceJob& job, const ProgramCon
 namespace {
 
 // The invoice messages and the blocks of the foot beside the footer texts: taxable,
-// labour, sales tax (worked out again for a counter sale when asked) and shipping.
-void print_foot_blocks(PrintStream& out, InvoiceJob& job, const ProgramConfig& c,
-                       const SharedState& state, float held) {
-  InvoiceTotals& t = job.totals;
-  float& tax = job.order.header.tax;
+// labour, sales tax and shipping.
+void print_foot_blocks(PrintStream& out, const InvoiceJob& job, const ProgramConfig& c) {
+  const InvoiceTotals& t = job.totals;
+  const float tax = job.order.header.tax;
   const std::string& total_pic = c.amount_format;
   out.end();
   out.text(c.pitch_12_5).tab(34).text(c.invoice_message_1).end();
@@ -311,14 +235,11 @@ void print_foot_blocks(PrintStream& out, InvoiceJob& job, const ProgramConfig& c
   out.text(c.pitch_17).text(" ").text(footer_pair(c, 2)).tab(123).text("    Labor  ");
   out.picture(total_pic, {num(t.labor_block)}).end();
 
-  t.taxable_rounded = round_cents(t.taxable);
-  if (tax != 0 && state.tax_recompute && state.caller_id == "COUNTER")
-    tax = round_tax(t.taxable_rounded * state.tax_rate);
   out.text(c.pitch_17).text(" ").text(footer_pair(c, 3)).tab(123).text("Sales-Tax  ");
   out.picture(total_pic, {num(tax)}).end();
 
   out.text(c.pitch_17).text(" ").text(footer_pair(c, 4)).tab(124).text("Shipping  ");
-  out.picture(total_pic, {num(-held)}).end();
+  out.picture(total_pic, {num(-held_shipping(job))}).end();
 }
 
 // The discount, when there is one, and the total where the form style puts it.
@@ -356,37 +277,29 @@ void print_station_line(PrintStream& out, const InvoiceTotals& t, int k, const P
 
 }  // namespace
 
-void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& c,
-                  const SharedState& state, InvoiceEffects& effects) {
-  InvoiceTotals& t = job.totals;
+void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& c) {
   const int r = 28 - job.rows;
   if (r > 0) out.lf(r);
-  const float h = held_shipping(job, state);
-  print_foot_blocks(out, job, c, state, h);
-
-  float total = t.taxable + t.labor_block;
-  total = total + job.order.header.tax;
-  total = total - h;
-  total = total + t.discount;
-  t.total = total;
-
-  const float card = job.credit.card_amount;
-  if (!state.card_type.empty() && card != 0 && std::floor(t.total) != std::floor(card))
-    effects.card_total_warning(card, t.total);
-
-  print_total_lines(out, t, c);
-  print_station_line(out, t, k, c, state);
+  print_foot_blocks(out, job, c);
+  print_total_lines(out, job.totals, c);
+  print_station_line(out, job.totals, k, c, job.state);
 }
 
 void print_copy(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& config,
-                const SharedState& state, InvoiceEffects& effects) {
+                InvoiceEffects& effects) {
   job.copy = k;
   printer_setup(out, config);
   job.rows = 0;
   if (config.invoice_form_style == 0) draw_form(out, config, job.company_name);
-  print_page_header(out, job, config, state);
-  print_lines(out, job, config, state, effects);
-  print_totals(out, job, k, config, state, effects);
+  print_page_header(out, job, config);
+  print_lines(out, job, config, effects);
+  print_totals(out, job, k, config);
+}
+
+bool card_total_differs(const Sale& sale) {
+  const float card = sale.credit.card_amount;
+  return !sale.state.card_type.empty() && card != 0 &&
+         std::floor(sale.totals.total) != std::floor(card);
 }
 
 }  // namespace till::station
@@ -397,30 +310,11 @@ namespace till::station {
 
 namespace {
 
-// What printing changes goes into the sale's plan; a reprint has none and changes
-// nothing (the printing code asks only on copy 1 of a new invoice).
+// What printing shows on the screen.
 class StationEffects final : public InvoiceEffects {
  public:
-  StationEffects(StationContext& ctx, StationSteps& steps, SalePlan* sale)
-      : ctx_(ctx), steps_(steps), sale_(sale) {}
+  explicit StationEffects(StationContext& ctx) : ctx_(ctx) {}
 
-  void apply_to_inventory(InvoiceJob& job, OrderLine& line) override {
-    InventoryFiles files{sale().file(file_no::inventory),
-                         ctx_.files[file_no::supersede],
-                         ctx_.config.inventory_table_size,
-                         ctx_.config.supersede_table_size,
-                         steps_,
-                         &job.last_history_code};
-    const SaleSettings settings{ctx_.config.allow_negative_stock, ctx_.config.period_tracking,
-                                ctx_.config.current_period, ctx_.config.business_date};
-    apply_line_to_inventory(files, line, settings);
-  }
-  void append_serial(const InvoiceJob& job, const OrderLine& line) override {
-    plan_serial_record(ctx_, sale(), job, line);
-  }
-  void append_history_line(const InvoiceJob& job, const OrderLine& line) override {
-    plan_history_line(ctx_, sale(), job, line);
-  }
   void show_invoicing() override {
     Screen& s = ctx_.screen;
     s.move_cursor(17, 30);
@@ -428,21 +322,18 @@ class StationEffects final : public InvoiceEffects {
     s.at(17, 31, 10, " Invoicing... ");
     s.screen_function(5);
   }
-  // The warning waits for a key, so it is kept until the job and the sale are made (and
-  // the plan of a sale paid by card is on disk): a station stopped while it waits then
-  // loses no card payment.
-  void card_total_warning(float card_amount, float total) override {
-    warnings_.emplace_back(card_amount, total);
-  }
-  void show_card_warnings() {
-    for (const auto& [card_amount, total] : warnings_) show_card_warning(card_amount, total);
-    warnings_.clear();
-  }
   std::string time_text() override { return make_time_text(ctx_.clock); }
 
  private:
-  void show_card_warning(float card_amount, float total) {
-    Screen& s = ctx_.screen;
+  StationContext& ctx_;
+};
+
+// The card amount and the total differ in whole units: the warning, and one key, once for
+// every copy printed (each copy's totals are where it stood).
+void show_card_warnings(StationContext& ctx, const InvoiceJob& job) {
+  if (!card_total_differs(job)) return;
+  for (int k = 1; k <= ctx.config.invoice_copies; ++k) {
+    Screen& s = ctx.screen;
     s.screen_function(7);
     s.move_cursor(8, 1);
     s.screen_function(3);
@@ -451,26 +342,16 @@ class StationEffects final : public InvoiceEffects {
     s.at(9, 13, 10, "Warning!");
     s.screen_function(6);
     s.print(" Credit Card Total Doesn't Match Invoice Total ");
-    s.at(11, 25,
-         format_using(ctx_.config.two_amounts_format, {double(card_amount), double(total)}));
+    s.at(11, 25, format_using(ctx.config.two_amounts_format,
+                              {double(job.credit.card_amount), double(job.totals.total)}));
     s.at(13, 34, 7, "Press Any Key ");
-    ctx_.input.read_key();
+    ctx.input.read_key();
     for (int row : {9, 11, 13}) {
       s.move_cursor(row, 1);
       s.screen_function(2);
     }
   }
-
-  SalePlan& sale() {
-    if (!sale_) throw BasicError(err::kInvalidArgument, "a reprint changes no file");
-    return *sale_;
-  }
-
-  StationContext& ctx_;
-  StationSteps& steps_;
-  SalePlan* sale_;
-  std::vector<std::pair<float, float>> warnings_;  // card amount, total
-};
+}
 
 // The printer given up (Ctrl+Z at its line) after the card was charged: the sale has been
 // posted all the same, and the operator is told so on the printer line's row, in its
@@ -491,6 +372,24 @@ void show_posted_not_printed(StationContext& ctx, int invoice_number) {
   s.at(25, 2, std::string(78, ' '));
 }
 
+// The job as the printer log names it.
+std::string job_name(const InvoiceJob& job) {
+  const std::string number = std::to_string(job.invoice_number);
+  const std::string kind = job.state.caller_id == "SOLD" ? "invoice " : "credit memo ";
+  return (job.reprint ? "reprint of " : "") + kind + number;
+}
+
+// Every copy of the job, as one print job's bytes.
+std::string all_copies(StationContext& ctx, InvoiceJob& job, InvoiceEffects& effects) {
+  const ProgramConfig& config = ctx.config;
+  MemorySink printout;
+  PrintStream out(printout);
+  if (!job.reprint) printer_setup(out, config);
+  start_job_page(job, config, effects);
+  for (int k = 1; k <= config.invoice_copies; ++k) print_copy(out, job, k, config, effects);
+  return printout.data;
+}
+
 }  // namespace
 
 std::string invoice_device_name(const ProgramConfig& config) {
@@ -504,76 +403,55 @@ void send_to_printer(StationContext& ctx, const std::string& bytes, std::string_
   ctx.printer.send_job(bytes, loc::printer_job, what);
 }
 
-namespace {
-
-// The job as the printer log names it.
-std::string job_name(const InvoiceJob& job, const SharedState& state) {
-  const std::string number = std::to_string(job.invoice_number);
-  const std::string kind = state.caller_id == "SOLD" ? "invoice " : "credit memo ";
-  return (job.reprint ? "reprint of " : "") + kind + number;
-}
-
-}  // namespace
-
 void total_printed_invoice(StationContext& ctx, InvoiceJob& job) {
-  StationSteps steps(ctx);
-  StationEffects effects(ctx, steps, nullptr);
-  MemorySink discarded;
-  PrintStream out(discarded);
-  start_job_page(job, ctx.config, effects);
-  print_copy(out, job, 1, ctx.config, ctx.state, effects);
-  effects.show_card_warnings();
+  std::map<int64_t, InventoryRecord> parts;
+  work_out_sale(ctx, job, parts);
+  job.part_locks.clear();
+  show_card_warnings(ctx, job);
 }
 
 void print_invoice(StationContext& ctx, InvoiceJob& job) {
-  StationSteps steps(ctx);
-  const ProgramConfig& config = ctx.config;
-  MemorySink printout;
-  PrintStream out(printout);
+  StationEffects effects(ctx);
   if (job.reprint) {
-    StationEffects effects(ctx, steps, nullptr);
-    start_job_page(job, config, effects);
-    for (int k = 1; k <= config.invoice_copies; ++k)
-      print_copy(out, job, k, config, ctx.state, effects);
-    effects.show_card_warnings();
-    send_to_printer(ctx, printout.data, job_name(job, ctx.state));
+    const std::string bytes = all_copies(ctx, job, effects);
+    show_card_warnings(ctx, job);
+    send_to_printer(ctx, bytes, job_name(job));
     return;
   }
-  // A new invoice: the whole print job and the whole sale are made first, the job is
-  // sent, and only once the printer has it is the sale applied to the files. Until then
-  // a failure anywhere (a full file, a printer given up with Ctrl+Z) leaves no trace:
-  // unless the card has been charged. That money has moved, so the sale must not be
-  // lost: its plan is on disk before the printer is tried (a station stopped from then
-  // on is completed by the next one), and a printer given up still posts it.
-  SalePlan sale(ctx);
-  StationEffects effects(ctx, steps, &sale);
-  printer_setup(out, config);
-  start_job_page(job, config, effects);
-  job.invoice_number = take_invoice_number(ctx, sale, job);
-  for (int k = 1; k <= config.invoice_copies; ++k) print_copy(out, job, k, config, ctx.state, effects);
-  plan_posting(ctx, sale, job);
-  SaleCommit commit(ctx, sale, job.token, job.invoice_number);
-  if (job.card_charged) commit.make_durable();
+  // A new invoice. The sale is worked out first, with no shop-wide lock; its intent goes
+  // into the side file; its number is taken under daily sales record 1 for a moment, and
+  // from then on the sale will be on file whatever happens to this station. The printout
+  // is sent with no shop-wide lock held, and then the sale is written, under the lock for
+  // a moment again. A printout given up with Ctrl+Z leaves its number void, unless the
+  // card has been charged: that money has moved, and the sale is written all the same.
+  std::map<int64_t, InventoryRecord> parts;
+  work_out_sale(ctx, job, parts);
+  SaleCommit commit(ctx, job, parts);
+  commit.write_intent();
+  commit.take_number();
   job.leave_hold.release();
-  effects.show_card_warnings();
-  keep_invoice_copy(ctx, job, printout.data);
+  const std::string bytes = all_copies(ctx, job, effects);
+  show_card_warnings(ctx, job);
+  keep_invoice_copy(ctx, job, bytes);
   const SharedState before_printer = ctx.state;
   bool printed = true;
   try {
-    send_to_printer(ctx, printout.data, job_name(job, ctx.state));
+    send_to_printer(ctx, bytes, job_name(job));
   } catch (const ChainTo&) {
-    if (!job.card_charged) throw;
+    if (!job.card_charged) {
+      const SharedState leaving = ctx.state;
+      commit.void_number("printout given up at the printer");
+      ctx.state = leaving;
+      throw;
+    }
     // The customer has paid and has no invoice yet, and the reprint prompt is the only
     // place it can be printed: the station goes on to it as after a printed sale,
     // instead of leaving, and the way out's changes to the shared state are undone.
     printed = false;
     ctx.state = before_printer;
   }
-  commit.complete();
+  commit.write();
   if (!printed) show_posted_not_printed(ctx, job.invoice_number);
-  // The sale is on file: its two long locks go before the station waits for the cash.
-  job.customer_lock.release();
-  job.sales_hold.release();
   show_invoice_total(ctx, job);
 }
 

@@ -21,19 +21,12 @@
 
 namespace till::station {
 
-// What printing does besides producing bytes.
+// What printing shows on the screen besides producing bytes.
 class InvoiceEffects {
  public:
   virtual ~InvoiceEffects() = default;
-  // Copy 1 of a new invoice: the line is looked up and applied to its inventory record;
-  // a part on file refreshes the line.
-  virtual void apply_to_inventory(InvoiceJob& job, OrderLine& line) = 0;
-  virtual void append_serial(const InvoiceJob& job, const OrderLine& line) = 0;
-  virtual void append_history_line(const InvoiceJob& job, const OrderLine& line) = 0;
   // " Invoicing... " on row 17 at the start of a copy's lines.
   virtual void show_invoicing() = 0;
-  // The card amount and the total differ in whole units: the warning, and one key.
-  virtual void card_total_warning(float card_amount, float total) = 0;
   // The time of day for the heading.
   virtual std::string time_text() = 0;
 };
@@ -42,15 +35,19 @@ class InvoiceEffects {
 // alternate company name for a customer whose price level is above "A".
 void start_job_page(InvoiceJob& job, const ProgramConfig& config, InvoiceEffects& effects);
 
-// Prints copy `k` (printer set-up, form, header, lines, totals, label) into `out`.
+// Prints copy `k` (printer set-up, form, header, lines, totals, label) of the job's sale
+// into `out`, from the sale's figures and totals (figure_sale): every copy and every
+// reprint prints the very amounts the books hold.
 void print_copy(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& config,
-                const SharedState& state, InvoiceEffects& effects);
+                InvoiceEffects& effects);
 
 // The pieces, for tests and for the continuation page.
-void print_page_header(PrintStream& out, const InvoiceJob& job, const ProgramConfig& config,
-                       const SharedState& state);
-void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& config,
-                  const SharedState& state, InvoiceEffects& effects);
+void print_page_header(PrintStream& out, const InvoiceJob& job, const ProgramConfig& config);
+void print_totals(PrintStream& out, InvoiceJob& job, int k, const ProgramConfig& config);
+
+// A card paid, and its amount and the total differ in whole units (cents are not
+// compared): the card warning is due.
+bool card_total_differs(const Sale& sale);
 
 // The invoice printer's device name: a serial port runs at 9600 baud, 8N1, with a line
 // feed after each carriage return.
@@ -66,15 +63,15 @@ std::string invoice_device_name(const ProgramConfig& config);
 void send_to_printer(StationContext& ctx, const std::string& bytes,
                      std::string_view what = "invoice");
 
-// The whole job at the station: the job-entry set-up, the job start (the invoice number
-// taken under the lock of daily sales record 1), every copy, and posting, all made into
-// one print job and the sale's plan; then the job goes to the printer, then the sale is
-// applied to the files and its locks let go, and then the invoice total is shown and the
-// cash taken. A reprint takes no number and no lock and posts nothing.
+// The whole job at the station: the sale worked out, its intent on disk, its number
+// taken, the copies printed as one job, and the sale written; then the invoice total is
+// shown and the cash taken (sale_commit.h). A reprint takes no number and no lock and
+// posts nothing.
 void print_invoice(StationContext& ctx, InvoiceJob& job);
 
-// The totals of a job marked a reprint, as its reprint would print them, with nothing
-// sent anywhere (a sale found already on file when its hand-over comes again).
+// The sale of a job marked a reprint worked out again, as its reprint would print it,
+// with nothing sent anywhere (a sale found already on file when its hand-over comes
+// again).
 void total_printed_invoice(StationContext& ctx, InvoiceJob& job);
 
 }  // namespace till::station

@@ -116,6 +116,7 @@ inline constexpr TaggedLocation kInvoicingTagLocations[] = {
     {"{h2}", loc::summary_record}, {"{J}", loc::deposit_append},  {"{K}", loc::deposit_counter},
     {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},      {"{Y1}", loc::redo_write},
     {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},    {"{T2}", loc::tender_record},
+    {"{DD}", loc::header_sales},
 };
 
 }  // namespace till::station

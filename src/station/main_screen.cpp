@@ -2,6 +2,8 @@
 // lines, order number, labels), then the lower panel with the station line.
 #include "station/main_screen.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -164,6 +166,13 @@ void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number) {
                         "Invoice " + std::to_string(invoice_number) + " Posted, Its Station Stopped.",
                         "The Printout May Be Missing, Check With the Customer.",
                         reprint_advice(invoice_number));
+}
+
+void show_unknown_refund_warning(StationContext& ctx, int credited_invoice, float amount) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Refund of %.2f for Invoice %d Not Known Done.",
+                double(amount), credited_invoice);
+  show_start_up_warning(ctx, text, "Its Station Stopped: Check It at the Card Terminal.");
 }
 
 }  // namespace till::station

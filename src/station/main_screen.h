@@ -23,6 +23,9 @@ void show_file_full_warning(StationContext& ctx, CountedFile file);
 // line says how to print it again.
 void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number);
 
+// The same for a credit memo's card refund whose station stopped during the card
+// exchange: whether the card was refunded is not known.
+void show_unknown_refund_warning(StationContext& ctx, int credited_invoice, float amount);
 // A start-up warning in the form of the almost-full ones: "Warning! " and the first line
 // on row 14, the second on row 15, a third (when there is one) on row 16, and a key.
 void show_start_up_warning(StationContext& ctx, const std::string& first,

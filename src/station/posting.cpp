@@ -1,21 +1,22 @@
-// Posting runs once per invoice, after the last copy has been built, with daily sales
-// record 1 still locked from the start of the print job: that lock keeps the other
-// stations out of the invoice numbering. Every step locks and reads its records in its
-// turn and changes them through the sale's plan: the changes are images in the plan
-// until the whole sale is known, and a record with an image stays locked until the plan
-// has been applied. An error before that leaves no trace in the files.
+// What a sale books in every file, as record fills of the sale's value, and the writes of
+// a sale planned over the files as they stand when it is written: under daily sales
+// record 1, each step locks and reads its records in its turn without waiting (a record
+// in use is the caller's to wait for, with the lock let go) and changes them through a
+// write plan, whose images reach the files only once all of them are known and on disk
+// in the side file.
 #include "station/posting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "basic/money.h"
 #include "basic/numtext.h"
 #include "basic/picture.h"
 #include "records/station_files.h"
 #include "station/locations.h"
-#include "station/sale_commit.h"
+#include "station/inventory_lookup.h"
 #include "station/shop_day.h"
 
 namespace till::station {
@@ -41,7 +42,7 @@ bool settled_by_label(const SharedState& state) {
 }
 
 // The tax charged: Xr counts as taxable only when tax was charged.
-float charged_taxable(const InvoiceJob& job) {
+float charged_taxable(const Sale& job) {
   return job.order.header.tax != 0 ? job.totals.taxable_rounded : 0.0f;
 }
 
@@ -53,26 +54,24 @@ void copy_into(Bytes out, ConstBytes in) {
   std::copy(in.begin(), in.end(), out.begin());
 }
 
-// An account number names an account when it holds something besides blanks and NULs.
-bool names_an_account(std::string_view account) {
-  return account.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos;
-}
 
 }  // namespace
 
 // ---- The record fills ---------------------------------------------------------------
 
-std::string history_customer_name(const InvoiceJob& job, const SharedState& state) {
-  return billed_to_order_name(state) ? cash_customer_name(job.order.header)
-                                     : job.customer.company_name;
+std::string history_customer_name(const Sale& sale) {
+  return billed_to_order_name(sale.state) ? cash_customer_name(sale.order.header)
+                                          : sale.customer.company_name;
 }
 
-void fill_history_line(HistoryRecord& rec, const InvoiceJob& job, const OrderLine& line,
-                       const SharedState& state, const std::string& today) {
+void fill_history_line(HistoryRecord& rec, const Sale& job, const OrderLine& line,
+                       const LineFigures& figures) {
+  const SharedState& state = job.state;
+  const std::string& today = job.facts.today;
   rec.set_part_number(line.part_number);
   rec.set_quantity(line.quantity);
-  rec.set_customer_name(history_customer_name(job, state));
-  if (!line.is_freight()) rec.set_history_code(job.last_history_code);
+  rec.set_customer_name(history_customer_name(job));
+  if (!line.is_freight()) rec.set_history_code(figures.history_code);
   const bool negate = begins(line.part_number, "DISCOUNT") || line.quantity < 0;
   rec.set_unit_price(negate ? -line.unit_price : line.unit_price);
   rec.set_sale_date(today);
@@ -94,13 +93,14 @@ void fill_history_line(HistoryRecord& rec, const InvoiceJob& job, const OrderLin
   if (line.is_sublet()) rec.set_sublet_total(kind_total);
 }
 
-void fill_history_summary(HistoryRecord& rec, const InvoiceJob& job, const SharedState& state,
-                          const std::string& today) {
+void fill_history_summary(HistoryRecord& rec, const Sale& job) {
+  const SharedState& state = job.state;
+  const std::string& today = job.facts.today;
   const InvoiceTotals& t = job.totals;
   const float tax = job.order.header.tax;
   rec.set_part_number("SALES-TAX");
   rec.set_quantity(state.caller_id == "TURNPIKE" ? -1.0f : 1.0f);
-  rec.set_customer_name(history_customer_name(job, state));
+  rec.set_customer_name(history_customer_name(job));
   rec.set_unit_price(tax);
   rec.set_sale_date(today);
   rec.set_invoice_number(static_cast<int16_t>(job.invoice_number));
@@ -119,8 +119,9 @@ void fill_history_summary(HistoryRecord& rec, const InvoiceJob& job, const Share
   rec.set_sublet_total(t.sublet);
 }
 
-void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job, const SharedState& state,
-                         const std::string& today) {
+void fill_invoice_report(InvoiceReportRecord& rec, const Sale& job) {
+  const SharedState& state = job.state;
+  const std::string& today = job.facts.today;
   const InvoiceTotals& t = job.totals;
   const OrderCosts& costs = job.order.costs;
   rec.set_invoice_number(static_cast<int16_t>(job.invoice_number));
@@ -145,8 +146,9 @@ void fill_invoice_report(InvoiceReportRecord& rec, const InvoiceJob& job, const 
   rec.set_taxable_amount(charged_taxable(job));
 }
 
-void fill_aging(AgingRecord& rec, const InvoiceJob& job, const SharedState& state,
-                const std::string& today) {
+void fill_aging(AgingRecord& rec, const Sale& job) {
+  const SharedState& state = job.state;
+  const std::string& today = job.facts.today;
   // A value that does not fit its field (a customer number past 32767, an amount too
   // large for a single) leaves that one field as it was; the rest of the record is filled.
   auto fill = [](const std::function<void()>& set) {
@@ -173,19 +175,20 @@ void fill_aging(AgingRecord& rec, const InvoiceJob& job, const SharedState& stat
   rec.set_po_number(job.order.header.po_number);
 }
 
-float untaxed_sales(const InvoiceJob& job, float taxable) {
+float untaxed_sales(const Sale& job, float taxable) {
   // Every good the invoice prints stands in its Taxable line, marked taxable or not; a
   // sale that charged no tax sold all of them without tax.
   const float goods = job.order.header.tax == 0 ? taxable : 0.0f;
   return goods + job.totals.discount;
 }
 
-float booked_freight(const InvoiceJob& job, const SharedState& state) {
-  return -held_shipping(job, state);
+float booked_freight(const Sale& sale) {
+  return -held_shipping(sale);
 }
 
-void post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedState& state,
-                   const SaleFacts& facts) {
+void post_to_daily(DailySalesRecord& rec, const Sale& job) {
+  const SharedState& state = job.state;
+  const SaleFacts& facts = job.facts;
   const InvoiceTotals& t = job.totals;
   const bool credit = state.credit_invoice;
   const bool paid = state.paid_at_sale;
@@ -218,7 +221,7 @@ void post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedSta
     rec.set_gross_lines(round_cents(gross));
     rec.set_labor_sales(round_cents_double(rec.labor_sales() + t.labor));
     rec.set_sublet_labor_sales(round_cents_double(rec.sublet_labor_sales() + t.sublet));
-    rec.set_freight_sales(round_cents_double(rec.freight_sales() + booked_freight(job, state)));
+    rec.set_freight_sales(round_cents_double(rec.freight_sales() + booked_freight(job)));
     rec.set_cost_total(round_cents_double(rec.cost_total() + t.cost));
   }
 
@@ -228,8 +231,8 @@ void post_to_daily(DailySalesRecord& rec, const InvoiceJob& job, const SharedSta
   rec.set_invoice_count(static_cast<int16_t>(rec.invoice_count() + 1));
 }
 
-std::vector<JournalEntry> journal_entries(const InvoiceJob& job, const SharedState& state,
-                                          const SaleFacts& facts) {
+std::vector<JournalEntry> journal_entries(const Sale& job) {
+  const SaleFacts& facts = job.facts;
   const InvoiceTotals& t = job.totals;
   const float tax = job.order.header.tax;
   // The journal takes X as the lines summed it, not the rounded amount the day's totals
@@ -251,7 +254,7 @@ std::vector<JournalEntry> journal_entries(const InvoiceJob& job, const SharedSta
     credit(g::kSalesOutOfState, "SALES-OUT OF STATE", untaxed);
   credit(g::kLabor, "LABOR", t.labor);
   credit(g::kSubLabor, "SUB-LABOR", t.sublet);
-  credit(g::kFreightOut, "FREIGHT-OUT", booked_freight(job, state));
+  credit(g::kFreightOut, "FREIGHT-OUT", booked_freight(job));
   const float cost = job.order.costs.inventory_cost;
   if (cost != 0) {
     out.push_back({g::kCostOfGoods, "COST-OF-GOODS", cost, 0});
@@ -260,7 +263,7 @@ std::vector<JournalEntry> journal_entries(const InvoiceJob& job, const SharedSta
   return out;
 }
 
-bool sale_is_in_state(const InvoiceJob& job, const SharedState& state,
+bool sale_is_in_state(const Sale& job, const SharedState& state,
                       const ProgramConfig& config) {
   if (!customer_sale(state)) return true;
   return job.customer.state_zip.substr(0, 2) == config.company_state_zip.substr(0, 2);
@@ -274,48 +277,295 @@ std::string journal_amount_text(float v) {
   return str_single(v).substr(0, 10);
 }
 
-// ---- The station's steps ------------------------------------------------------------
+
+void fill_serial_record(SerialRecord& rec, const Sale& sale, const OrderLine& line) {
+  const SharedState& state = sale.state;
+  // The shared cash account has no customer of its own (its record is the file's
+  // header): its serial records name none, as a cash sale's do.
+  const CustomerRecord no_customer;
+  const CustomerRecord& cu = billed_to_order_name(state) ? no_customer : sale.customer;
+  rec.set_serial_number(line.serial_number.substr(0, 15));
+  rec.set_customer_name(cu.company_name);
+  const size_t dbl = cu.state_zip.find("  ");
+  const std::string state_zip =
+      dbl == std::string::npos ? cu.state_zip : cu.state_zip.substr(0, dbl);
+  rec.set_customer_city((printed_city_line(cu.city, cu.state_zip) + " " + state_zip).substr(0, 30));
+  rec.set_customer_phone(cu.phone.substr(0, 15));
+  rec.set_sale_date(sale.facts.today);
+  rec.set_customer_number(static_cast<int16_t>(state.customer_record + 999));
+  rec.set_invoice_number(static_cast<int16_t>(sale.invoice_number));
+  rec.set_part_number(line.part_number);
+}
+
+Sale booked_sale(const Sale& sale) {
+  Sale b = sale;
+  if (b.state.caller_id != "SOLD") {
+    b.totals.labor = -b.totals.labor;
+    b.totals.sublet = -b.totals.sublet;
+  }
+  return b;
+}
+
+// ---- The writes of a sale -----------------------------------------------------------
 
 namespace {
 
-void post_customer(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
-  SharedState& st = ctx.state;
-  if (!customer_sale(st)) return;
-  CustomerRecord& cu = job.customer;
-  const float total = job.totals.total;
-  if (!st.credit_invoice) cu.ytd_sales += total;
-  if (st.credit_invoice || (!st.paid_at_sale && !settled_by_label(st))) cu.account_balance -= total;
-  const std::string& d = ctx.config.business_date;
-  cu.last_sale_date = d.substr(0, 2) + d.substr(3, 2) + d.substr(6, 2) + "  ";
-  cu.last_invoice_number = static_cast<int16_t>(job.invoice_number);
-  if (st.customer_record > 1) {
-    // The record has been locked since the order was loaded; the lock goes with the plan.
-    RecordFile& f = sale.file(file_no::customer);
-    std::array<uint8_t, kCustomerRecordLength> bytes{};
-    encode_customer(cu, bytes);
-    ctx.step(file_no::customer, "{Q}");
-    ctx.trap.attempt(loc::customer_write, [&] { f.write(st.customer_record, bytes); });
+// Record 1 of a file and the run of `count` new records after its counter, locked in two
+// requests and kept by the plan until it is done: the appends that follow lock nothing
+// more (a long invoice's history lines are one lock, not one per line).
+void lock_appends(WritePlan& plan, RecordFile& f, StepLog& log, int fno, std::string_view tag,
+                  const FieldSpec& counter, int64_t count) {
+  if (count < 1) return;
+  log.locking(f, 1, 1, fno, tag);
+  plan.lock_run(f, 1, 1);
+  std::vector<uint8_t> header(size_t(f.record_length()));
+  log.at(fno, tag);
+  f.read(1, header);
+  const int64_t n = read_next_record(header, counter);
+  log.locking(f, n, count, fno, tag);
+  plan.lock_run(f, n, count);
+}
+
+void append_filled(RecordFile& f, StepLog& log, const AppendPlan& plan,
+                   const std::function<void(Bytes)>& fill,
+                   const std::function<void(Bytes)>& update_header = {}) {
+  append_record(f, log, plan, [&](Bytes bytes, int64_t) { fill(bytes); }, update_header);
+}
+
+void plan_parts(const Sale& sale, SaleBooks& books, StepLog& log) {
+  const SaleSettings settings{sale.settings.allow_negative_stock, sale.settings.period_tracking,
+                              sale.facts.current_period, sale.facts.today};
+  RecordFile& inventory = books.file(file_no::inventory);
+  std::map<int64_t, InventoryRecord> parts;
+  for (size_t i = 0; i < sale.order.lines.size(); ++i) {
+    const LineFigures& f = sale.figures[i];
+    if (f.slot == 0) continue;
+    auto it = parts.find(f.slot);
+    if (it == parts.end()) it = parts.emplace(f.slot, books.part(f.slot)).first;
+    sell_from_part(it->second, sale.order.lines[i], settings);
+    log.at(file_no::inventory, "{N}");
+    inventory.write(f.slot, it->second.bytes());
   }
 }
 
-void post_aging(StationContext& ctx, SalePlan& sale, const InvoiceJob& job, StationSteps& steps) {
-  const SharedState& st = ctx.state;
+void plan_lines(const Sale& sale, SaleBooks& books, StepLog& log) {
+  RecordFile& history = books.file(file_no::history);
+  int64_t history_lines = 0, serials = 0;
+  for (const LineFigures& f : sale.figures) {
+    if (f.skipped || f.sales_tax) continue;
+    ++history_lines;
+    if (f.serial) ++serials;
+  }
+  lock_appends(books.plan(), history, log, file_no::history, "{X}", HistoryHeader::F::next_record,
+               history_lines + 1);
+  RecordFile* serial = nullptr;
+  if (serials > 0) {
+    serial = &books.serial_file();
+    lock_appends(books.plan(), *serial, log, file_no::sales_order, "{W}",
+                 SerialHeader::F::next_record, serials);
+  }
+  const AppendPlan history_plan{HistoryHeader::F::next_record, file_no::history, "{X}", "{X}"};
+  const AppendPlan serial_plan{SerialHeader::F::next_record, file_no::sales_order, "{W}", "{W}", {},
+                               file_no::serial};
+  for (size_t i = 0; i < sale.order.lines.size(); ++i) {
+    const LineFigures& f = sale.figures[i];
+    const OrderLine& line = sale.order.lines[i];
+    if (f.skipped || f.sales_tax) continue;
+    if (f.serial) {
+      append_filled(*serial, log, serial_plan, [&](Bytes bytes) {
+        SerialRecord rec(bytes);
+        fill_serial_record(rec, sale, line);
+        copy_into(bytes, rec.raw);
+      });
+    }
+    append_filled(history, log, history_plan, [&](Bytes bytes) {
+      HistoryRecord rec(bytes);
+      fill_history_line(rec, sale, line, f);
+      copy_into(bytes, rec.raw);
+    });
+  }
+}
+
+void plan_customer(const Sale& sale, SaleBooks& books, StepLog& log) {
+  const SharedState& st = sale.state;
+  if (!customer_sale(st) || st.customer_record < 2) return;
+  // The shared cash account (record 1) is the file's header: nothing of it is written.
+  CustomerRecord cu = books.customer(st.customer_record);
+  const float total = sale.totals.total;
+  if (!st.credit_invoice) cu.ytd_sales += total;
+  if (st.credit_invoice || (!st.paid_at_sale && !settled_by_label(st))) cu.account_balance -= total;
+  const std::string& d = sale.facts.today;
+  cu.last_sale_date = d.substr(0, 2) + d.substr(3, 2) + d.substr(6, 2) + "  ";
+  cu.last_invoice_number = static_cast<int16_t>(sale.invoice_number);
+  std::array<uint8_t, kCustomerRecordLength> bytes{};
+  encode_customer(cu, bytes);
+  log.at(file_no::customer, "{Q}");
+  books.file(file_no::customer).write(st.customer_record, bytes);
+}
+
+void plan_aging(const Sale& sale, SaleBooks& books, StepLog& log) {
+  const SharedState& st = sale.state;
   if (!customer_sale(st)) return;
   const AppendPlan plan{AgingHeader::F::next_record, file_no::aging, "{R}", "{R}", "{S}"};
-  append_record(
-      sale.file(file_no::aging), steps, plan,
-      [&](Bytes bytes, int64_t) {
+  append_filled(
+      books.file(file_no::aging), log, plan,
+      [&](Bytes bytes) {
         AgingRecord rec(bytes);
-        fill_aging(rec, job, st, ctx.config.business_date);
+        fill_aging(rec, sale);
         copy_into(bytes, rec.raw);
       },
       [&](Bytes header) {
         if (st.paid_at_sale) return;
         const double stored = field_double(header, AgingHeader::F::receivables_total);
         set_field_double(header, AgingHeader::F::receivables_total,
-                         round_cents_double(stored) + job.totals.total);
+                         round_cents_double(stored) + sale.totals.total);
       });
 }
+
+void plan_report(const Sale& sale, SaleBooks& books, StepLog& log) {
+  const AppendPlan plan{InvoiceReportHeader::F::next_record, file_no::invoice_report, "{T}", "{T}"};
+  append_filled(books.file(file_no::invoice_report), log, plan, [&](Bytes bytes) {
+    InvoiceReportRecord rec(bytes);
+    fill_invoice_report(rec, sale);
+    copy_into(bytes, rec.raw);
+  });
+}
+
+void plan_daily(const Sale& sale, SaleBooks& books, StepLog& log, std::vector<uint8_t>* before) {
+  RecordFile& f = books.file(file_no::sales);
+  SalesHeader header;
+  log.at(file_no::sales, "{Z}");
+  f.read(1, header.bytes());
+  if (before) before->assign(header.raw.begin(), header.raw.end());
+  int64_t r =
+      std::max<int64_t>(2, static_cast<int64_t>(round_half_even(header.current_day_record())));
+  r = std::max<int64_t>(2, r - 2);
+  DailySalesRecord rec;
+  RecordLock lock;
+  for (;; ++r) {
+    lock = lock_step(f, log, file_no::sales, "{Z}", r);
+    log.at(file_no::sales, "{Z}");
+    f.read(r, rec.bytes());
+    if (val(rec.day_date()) == 0 || rec.day_date() == sale.facts.today) break;
+    lock.release();
+  }
+  post_to_daily(rec, sale);
+  f.write(r, rec.bytes());
+  lock.release();
+  log.at(file_no::sales, "{AA}");
+  f.read(1, header.bytes());
+  header.set_current_day_record(static_cast<double>(r));
+  f.write(1, header.bytes());
+}
+
+void plan_journal(const Sale& sale, SaleBooks& books, StepLog& log) {
+  if (!sale.settings.post_to_journal || sale.journal.empty()) return;
+  RecordFile& f = books.file(file_no::journal);
+  lock_appends(books.plan(), f, log, file_no::journal, "{T1}", JournalHeader::F::next_record,
+               int64_t(sale.journal.size()));
+  const std::string name =
+      billed_to_order_name(sale.state) ? "CASH-CUSTOMER" : sale.customer.company_name;
+  const std::string reference = str_single(static_cast<float>(sale.invoice_number));
+  const AppendPlan plan{JournalHeader::F::next_record, file_no::journal, "{T1}", "{T1}"};
+  for (const BookedEntry& e : sale.journal) {
+    append_filled(f, log, plan, [&](Bytes bytes) {
+      JournalRecord rec(bytes);
+      rec.set_account_number(e.account);
+      rec.set_name(name);
+      rec.set_description(e.description);
+      rec.set_debit_text(journal_amount_text(e.debit));
+      rec.set_credit_text(journal_amount_text(e.credit));
+      rec.set_entry_date(sale.facts.today);
+      rec.set_period(static_cast<int16_t>(sale.facts.current_period));
+      rec.set_source("POS");
+      rec.set_reference(reference);
+      copy_into(bytes, rec.raw);
+    });
+  }
+}
+
+void plan_summary(const Sale& sale, SaleBooks& books, StepLog& log) {
+  RecordFile& f = books.file(file_no::history);
+  if (sale.state.caller_id == "TURNPIKE" && sale.credit.credited_summary_record >= 2) {
+    const int64_t credited = sale.credit.credited_summary_record;
+    HistoryRecord old;
+    RecordLock lock = lock_step(f, log, file_no::history, "{h1}", credited);
+    log.at(file_no::history, "{h1}");
+    f.read(credited, old.bytes());
+    old.set_credited_flag("Y");
+    f.write(credited, old.bytes());
+  }
+  const AppendPlan plan{HistoryHeader::F::next_record, file_no::history, "{h1}", "{h1}", "{h2}"};
+  append_filled(f, log, plan, [&](Bytes bytes) {
+    HistoryRecord rec(bytes);
+    fill_history_summary(rec, sale);
+    copy_into(bytes, rec.raw);
+  });
+}
+
+void plan_deposit(const Sale& sale, SaleBooks& books, StepLog& log) {
+  const SharedState& st = sale.state;
+  const float total = sale.totals.total;
+  if (st.card_type.empty() || !sale.settings.record_card_sales || total == 0) return;
+  RecordFile& f = books.deposit_file(sale.settings.deposit_file);
+  {
+    // A new deposit file gets its counter at once, before the first append reads it.
+    DepositHeader header;
+    RecordLock lock = lock_step(f, log, file_no::employee, "{J}", 1);
+    log.at(file_no::employee, "{J}");
+    f.read(1, header.bytes());
+    if (field_int16(header.raw, DepositHeader::F::next_record) < 2) {
+      set_field_int16(header.raw, DepositHeader::F::next_record, 2);
+      f.write(1, header.bytes());
+    }
+  }
+  const AppendPlan plan{DepositHeader::F::next_record, file_no::employee, "{J}", "{K}", {},
+                        file_no::deposit};
+  append_filled(f, log, plan, [&](Bytes bytes) {
+    DepositRecord rec(bytes);
+    rec.set_card_type(st.card_type);
+    rec.set_deposit_kind("CREDCARD");
+    rec.set_deposit_date(sale.facts.today);
+    rec.set_amount(total);
+    rec.set_depositor(st.customer_record > 1 ? sale.customer.company_name : "CASH-CUSTOMER");
+    if (sale.settings.post_to_journal) rec.set_gl_account(sale.deposit_account);
+    copy_into(bytes, rec.raw);
+  });
+}
+
+void plan_hold_file_removal(const Sale& sale, SaleBooks& books) {
+  const std::string& base = sale.state.hold_file_name;
+  if (base.empty()) return;
+  try {
+    books.remove_when_written(hold_file_name(base));
+  } catch (const BasicError&) {
+    // A name that points outside the data directory is never followed; the sale is
+    // posted all the same.
+  }
+}
+
+
+}  // namespace
+
+void plan_sale_writes(const Sale& input, SaleBooks& books, StepLog& log,
+                      std::vector<uint8_t>* sales_before) {
+  const Sale sale = booked_sale(input);
+  plan_parts(sale, books, log);
+  plan_lines(sale, books, log);
+  plan_customer(sale, books, log);
+  plan_aging(sale, books, log);
+  plan_report(sale, books, log);
+  plan_daily(sale, books, log, sales_before);
+  plan_journal(sale, books, log);
+  plan_summary(sale, books, log);
+  plan_deposit(sale, books, log);
+  plan_hold_file_removal(sale, books);
+  plan_tender_record(sale, books, log);
+}
+
+// ---- The screens after the sale -------------------------------------------------------
+
+namespace {
 
 void draw_total_box(StationContext& ctx, float total) {
   Screen& s = ctx.screen;
@@ -361,225 +611,7 @@ void take_cash(StationContext& ctx, float total) {
   }
 }
 
-void post_report(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
-                 StationSteps& steps) {
-  const AppendPlan plan{InvoiceReportHeader::F::next_record, file_no::invoice_report, "{T}", "{T}"};
-  append_record(sale.file(file_no::invoice_report), steps, plan, [&](Bytes bytes, int64_t) {
-    InvoiceReportRecord rec(bytes);
-    fill_invoice_report(rec, job, ctx.state, ctx.config.business_date);
-    copy_into(bytes, rec.raw);
-  });
-}
-
-void post_daily(StationContext& ctx, SalePlan& sale, const InvoiceJob& job, StationSteps& steps,
-                const SaleFacts& facts) {
-  RecordFile& f = sale.file(file_no::sales);
-  SalesHeader header;
-  steps.run(file_no::sales, "{Z}", [&] { f.read(1, header.bytes()); });
-  int64_t r =
-      std::max<int64_t>(2, static_cast<int64_t>(round_half_even(header.current_day_record())));
-  r = std::max<int64_t>(2, r - 2);
-  DailySalesRecord rec;
-  StepLock lock;
-  for (;; ++r) {
-    lock = StepLock(f, steps, file_no::sales, "{Z}", r);
-    steps.run(file_no::sales, "{Z}", [&] { f.read(r, rec.bytes()); });
-    if (val(rec.day_date()) == 0 || rec.day_date() == facts.today) break;
-    lock.release();
-  }
-  post_to_daily(rec, job, ctx.state, facts);
-  steps.run(file_no::sales, "{Z}", [&] { f.write(r, rec.bytes()); });
-  lock.release();
-  steps.run(file_no::sales, "{AA}", [&] { f.read(1, header.bytes()); });
-  header.set_current_day_record(static_cast<double>(r));
-  steps.run(file_no::sales, "{AA}", [&] { f.write(1, header.bytes()); });
-}
-
-struct JournalWriter {
-  StationContext& ctx;
-  SalePlan& sale;
-  StationSteps& steps;
-  std::string name;
-  std::string reference;
-  std::string last_table_account;  // of the posting-table record read last
-
-  void entry(int category, const std::string& description, float debit, float credit) {
-    // A category past the end of the posting table has no entry, and a blank one (or
-    // the zero bytes of a gap in the file) names no account: the entry is dropped, and
-    // an account is never invented from them.
-    RecordFile& table_file = ctx.files[file_no::gl_table];
-    int64_t table_records = 0;
-    steps.run(file_no::gl_table, "{T1}", [&] { table_records = table_file.record_count(); });
-    if (category > table_records) return;
-    GlTableRecord table;
-    steps.run(file_no::gl_table, "{T1}", [&] { table_file.read(category, table.bytes()); });
-    const std::string account = table.account_number();
-    last_table_account = account;
-    if (!names_an_account(account)) return;
-    // Only the accounts on file count: a count in record 1 past the file's last record
-    // reaches nothing.
-    RecordFile& gl = ctx.files[file_no::gl];
-    int64_t gl_records = 0;
-    steps.run(file_no::gl, "{T1}", [&] { gl_records = gl.record_count(); });
-    const int64_t end = std::min<int64_t>(ctx.startup.gl_account_count, gl_records + 1);
-    bool known = false;
-    GlAccountRecord acc;
-    for (int64_t n = 2; n < end && !known; ++n) {
-      steps.run(file_no::gl, "{T1}", [&] { gl.read(n, acc.bytes()); });
-      known = acc.account_number() == account;
-    }
-    if (!known) return;  // an account missing from the account file drops the entry
-    const AppendPlan plan{JournalHeader::F::next_record, file_no::journal, "{T1}", "{T1}"};
-    append_record(sale.file(file_no::journal), steps, plan, [&](Bytes bytes, int64_t) {
-      JournalRecord rec(bytes);
-      rec.set_account_number(account);
-      rec.set_name(name);
-      rec.set_description(description);
-      rec.set_debit_text(journal_amount_text(debit));
-      rec.set_credit_text(journal_amount_text(credit));
-      rec.set_entry_date(ctx.config.business_date);
-      rec.set_period(static_cast<int16_t>(ctx.config.current_period));
-      rec.set_source("POS");
-      rec.set_reference(reference);
-      copy_into(bytes, rec.raw);
-    });
-  }
-};
-
-std::string post_journal(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
-                         StationSteps& steps, const SaleFacts& facts) {
-  if (!ctx.config.post_to_journal) return {};
-  const SharedState& st = ctx.state;
-  JournalWriter w{ctx,
-                  sale,
-                  steps,
-                  billed_to_order_name(st) ? "CASH-CUSTOMER" : job.customer.company_name,
-                  str_single(static_cast<float>(job.invoice_number)),
-                  {}};
-  for (const JournalEntry& e : journal_entries(job, st, facts))
-    w.entry(e.category, e.description, e.debit, e.credit);
-  return w.last_table_account;
-}
-
-void post_summary(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
-                  StationSteps& steps) {
-  RecordFile& f = sale.file(file_no::history);
-  const AppendPlan plan{HistoryHeader::F::next_record, file_no::history, "{h1}", "{h1}", "{h2}"};
-  append_record(f, steps, plan, [&](Bytes bytes, int64_t) {
-    if (ctx.state.caller_id == "TURNPIKE" && job.credit.credited_summary_record >= 2) {
-      const int64_t credited = job.credit.credited_summary_record;
-      HistoryRecord old;
-      StepLock lock(f, steps, file_no::history, "{h1}", credited);
-      steps.run(file_no::history, "{h1}", [&] { f.read(credited, old.bytes()); });
-      old.set_credited_flag("Y");
-      steps.run(file_no::history, "{h1}", [&] { f.write(credited, old.bytes()); });
-    }
-    HistoryRecord rec(bytes);
-    fill_history_summary(rec, job, ctx.state, ctx.config.business_date);
-    copy_into(bytes, rec.raw);
-  });
-}
-
-void post_deposit(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
-                  StationSteps& steps, const std::string& gl_account) {
-  const SharedState& st = ctx.state;
-  const float total = job.totals.total;
-  if (st.card_type.empty() || !ctx.config.record_card_sales || total == 0) return;
-  RecordFile& f = sale.deposit_file(steps);
-  {
-    // A new deposit file gets its counter at once, before the first append reads it.
-    DepositHeader header;
-    StepLock lock(f, steps, file_no::employee, "{J}", 1);
-    steps.run(file_no::employee, "{J}", [&] { f.read(1, header.bytes()); });
-    if (field_int16(header.raw, DepositHeader::F::next_record) < 2) {
-      set_field_int16(header.raw, DepositHeader::F::next_record, 2);
-      steps.run(file_no::employee, "{J}", [&] { f.write(1, header.bytes()); });
-    }
-  }
-  const AppendPlan plan{DepositHeader::F::next_record, file_no::employee, "{J}", "{K}", {},
-                        file_no::deposit};
-  append_record(f, steps, plan, [&](Bytes bytes, int64_t) {
-    DepositRecord rec(bytes);
-    rec.set_card_type(st.card_type);
-    rec.set_deposit_kind("CREDCARD");
-    rec.set_deposit_date(ctx.config.business_date);
-    rec.set_amount(total);
-    rec.set_depositor(st.customer_record > 1 ? job.customer.company_name : "CASH-CUSTOMER");
-    if (ctx.config.post_to_journal) rec.set_gl_account(gl_account);
-    copy_into(bytes, rec.raw);
-  });
-}
-
-void plan_hold_file_removal(StationContext& ctx, SalePlan& sale) {
-  const std::string& base = ctx.state.hold_file_name;
-  if (base.empty()) return;
-  try {
-    const std::string name = hold_file_name(base);
-    sale.writes().remove_when_applied(ctx.data_path(name), name);
-  } catch (const BasicError&) {
-    // A name that points outside the data directory is never followed; the sale is
-    // posted all the same.
-  }
-}
-
-void advance_invoice_counter(SalePlan& sale, const InvoiceJob& job, StationSteps& steps) {
-  RecordFile& f = sale.file(file_no::sales);
-  SalesHeader header;
-  steps.run(file_no::sales, "{U}", [&] { f.read(1, header.bytes()); });
-  header.set_next_invoice_number(invoice_number_after(job.invoice_number));
-  steps.run(file_no::sales, "{U}", [&] { f.write(1, header.bytes()); });
-  // The order counter moved on when the station took its order number, at its start.
-}
-
 }  // namespace
-
-int take_invoice_number(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
-  StationSteps steps(ctx);
-  RecordFile& f = sale.file(file_no::sales);
-  // A credit memo paid back on a card holds the record already, since before the card.
-  if (!job.sales_hold.held())
-    job.sales_hold = StepLock(ctx.files[file_no::sales], steps, file_no::sales, "{M}", 1);
-  const int held = job.customer_lock.held() ? ctx.state.customer_record : 0;
-  if (replay_pending_sales(ctx, steps, held) && held) {
-    // The completed sale may have been this customer's.
-    ctx.step(file_no::customer, "{H}");
-    ctx.trap.attempt(loc::customer_reread, [&] { job.customer = ctx.files.customers->read(held); });
-  }
-  SalesHeader header;
-  steps.run(file_no::sales, "{M}", [&] { f.read(1, header.bytes()); });
-  return std::max<int>(1, header.next_invoice_number());
-}
-
-void plan_history_line(StationContext& ctx, SalePlan& sale, const InvoiceJob& job,
-                       const OrderLine& line) {
-  StationSteps steps(ctx);
-  const AppendPlan plan{HistoryHeader::F::next_record, file_no::history, "{X}", "{X}"};
-  append_record(sale.file(file_no::history), steps, plan, [&](Bytes bytes, int64_t) {
-    HistoryRecord rec(bytes);
-    fill_history_line(rec, job, line, ctx.state, ctx.config.business_date);
-    copy_into(bytes, rec.raw);
-  });
-}
-
-void plan_posting(StationContext& ctx, SalePlan& sale, InvoiceJob& job) {
-  StationSteps steps(ctx);
-  post_customer(ctx, sale, job);
-  post_aging(ctx, sale, job, steps);
-  if (ctx.state.caller_id != "SOLD") {
-    job.totals.labor = -job.totals.labor;
-    job.totals.sublet = -job.totals.sublet;
-  }
-  post_report(ctx, sale, job, steps);
-  job.in_state = sale_is_in_state(job, ctx.state, ctx.config);
-  const SaleFacts facts{ctx.config.business_date, ctx.config.current_period, job.in_state};
-  post_daily(ctx, sale, job, steps, facts);
-  const std::string gl_account = post_journal(ctx, sale, job, steps, facts);
-  post_summary(ctx, sale, job, steps);
-  post_deposit(ctx, sale, job, steps, gl_account);
-  plan_hold_file_removal(ctx, sale);
-  advance_invoice_counter(sale, job, steps);
-  plan_tender_record(ctx, sale, job);
-}
 
 void show_invoice_total(StationContext& ctx, const InvoiceJob& job) {
   draw_total_box(ctx, job.totals.total);
@@ -590,9 +622,6 @@ void reset_for_reprint(InvoiceJob& job) {
   job.reprint = true;
   job.rows = 0;
   job.continuation = false;
-  job.totals = InvoiceTotals{};
-  job.order.costs = OrderCosts{};
-  job.in_state = false;
 }
 
 bool reprint_prompt(StationContext& ctx, const InvoiceJob& job) {

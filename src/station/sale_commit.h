@@ -1,75 +1,94 @@
-// Putting a sale on file for good: the plan written to the station's redo file and
-// flushed, applied to the data files and flushed, marked applied; and the sales other
-// stations (or this one) left pending when they stopped, applied by whoever takes daily
-// sales record 1 next. docs/sale-durability.md tells the whole of it.
+// Putting a sale on file for good, with the shop-wide lock (daily sales record 1) held
+// only for short steps that never wait: the sale's intent written into the station's
+// side file; under the lock, its invoice number taken and the register saying it is
+// pending; the printout sent with no shop-wide lock held; under the lock again, the sale
+// written (its record images first into the side file, then into the data files). A sale
+// a stopped station left pending is completed by the next station that takes the lock;
+// a printout given up leaves its number void. docs/sale-durability.md tells the whole.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "records/inventory.h"
 #include "records/redo_file.h"
+#include "records/station_register.h"
+#include "station/invoice_job.h"
 #include "station/order_load.h"
-#include "station/sale_plan.h"
 
 namespace till::station {
+
+// The tags of the steps: taking the invoice number, writing the sale's intent into the
+// side file, writing the sale, marking a number void, completing the sales stopped
+// stations left, and a credit memo's card exchange.
+inline constexpr std::string_view kIntentTag = "{Y1}";
+inline constexpr std::string_view kWriteTag = "{Y}";
+inline constexpr std::string_view kVoidTag = "{Y2}";
+inline constexpr std::string_view kCompleteTag = "{Y3}";
+inline constexpr std::string_view kNumberTag = "{M}";
+inline constexpr std::string_view kStartTag = "{DD}";
 
 // The token of a sold order's hand-over: what the shared state hands over (hand_over_text,
 // kept at start-up) and the order file's records.
 std::string hand_over_text(const SharedState& state);
 uint64_t sale_token(const StationContext& ctx, const Order& order);
 
-// Under the lock of daily sales record 1 (which the caller holds): every pending plan of
-// the data directory applied. `held_customer` is the customer record the caller has
-// locked (0: none); a plan's image of it is written without locking it again, and the
-// caller reads it again when this returns true. A completed sale whose plan was on disk
-// before its print job went out (paid by card) may never have been printed: each one is
-// logged in the printer log.
-bool replay_pending_sales(StationContext& ctx, FileSteps& steps, int held_customer);
+// At start-up, with the data files open: the station's running lock taken (its record in
+// the register made when it has none), and, under daily sales record 1, every sale a
+// stopped station left pending completed (this station's own last run included; each
+// logged as perhaps not printed, and kept in ctx.startup.unprinted_invoices for the main
+// screen), every card exchange a stopped station left unfinished logged and kept in
+// ctx.startup.unknown_refunds, and what the register says of the station's last sale
+// kept in ctx.startup. True when a sale was completed.
+bool recover_sales_at_start(StationContext& ctx);
 
-// At start-up, before the program data file is read (a plan an older station left may
-// still set its order counter) and under the lock of daily sales record 1: every pending plan applied (logged as
-// above, and the invoice numbers of those perhaps not printed kept in
-// ctx.startup.unprinted_invoices for the main screen's warning), and what the station's
-// own redo file says of its last sale kept in ctx.startup.
-void recover_sales_at_start(StationContext& ctx, FileSteps& steps);
-
-// The sale on file, in two halves that a sale whose money has already moved takes apart
-// (its plan made durable before the printer is tried, the rest after).
+// One sale on its way to the files.
 class SaleCommit {
  public:
-  SaleCommit(StationContext& ctx, SalePlan& sale, uint64_t token, int invoice_number)
-      : ctx_(ctx), sale_(sale), token_(token), invoice_number_(invoice_number) {}
+  // `parts`: the records of the sale's parts as read under their locks (work_out_sale).
+  SaleCommit(StationContext& ctx, InvoiceJob& job, std::map<int64_t, InventoryRecord>& parts)
+      : ctx_(ctx), job_(job), parts_(parts) {}
 
-  // The plan written to the station's redo file and flushed: from here on the sale will
-  // be on file, by this station or, should it stop, by the next station that takes daily
-  // sales record 1 or the next start. A failure leaves no plan (the files untouched).
-  // Done once; a second call does nothing. Called before the sale's print job is sent:
-  // the plan says so, and whoever completes it in place of this station tells that the
-  // invoice may not have been printed.
-  void make_durable();
-  // The plan made durable (unless it is), applied to the data files (flushed too),
-  // marked applied, and every lock of the plan let go. A failure after the plan is in
-  // the redo file leaves the sale pending for the next station to complete.
-  void complete();
+  // The sale's intent into the station's side file, flushed. No shop-wide lock.
+  void write_intent();
+  // Under daily sales record 1, for a moment: the invoice number taken into the job, the
+  // register saying this station's sale of that number is pending (flushed), the counter
+  // moved on. From here on the sale will be on file, by this station or the next.
+  void take_number();
+  // Under daily sales record 1: the sale written. Its record images go into the side
+  // file (flushed), then into the data files (flushed); then a sold order's hand-over is
+  // used up (the shared-state file says "NONE") and the register says the sale is
+  // written. The sale's own locks are let go after.
+  void write();
+  // The printout given up after some of it may have reached the printer: the number is
+  // void for good (the register says so, flushed; a line in VOIDS.LOG, flushed; the
+  // register idle again), and nothing of the sale is posted.
+  void void_number(const std::string& reason);
 
  private:
-  void write_plan(bool before_print);
-
   StationContext& ctx_;
-  SalePlan& sale_;
-  uint64_t token_;
-  int invoice_number_;
-  std::unique_ptr<RecordFile> file_;
-  std::optional<RedoFile> redo_;
+  InvoiceJob& job_;
+  std::map<int64_t, InventoryRecord>& parts_;
+  uint64_t intent_id_ = 0;
+  std::optional<RedoPlan> written_;  // the sale's images, once they are on disk
 };
 
-// The whole commit at once: SaleCommit::complete.
-void commit_sale(StationContext& ctx, SalePlan& sale, uint64_t token, int invoice_number);
+// A credit memo's card exchange, said in the register before the card client runs
+// (credited invoice, amount; flushed), so that a station stopped during it is told of at
+// the next start; and cleared when the client declined or gave no answer.
+void mark_card_exchange(StationContext& ctx, int credited_invoice, float amount);
+void clear_card_exchange(StationContext& ctx);
 
 // A sale found on file when its hand-over comes again: the hand-over is used up (the
-// shared-state file and the redo file's token say so) so that it is never taken for a
+// shared-state file and the register's token say so) so that it is never taken for a
 // new sale.
 void forget_hand_over(StationContext& ctx);
+
+// The hand-over of a sale on file used up: the shared-state file stops saying "SOLD".
+void use_up_hand_over(StationContext& ctx);
 
 }  // namespace till::station

@@ -1,12 +1,183 @@
-// The sale's plan over the station's files.
 #include "station/sale_plan.h"
 
+#include <set>
+
+#include "basic/fields.h"
 #include "records/accounting.h"
+#include "records/inventory.h"
 #include "records/sales.h"
 #include "records/station_files.h"
+#include "station/inventory_lookup.h"
 #include "station/locations.h"
+#include "station/station_steps.h"
 
 namespace till::station {
+
+namespace {
+
+bool begins(std::string_view s, std::string_view p) {
+  return s.starts_with(p);
+}
+
+// An account number names an account when it holds something besides blanks and NULs.
+bool names_an_account(std::string_view account) {
+  return account.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos;
+}
+
+// Every line's part looked up without a lock, then the parts found locked in the order
+// of their slots (so that two stations selling the same parts never hold one each and
+// wait for the other) and read again; a part that moved in between (maintenance) sends
+// the look-up round again. Lines are refreshed from the records read under the lock.
+void look_up_parts(StationContext& ctx, InvoiceJob& job, std::map<int64_t, InventoryRecord>& parts) {
+  StationSteps steps(ctx);
+  for (;;) {
+    job.part_locks.clear();
+    parts.clear();
+    std::array<uint8_t, 2> last{};
+    InventoryFiles files{ctx.files[file_no::inventory], ctx.files[file_no::supersede],
+                         ctx.config.inventory_table_size, ctx.config.supersede_table_size, steps,
+                         &last};
+    std::vector<FoundPart> found(job.order.lines.size());
+    job.figures.assign(job.order.lines.size(), LineFigures{});
+    for (size_t i = 0; i < job.order.lines.size(); ++i) {
+      OrderLine& line = job.order.lines[i];
+      const bool core = begins(line.description, "CORE-CHARGE");
+      if (!core && !begins(rtrim(line.part_number), "DELETED") && looked_up_in_inventory(line))
+        found[i] = find_part(files, line.part_number);
+      job.figures[i].history_code = last;
+    }
+    std::set<int64_t> slots;
+    for (const FoundPart& f : found)
+      if (f.found()) slots.insert(f.slot);
+    RecordFile& inventory = ctx.files[file_no::inventory];
+    for (int64_t slot : slots) {
+      StepLock lock(inventory, steps, file_no::inventory, "{LLL}", slot);
+      InventoryRecord rec;
+      steps.run(file_no::inventory, "{LLL}", [&] { inventory.read(slot, rec.bytes()); });
+      job.part_locks.push_back(lock.take());
+      parts[slot] = rec;
+    }
+    bool moved = false;
+    for (const FoundPart& f : found)
+      if (f.found() && (parts[f.slot].part_number() != f.record.part_number() || parts[f.slot].is_deleted()))
+        moved = true;
+    if (moved) continue;
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (!found[i].found()) continue;
+      found[i].record = parts[found[i].slot];
+      refresh_line(job.order.lines[i], found[i]);
+      job.figures[i].slot = found[i].slot;
+      job.figures[i].history_code = found[i].record.history_code();
+    }
+    return;
+  }
+}
+
+// The journal's entries with their accounts: the posting table and the account file are
+// read once, whole. An entry whose category is past the table, or whose account is blank
+// or not in the account file, is dropped; an account is never invented.
+void find_journal_accounts(StationContext& ctx, InvoiceJob& job) {
+  job.journal.clear();
+  job.deposit_account.clear();
+  if (!job.settings.post_to_journal) return;
+  StationSteps steps(ctx);
+  RecordFile& table_file = ctx.files[file_no::gl_table];
+  RecordFile& gl = ctx.files[file_no::gl];
+  std::vector<uint8_t> table, accounts;
+  int64_t table_records = 0, gl_records = 0;
+  steps.run(file_no::gl_table, "{T1}", [&] {
+    table_records = table_file.record_count();
+    table.resize(size_t(table_records) * GlTableRecord::kLength);
+    if (table_records > 0) table_file.read_range(1, table_records, table);
+  });
+  steps.run(file_no::gl, "{T1}", [&] {
+    gl_records = gl.record_count();
+    const int64_t end = std::min<int64_t>(ctx.startup.gl_account_count, gl_records + 1);
+    accounts.resize(size_t(std::max<int64_t>(0, end - 2)) * GlAccountRecord::kLength);
+    if (end > 2) gl.read_range(2, end - 2, accounts);
+  });
+  const size_t account_count = accounts.size() / GlAccountRecord::kLength;
+  for (const JournalEntry& e : journal_entries(booked_sale(job))) {
+    if (e.category < 1 || e.category > table_records) continue;
+    const GlTableRecord entry(ConstBytes(table).subspan(size_t(e.category - 1) * GlTableRecord::kLength,
+                                                       GlTableRecord::kLength));
+    const std::string account = entry.account_number();
+    job.deposit_account = account;
+    if (!names_an_account(account)) continue;
+    bool known = false;
+    for (size_t a = 0; a < account_count && !known; ++a)
+      known = GlAccountRecord(ConstBytes(accounts).subspan(a * GlAccountRecord::kLength,
+                                                           GlAccountRecord::kLength))
+                  .account_number() == account;
+    if (known) job.journal.push_back({account, e.description, e.debit, e.credit});
+  }
+}
+
+// Whether every file the sale appends to can take its records, checked before the sale
+// takes a number (a file full, or a counter past the file's end, stops it on the error
+// screen with that file's step, and its number is still free). Record 1 is read without
+// a lock: a counter only grows, and the sale's write checks it again under its lock.
+void check_room(StationContext& ctx, const InvoiceJob& job) {
+  StationSteps steps(ctx);
+  auto check = [&](RecordFile& f, int fno, std::string_view tag, const FieldSpec& counter,
+                   int64_t count, int own_number) {
+    if (count < 1) return;
+    steps.run(fno, tag, [&] {
+      std::vector<uint8_t> header(size_t(f.record_length()));
+      f.read(1, header);
+      const int64_t n = read_next_record(header, counter);
+      try {
+        check_append_room(f, counter, n);
+        if (counter.enc == Enc::int16 && n + count > 32767)
+          throw BasicError(kFileFull, "the file's record counter is full", kFileFullNote);
+      } catch (BasicError& e) {
+        if (own_number) e.about_file(own_number);
+        throw;
+      }
+    });
+  };
+  int64_t lines = 0, serials = 0;
+  for (const LineFigures& f : job.figures) {
+    if (f.skipped || f.sales_tax) continue;
+    ++lines;
+    if (f.serial) ++serials;
+  }
+  const bool customer = job.state.customer_record >= 1;
+  check(ctx.files[file_no::aging], file_no::aging, "{R}", AgingHeader::F::next_record,
+        customer ? 1 : 0, 0);
+  check(ctx.files[file_no::invoice_report], file_no::invoice_report, "{T}",
+        InvoiceReportHeader::F::next_record, 1, 0);
+  check(ctx.files[file_no::history], file_no::history, "{X}", HistoryHeader::F::next_record,
+        lines + 1, 0);
+  check(ctx.files[file_no::journal], file_no::journal, "{T1}", JournalHeader::F::next_record,
+        int64_t(job.journal.size()), 0);
+  const std::string serial_path = ctx.data_path(kSerialFileName);
+  if (serials > 0 && ctx.fs.exists(serial_path)) {
+    auto f = ctx.fs.open_records(serial_path, SerialHeader::kLength);
+    check(*f, file_no::sales_order, "{W}", SerialHeader::F::next_record, serials, file_no::serial);
+  }
+  const std::string deposit_path = ctx.data_path(job.settings.deposit_file);
+  if (!job.state.card_type.empty() && job.settings.record_card_sales && job.totals.total != 0 &&
+      ctx.fs.exists(deposit_path)) {
+    auto f = ctx.fs.open_records(deposit_path, DepositHeader::kLength);
+    check(*f, file_no::employee, "{J}", DepositHeader::F::next_record, 1, file_no::deposit);
+  }
+}
+
+}  // namespace
+
+void work_out_sale(StationContext& ctx, InvoiceJob& job, std::map<int64_t, InventoryRecord>& parts) {
+  const ProgramConfig& c = ctx.config;
+  job.state = ctx.state;
+  job.facts = SaleFacts{c.business_date, c.current_period, sale_is_in_state(job, ctx.state, c)};
+  job.settings = PostingSettings{c.post_to_journal, c.record_card_sales,
+                                 deposit_file_name(c.drawer_suffix), c.allow_negative_stock,
+                                 c.period_tracking};
+  look_up_parts(ctx, job, parts);
+  figure_sale(job);
+  find_journal_accounts(ctx, job);
+  check_room(ctx, job);
+}
 
 const char* posted_file_name(int n) {
   switch (n) {
@@ -39,30 +210,66 @@ int posted_file_number(std::string_view name) {
   return 0;
 }
 
-RecordFile& SalePlan::file(int n) {
+RecordFile& posted_file(StationContext& ctx, int n) {
   const char* name = posted_file_name(n);
   if (!name) throw BasicError(err::kInvalidArgument, "file " + std::to_string(n) + " is not posted to");
-  return plan_.over(ctx_.files[n], name, n);
+  if (!ctx.files.is_open(n)) {
+    const int length = n == file_no::customer ? kCustomerRecordLength
+                       : n == file_no::inventory ? InventoryRecord::kLength
+                                                 : 128;
+    ctx.files.open(n, ctx.fs, ctx.data_path(name), length);
+  }
+  return ctx.files[n];
 }
 
-RecordFile& SalePlan::open_for_sale(FileSteps& steps, int slot, const std::string& name,
-                                    int open_number, std::string_view open_tag, int file_number,
-                                    int record_length) {
-  steps.run(open_number, open_tag,
-            [&] { ctx_.files.open(slot, ctx_.fs, ctx_.data_path(name), record_length); });
+RecordFile& StationBooks::file(int n) {
+  return plan_.over(posted_file(ctx_, n), posted_file_name(n), n);
+}
+
+RecordFile& StationBooks::open_for_sale(int slot, const std::string& name, int file_number,
+                                        int length) {
+  if (!ctx_.files.is_open(slot)) {
+    const std::string path = ctx_.data_path(name);
+    if (!ctx_.fs.exists(path)) made_a_file_ = true;
+    ctx_.files.open(slot, ctx_.fs, path, length);
+  }
   return plan_.over(ctx_.files[slot], name, file_number);
 }
 
-RecordFile& SalePlan::serial_file(FileSteps& steps) {
-  // Named "(SERIAL)" while it is opened and "(SALES-ORDER)" while its records are
-  // written, under the order file's number.
-  return open_for_sale(steps, file_slot::serial, std::string(kSerialFileName), file_no::serial,
-                       "{II}", file_no::sales_order, SerialHeader::kLength);
+RecordFile& StationBooks::serial_file() {
+  return open_for_sale(file_slot::serial, std::string(kSerialFileName), file_no::sales_order,
+                       SerialHeader::kLength);
 }
 
-RecordFile& SalePlan::deposit_file(FileSteps& steps) {
-  return open_for_sale(steps, file_slot::deposit, deposit_file_name(ctx_.config.drawer_suffix),
-                       file_no::employee, "{J}", file_no::employee, DepositHeader::kLength);
+RecordFile& StationBooks::deposit_file(const std::string& name) {
+  return open_for_sale(file_slot::deposit, name, file_no::employee, DepositHeader::kLength);
+}
+
+CustomerRecord StationBooks::customer(int record) {
+  if (own_.customer && own_.customer_record == record) return *own_.customer;
+  RecordFile& f = file(file_no::customer);
+  f.lock(record);
+  plan_.keep_locked(f, record);
+  std::array<uint8_t, kCustomerRecordLength> bytes{};
+  f.read(record, bytes);
+  return decode_customer(bytes);
+}
+
+InventoryRecord StationBooks::part(int64_t slot) {
+  if (own_.parts) {
+    auto it = own_.parts->find(slot);
+    if (it != own_.parts->end()) return it->second;
+  }
+  RecordFile& f = file(file_no::inventory);
+  f.lock(slot);
+  plan_.keep_locked(f, slot);
+  InventoryRecord rec;
+  f.read(slot, rec.bytes());
+  return rec;
+}
+
+void StationBooks::remove_when_written(const std::string& name) {
+  plan_.remove_when_applied(ctx_.data_path(name), name);
 }
 
 }  // namespace till::station

@@ -53,23 +53,19 @@ void keep_invoice_copy(StationContext& ctx, const InvoiceJob& job, const std::st
   }
 }
 
-void plan_tender_record(StationContext& ctx, SalePlan& sale, const InvoiceJob& job) {
-  StationSteps steps(ctx);
-  const std::string name(kTenderFileName);
-  steps.run(file_no::tenders, kTenderTag, [&] {
-    ctx.files.open(file_slot::tenders, ctx.fs, ctx.data_path(name), kDayFileRecordLength);
-  });
-  RecordFile& f = sale.writes().over(ctx.files[file_slot::tenders], name, file_no::tenders);
-  const SharedState& st = ctx.state;
+void plan_tender_record(const Sale& sale, SaleBooks& books, StepLog& log) {
+  RecordFile& f = books.open_file(file_slot::tenders, std::string(kTenderFileName),
+                                  file_no::tenders, kDayFileRecordLength);
+  const SharedState& st = sale.state;
   const AppendPlan plan{DayFileHeader::F::next_record, file_no::tenders, kTenderTag, kTenderTag};
   append_record(
-      f, steps, plan,
+      f, log, plan,
       [&](Bytes bytes, int64_t) {
         TenderRecord rec;
         rec.raw.fill(' ');
-        rec.set_invoice_number(static_cast<int16_t>(job.invoice_number));
-        rec.set_business_date(ctx.config.business_date);
-        rec.set_posted_at(day_file_time(ctx.clock.now()));
+        rec.set_invoice_number(static_cast<int16_t>(sale.invoice_number));
+        rec.set_business_date(sale.facts.today);
+        rec.set_posted_at(day_file_time(books.now()));
         rec.set_station_id(effective_station_id(st.station_id));
         rec.set_operator_initials(st.salesperson_code);
         rec.set_credit_memo(st.caller_id != "SOLD");
@@ -79,11 +75,11 @@ void plan_tender_record(StationContext& ctx, SalePlan& sale, const InvoiceJob& j
         rec.set_card_type(st.card_type);
         rec.set_terms(st.payment_type);
         rec.set_payment_label(st.credit_label);
-        rec.set_total(job.totals.total);
-        rec.set_tax(job.order.header.tax);
-        rec.set_discount(job.totals.discount);
+        rec.set_total(sale.totals.total);
+        rec.set_tax(sale.order.header.tax);
+        rec.set_discount(sale.totals.discount);
         rec.set_customer_number(static_cast<int16_t>(printed_customer_number(st)));
-        rec.set_credited_invoice(static_cast<int16_t>(job.credit.credited_invoice_number));
+        rec.set_credited_invoice(static_cast<int16_t>(sale.credit.credited_invoice_number));
         std::copy(rec.raw.begin(), rec.raw.end(), bytes.begin());
       },
       // The file's first record keeps only its counter; the rest is blanks.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "station/invoice_job.h"
+#include "station/posting.h"
 #include "station/sale_plan.h"
 #include "station/station_context.h"
 
@@ -20,10 +21,10 @@ namespace till::station {
 // says that the copy is missing. Never throws.
 void keep_invoice_copy(StationContext& ctx, const InvoiceJob& job, const std::string& bytes);
 
-// The sale's record in the tender file TENDERS.DAT, computed into the sale's plan with
+// The sale's record in the tender file TENDERS.DAT, computed into the sale's writes with
 // the rest of posting (so it is on file exactly when the sale is): the invoice number,
 // business date, time, station, operator, kind, tender, card type, terms, totals.
-void plan_tender_record(StationContext& ctx, SalePlan& sale, const InvoiceJob& job);
+void plan_tender_record(const Sale& sale, SaleBooks& books, StepLog& log);
 
 // The start-up warnings of the business date, each with its key: a business date
 // before the calendar's day (or none at all), and a business date whose Z report has

@@ -99,8 +99,10 @@ void load_configuration(StationContext& ctx) {
       counter);
   ctx.config = std::move(load.config);
   ctx.screen.set_colour_settings(ctx.config.colour_settings());
-  // File 1 stays open for the later single-record write of the card activity.
-  ctx.files.adopt(file_no::program_data, std::move(load.file));
+  // File 1 stays open for the later single-record write of the card activity; completing
+  // a stopped station's sale may have opened it already.
+  if (!ctx.files.is_open(file_no::program_data))
+    ctx.files.adopt(file_no::program_data, std::move(load.file));
   if (counter == OrderCounter::take) ctx.state.order_number = ctx.config.next_order_number;
   set_station_print_strings(ctx.config);
   // The invoice printer named in the program data. No line width is set for it: a job's
@@ -175,12 +177,9 @@ void run_station(StationContext& ctx) {
   ctx.startup.handed_over_state = hand_over_text(ctx.state);
   if (sold_by_card(ctx.state)) ctx.startup.card_hold = ErrorTrap::LeaveHold(ctx.trap);
   ctx.names = load_name_tables();
-  {
-    // A sale a station left pending when it stopped is completed before anything of the
-    // data set is read.
-    StationSteps steps(ctx);
-    recover_sales_at_start(ctx, steps);
-  }
+  // A sale a station left pending when it stopped is completed before anything of the
+  // data set is read (posting moves the program data's order counter).
+  recover_sales_at_start(ctx);
   load_configuration(ctx);
   open_station_files(ctx);
   s.screen_function(7);
@@ -197,6 +196,8 @@ void start_up_branch(StationContext& ctx) {
   draw_main_screen(ctx);
   if (st.caller_id == "TURNPIKE" && st.return_program == "WICKET") run_invoice_credit(ctx);
   for (int invoice : ctx.startup.unprinted_invoices) show_unprinted_invoice_warning(ctx, invoice);
+  for (const auto& [invoice, amount] : ctx.startup.unknown_refunds)
+    show_unknown_refund_warning(ctx, invoice, amount);
   warn_of_business_date(ctx);
   warn_of_almost_full_files(ctx);
   main_menu(ctx);

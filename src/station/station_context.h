@@ -106,13 +106,23 @@ struct StartupRecords {
   // The shared state as the program was started with it, before the start-up changed
   // anything: with the order file, the token of a sold order's hand-over.
   std::string handed_over_state;
-  // What the station's redo file says of its last sale on file (0: none).
+  // What the register says of the station's last sale on file (0: none).
   uint64_t last_sale_token = 0;
   int last_sale_invoice = 0;
-  // The invoices the start-up completed for a station that stopped after their plan was
-  // on disk and before their printout was sure (paid by card): the main screen warns of
-  // each.
+  // The invoices the start-up completed for a station that stopped after their intent
+  // was on disk, before their printout was sure: the main screen warns of each.
   std::vector<int> unprinted_invoices;
+  // The card refunds whose exchange a stopped station started and never finished: the
+  // main screen warns of each (credited invoice, amount), to be checked at the terminal.
+  std::vector<std::pair<int, float>> unknown_refunds;
+  // The shop's register (STATIONS.DAT) and this station's running lock on its record,
+  // held for the whole run; its record there; the station's side file; the data set's
+  // number.
+  std::unique_ptr<RecordFile> register_file;
+  RecordLock running_lock;
+  int register_record = 0;
+  std::unique_ptr<RecordFile> side_file;
+  uint64_t data_set = 0;
   // A sold order paid by card is not left at a retry line from the first step of the
   // start-up until its sale is on disk; the branch hands this on to the sale.
   ErrorTrap::LeaveHold card_hold;

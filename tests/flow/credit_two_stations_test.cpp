@@ -1,9 +1,12 @@
 // Two stations credit the same cash invoice. A cash sale has no customer lock to keep
-// them apart, so both load and tender it; the station that prints second must find the
-// invoice credited and print and post nothing. The stations run in this process, each
-// with its own open files (locks belong to an open file, so they meet as two processes
-// would), and the second station's wait at "Entry OK" is where the first one runs.
+// them apart: the credited invoice's own lock does, from the look-up that finds it to
+// the memo's posting. The station that looks it up second waits at that lock's retry
+// line, and once the first has posted is told the invoice is credited, and prints and
+// posts nothing; a third station looking another invoice up meanwhile waits for nothing.
+// One station runs in this process (its wait at "Entry OK" is where the others run), the
+// others as programs of their own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <functional>
@@ -56,11 +59,12 @@ class HookConsole : public ScriptConsole {
 // One station started by WICKET for a credit memo; returns the program it would start.
 class Station {
  public:
-  Station(const fs::path& dir, const std::string& keys, const std::string& printer)
+  Station(const fs::path& dir, const std::string& keys, const std::string& printer,
+          const std::string& id = "2")
       : console(keys), fs(make_posix_file_system()), clock(DateTime{2024, 1, 15, 10, 30, 0}),
         printer_(printer) {
     SharedState s;
-    s.station_id = "1";
+    s.station_id = id;
     s.caller_id = "TURNPIKE";
     s.return_program = "WICKET";
     ctx.emplace(console, *fs, clock, starter, *printers, dir.string(), s, "");
@@ -86,81 +90,67 @@ class Station {
   std::string printer_;
 };
 
-TEST(CreditTwoStations, OnlyOnePrintsAndPosts) {
+TEST(CreditTwoStations, OnlyOnePrintsAndPostsWhileAThirdLooksUp) {
+  using namespace std::chrono_literals;
   CreditData data;
   data.cash_sale({{"AX-100", 2, 25, true}, {"BRAKE-PAD", 1, 50, true}}, 7);
-  ASSERT_EQ(data.summaries().size(), 1u);
+  data.cash_sale({{"AX-100", 1, 25, true}}, 0);
+  ASSERT_EQ(data.summaries().size(), 2u);
   const std::string first_printer = (data.dir / "FIRST.PRN").string();
-  const std::string second_printer = (data.dir / "SECOND.PRN").string();
 
-  // The second station loads and tenders invoice 1, then waits at "Entry OK"; there the
-  // first station credits the same invoice from start to end. Then the second station
-  // says yes, is told the invoice is credited, and leaves at the number prompt.
-  Station second(data.dir, "1{Enter}Y" "C" "{Enter}" "{Enter}" "{Esc}", second_printer);
+  // This station loads invoice 1 and waits at "Entry OK"; there station 3 looks the same
+  // invoice up, and station 4 looks invoice 2 up.
   Station first(data.dir, "1{Enter}Y" "C" "{Enter}" "{Esc}", first_printer);
-  std::string first_next;
-  second.console.at_question = [&] {
-    first_next = first.run();
-    ::setenv("TILL_LPT1", second_printer.c_str(), 1);
+  auto start = [&](const std::string& id, const std::string& keys) {
+    SharedState s;
+    s.station_id = id;
+    s.caller_id = "TURNPIKE";
+    s.return_program = "WICKET";
+    const std::string state = (data.dir / ("STATE" + id + ".TXT")).string();
+    spit(state, encode_shared_state(s));
+    const std::string key_file = (data.dir / ("keys" + id + ".txt")).string();
+    spit(key_file, keys);
+    return data.start("tillmain", "",
+                      {{"TILL_STATE", state},
+                       {"TILL_KEYS", key_file},
+                       {"TILL_SCREEN", (data.dir / ("screen" + id + ".txt")).string()},
+                       {"TILL_LPT1", (data.dir / ("LPT" + id + ".PRN")).string()}});
   };
-  const std::string second_next = second.run();
+  pid_t third = 0;
+  bool third_waiting = false, fourth_done_at_once = false;
+  first.console.at_question = [&] {
+    third = start("3", "1{Enter}" "{Esc}" "{Esc}");
+    const pid_t fourth = start("4", "2{Enter}N{Esc}");
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 40 && (done = ::waitpid(fourth, &status, WNOHANG)) == 0; ++i)
+      std::this_thread::sleep_for(50ms);
+    fourth_done_at_once = done == fourth;
+    std::this_thread::sleep_for(600ms);
+    third_waiting = ::waitpid(third, &status, WNOHANG) == 0;
+    ::setenv("TILL_LPT1", first_printer.c_str(), 1);
+  };
+  EXPECT_EQ(first.run(), "WICKET");
   ::unsetenv("TILL_LPT1");
-
-  EXPECT_EQ(first_next, "WICKET");
-  EXPECT_EQ(second_next, "WICKET");
-  EXPECT_EQ(first.console.keys_left(), 0u);
-  EXPECT_EQ(second.console.keys_left(), 0u);
-  EXPECT_TRUE(second.console.showed("Sorry, This Invoice has Already been Credited, Press Any Key "));
+  EXPECT_TRUE(fourth_done_at_once) << "a look-up of another invoice waited";
+  EXPECT_TRUE(third_waiting) << "the invoice being credited was not held";
+  int status = 0;
+  ::waitpid(third, &status, 0);
+  const std::string third_screens = slurp(data.dir / "screen3.txt.log");
+  EXPECT_NE(third_screens.find("{V4} (HISTORY)  File is in Use"), std::string::npos);
+  EXPECT_NE(third_screens.find("Sorry, This Invoice has Already been Credited, Press Any Key "),
+            std::string::npos);
+  EXPECT_NE(slurp(data.dir / "screen4.txt.log").find("Is this the Correct Invoice"),
+            std::string::npos);
 
   // One credit memo: printed by the first station, one summary record, the invoice marked.
   EXPECT_NE(slurp(first_printer).find("Credit-Invoice 1 "), std::string::npos);
-  EXPECT_EQ(slurp(second_printer).find("Credit-Invoice"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data.dir / "LPT3.PRN"));
   const std::vector<HistoryRecord> s = data.summaries();
-  ASSERT_EQ(s.size(), 2u);
+  ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].credited_flag(), "Y");
-  EXPECT_FLOAT_EQ(s[1].invoice_total(), -107);
-  EXPECT_EQ(data.today().invoice_count(), 2);
-}
-
-}  // namespace
-}  // namespace till::credit_flow
-
-namespace till::credit_flow {
-namespace {
-
-// A card is paid back before anything prints: the second station, asked whether to put
-// the credit on the card while the first one credits the same invoice, must find it
-// credited before its card client runs, or the card would be paid twice.
-TEST(CreditTwoStations, TheCardIsNotPaidBackTwice) {
-  CreditData data;
-  data.card_authorization_on();
-  data.cash_sale({{"AX-100", 2, 25, true}, {"BRAKE-PAD", 1, 50, true}}, 7);
-  const std::string first_printer = (data.dir / "FIRST.PRN").string();
-  const std::string second_printer = (data.dir / "SECOND.PRN").string();
-
-  Station second(data.dir,
-                 "1{Enter}Y" "V4111111111111111{Enter}0125{Enter}" "{Enter}" "{Enter}" "{Esc}",
-                 second_printer);
-  second.console.question = "Shall I Apply Credit to Credit-Card";
-  second.console.question_col = 20;
-  Station first(data.dir, "1{Enter}Y" "C" "{Enter}" "{Esc}", first_printer);
-  std::string first_next;
-  second.console.at_question = [&] {
-    first_next = first.run();
-    ::setenv("TILL_LPT1", second_printer.c_str(), 1);
-  };
-  const std::string second_next = second.run();
-  ::unsetenv("TILL_LPT1");
-
-  EXPECT_EQ(first_next, "WICKET");
-  EXPECT_EQ(second_next, "WICKET");
-  EXPECT_EQ(second.console.keys_left(), 0u);
-  EXPECT_TRUE(second.starter.runs.empty()) << "the card client ran";
-  EXPECT_FALSE(fs::exists(data.dir / "REQUEST.TXT"));
-  EXPECT_TRUE(second.console.showed("Sorry, This Invoice has Already been Credited, Press Any Key "));
-  EXPECT_EQ(slurp(second_printer).find("Credit-Invoice"), std::string::npos);
-  ASSERT_EQ(data.summaries().size(), 2u);
-  EXPECT_EQ(data.today().invoice_count(), 2);
+  EXPECT_FLOAT_EQ(s[2].invoice_total(), -107);
+  EXPECT_EQ(data.today().invoice_count(), 3);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // is written without flushes, so before the token goes the state file is written again
 // with them; otherwise a power cut could bring back an old "SOLD" in it that nothing
 // would then know as posted. Run in-process on a file system that logs what the start
-// does to the state file and to the redo file.
+// does to the state file and to the register of stations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,21 +13,21 @@
 
 #include "flow/posting_fixture.h"
 #include "platform/script_console.h"
-#include "records/redo_file.h"
+#include "records/station_register.h"
 #include "station/startup.h"
 #include "support/fake_printers.h"
 
 namespace till::posting_flow {
 namespace {
 
-// Every replacement of a file and every write to a redo file, in order.
+// Every replacement of a file and every write to the register, in order.
 class LoggedFileSystem final : public FileSystem {
  public:
   explicit LoggedFileSystem(FileSystem& base) : base_(base) {}
 
   std::unique_ptr<RecordFile> open_records(const std::string& path, int length) override {
     auto file = base_.open_records(path, length);
-    if (!path.ends_with(kRedoSuffix)) return file;
+    if (!path.ends_with(kStationRegisterName)) return file;
     return std::make_unique<LoggedFile>(std::move(file), log);
   }
   bool exists(const std::string& path) override { return base_.exists(path); }
@@ -66,11 +66,11 @@ class LoggedFileSystem final : public FileSystem {
       base_->read_range(n, count, out);
     }
     void write(int64_t n, std::span<const uint8_t> data) override {
-      log_.push_back("redo record " + std::to_string(n));
+      log_.push_back("register record " + std::to_string(n));
       base_->write(n, data);
     }
     void write_range(int64_t n, int64_t count, std::span<const uint8_t> data) override {
-      log_.push_back("redo record " + std::to_string(n));
+      log_.push_back("register record " + std::to_string(n));
       base_->write_range(n, count, data);
     }
     void lock(int64_t n, int64_t count) override { base_->lock(n, count); }
@@ -90,16 +90,18 @@ class LoggedFileSystem final : public FileSystem {
 TEST(FreshStart, TheStateFileIsFlushedBeforeTheTokenOfAHandOverIsForgotten) {
   PostingData data;
   data.records("SALES.DAT", kSalesRecordLength)->write(1, std::vector<uint8_t>(kSalesRecordLength, 0));
-  // Station 1's last sale, applied by another station, still known by its token: the
+  // Station 1's last sale, written by another station, still known by its token: the
   // state of a station stopped before it could say the hand-over was used up.
+  StationEntry one;
+  one.record = 2;
+  one.station_id = "1";
+  one.last_token = 0x5eed;
+  one.last_invoice = 7;
   {
-    auto file = data.records("1.RDO", kRedoBlockLength);
-    RedoFile redo(*file);
-    RedoPlan plan;
-    plan.token = 0x5eed;
-    plan.invoice_number = 7;
-    redo.write_plan(plan);
-    redo.mark_applied(plan.token, plan.invoice_number);
+    auto file = data.records(std::string(kStationRegisterName), kRegisterRecordLength);
+    StationRegister reg(*file);
+    reg.make_data_set_id();
+    reg.write(one);
   }
   const std::string state_path = (data.dir / "STATE.TXT").string();
   till::testing::spit(state_path, "station_id=1\ncaller_id=SOLD\n");
@@ -119,11 +121,13 @@ TEST(FreshStart, TheStateFileIsFlushedBeforeTheTokenOfAHandOverIsForgotten) {
   }
 
   const auto flushed = std::find(fs.log.begin(), fs.log.end(), "flushed STATE.TXT");
-  const auto forgotten = std::find(fs.log.begin(), fs.log.end(), "redo record 1");
+  const auto forgotten = std::find(fs.log.begin(), fs.log.end(), "register record 2");
   ASSERT_NE(forgotten, fs.log.end()) << "the token was not forgotten";
   EXPECT_LT(flushed, forgotten) << "the state file was not flushed before the token went";
-  auto file = data.records("1.RDO", kRedoBlockLength);
-  EXPECT_EQ(RedoFile(*file).read().applied_token, 0u);
+  auto file = data.records(std::string(kStationRegisterName), kRegisterRecordLength);
+  const std::vector<StationEntry> all = StationRegister(*file).read_all();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].last_token, 0u);
 }
 
 }  // namespace

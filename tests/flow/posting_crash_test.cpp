@@ -14,7 +14,11 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <algorithm>
+#include <regex>
 #include <sstream>
+
+#include "records/void_log.h"
 
 #include "flow/posting_fixture.h"
 
@@ -33,7 +37,8 @@ Files data_files(const fs::path& dir) {
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if ((name.ends_with(".DAT") || name.ends_with(".HLD")) && entry.file_size() > 0)
+    if ((name.ends_with(".DAT") || name.ends_with(".HLD")) && name != "STATIONS.DAT" &&
+        entry.file_size() > 0)
       files[name] = slurp(entry.path());
   }
   auto it = files.find("#PGM.DAT");
@@ -92,6 +97,7 @@ const char* kStation2Keys = "10{Enter}{Esc}";
 // The books as the files hold them, read back and checked against each other.
 struct Books {
   std::map<int, float> report;   // invoice number -> total, from INVOIRPT.DAT
+  std::map<int, int> customer;   // invoice number -> customer number, from INVOIRPT.DAT
   std::map<int, float> summary;  // the same from the history summaries
   int doubled = 0;               // invoice numbers found twice in either
   std::vector<std::string> faults;
@@ -107,6 +113,7 @@ Books read_books(PostingData& d) {
   for (int64_t n = 2; n < report_next; ++n) {
     const InvoiceReportRecord r = d.rec<InvoiceReportRecord>("INVOIRPT.DAT", n);
     if (!b.report.emplace(r.invoice_number(), r.invoice_total()).second) ++b.doubled;
+    b.customer[r.invoice_number()] = r.customer_number();
   }
   const int64_t history_next = read_next_record(d.rec<HistoryHeader>("HISTORY.DAT", 1).raw,
                                                 HistoryHeader::F::next_record);
@@ -123,10 +130,14 @@ Books read_books(PostingData& d) {
   }
   if (b.report != b.summary) b.fault("the invoice report and the history summaries differ");
 
-  // The day's totals hold every invoice.
+  // The day's totals hold every invoice; the counter is past every number used, posted
+  // or void.
   const SalesHeader head = d.rec<SalesHeader>("SALES.DAT", 1);
-  const int last = b.report.empty() ? 0 : b.report.rbegin()->first;
-  if (head.next_invoice_number() != last + 1 && !(b.report.empty() && head.next_invoice_number() <= 1))
+  int last = b.report.empty() ? 0 : b.report.rbegin()->first;
+  if (fs::exists(d.dir / "VOIDS.LOG"))
+    for (const VoidEntry& v : parse_void_log(slurp(d.dir / "VOIDS.LOG")))
+      last = std::max(last, v.invoice_number);
+  if (head.next_invoice_number() <= last)
     b.fault("the invoice counter is " + std::to_string(head.next_invoice_number()) +
             " after invoice " + std::to_string(last));
   double sum = 0;
@@ -195,6 +206,60 @@ Books read_books(PostingData& d) {
   return b;
 }
 
+// Every invoice on paper (each copy in LPT1.PRN, whole or cut short by a stop) against the
+// books: the posted sale of that number, with the same total and customer, or a number
+// logged void. Returns the invoices that are neither; `printed` counts those on paper.
+int paper_mismatches(PostingData& d, const Books& books, int* printed = nullptr) {
+  if (!fs::exists(d.dir / "LPT1.PRN")) return 0;
+  const std::string paper = slurp(d.dir / "LPT1.PRN");
+  std::set<int> void_numbers;
+  if (fs::exists(d.dir / "VOIDS.LOG"))
+    for (const VoidEntry& v : parse_void_log(slurp(d.dir / "VOIDS.LOG")))
+      void_numbers.insert(v.invoice_number);
+  int mismatches = 0;
+  // A copy begins with the printer set-up; the invoice number stands after pitch 7 on the
+  // heading line, the customer number 13 blanks before the order number on the order
+  // line, and the total after "TOTAL  ".
+  static const std::regex number_re(R"(\x1b\(s7H[^\r]*? ([0-9]+) \r\n)");
+  static const std::regex customer_re(R"( ([0-9]+) {13}[0-9]+ )");
+  static const std::regex total_re(R"(TOTAL  +([-0-9,.]+)\r\n)");
+  // Each page from its heading to the next heading: a printout cut short ends where the
+  // next one begins.
+  std::vector<std::pair<size_t, int>> headings;
+  for (auto it = std::sregex_iterator(paper.begin(), paper.end(), number_re);
+       it != std::sregex_iterator(); ++it)
+    headings.emplace_back(size_t(it->position()), std::stoi((*it)[1]));
+  for (size_t h = 0; h < headings.size(); ++h) {
+    const size_t from = headings[h].first;
+    const size_t to = h + 1 < headings.size() ? headings[h + 1].first : paper.size();
+    const std::string copy = paper.substr(from, to - from);
+    const int number = headings[h].second;
+    if (printed) ++*printed;
+    if (void_numbers.count(number)) continue;
+    const auto posted = books.report.find(number);
+    if (posted == books.report.end()) {
+      ++mismatches;
+      ADD_FAILURE() << "invoice " << number << " is on paper, not in the books and not void";
+      continue;
+    }
+    std::smatch c, t;
+    if (std::regex_search(copy, c, customer_re) && std::stoi(c[1]) != books.customer.at(number)) {
+      ++mismatches;
+      ADD_FAILURE() << "invoice " << number << " is another customer's on paper";
+    }
+    if (std::regex_search(copy, t, total_re)) {
+      std::string amount = t[1];
+      amount.erase(std::remove(amount.begin(), amount.end(), ','), amount.end());
+      if (std::fabs(std::stod(amount) - posted->second) > 0.005) {
+        ++mismatches;
+        ADD_FAILURE() << "invoice " << number << " totals " << amount << " on paper, "
+                      << posted->second << " in the books";
+      }
+    }
+  }
+  return mismatches;
+}
+
 // A run of a station on a data set: its own shared-state file, its own key script.
 RunResult run_station(PostingData& d, const std::string& program, const std::string& station,
                       const std::string& keys, const std::map<std::string, std::string>& env = {}) {
@@ -209,7 +274,7 @@ void hand_over(PostingData& d, const std::string& station, const SharedState& s)
 }
 
 struct Tally {
-  int points = 0, there = 0, absent = 0, inconsistent = 0, doubled = 0;
+  int points = 0, there = 0, absent = 0, inconsistent = 0, doubled = 0, paper = 0;
   int resumed = 0;  // there, and the restarted station went on with it
 };
 
@@ -231,6 +296,7 @@ class PostingCrash : public ::testing::TestWithParam<std::string> {
     Files after_both;
     Files after_restart;
     Books books;
+    int paper = 0;             // invoices on paper that are neither posted so nor void
     bool left_sold = false;    // station 1's state still said SOLD when it was stopped
     bool total_shown = false;  // its restart showed an invoice total
     std::string restart_screen;
@@ -246,6 +312,7 @@ class PostingCrash : public ::testing::TestWithParam<std::string> {
     Outcome o;
     o.after_both = data_files(d.dir);
     o.books = read_books(d);
+    o.paper = paper_mismatches(d, o.books);
     if (sc.handed_over) {
       o.left_sold = decode_shared_state(slurp(d.dir / "STATE1.TXT")).caller_id == "SOLD";
       const RunResult again =
@@ -278,6 +345,7 @@ class PostingCrash : public ::testing::TestWithParam<std::string> {
     const Outcome o = run_pair(sc, "faulty_tillmain", {{"TILL_FAULT", fault}});
     ++t.points;
     t.doubled += o.books.doubled;
+    t.paper += o.paper;
     for (const std::string& f : o.books.faults) ADD_FAILURE() << sc.name << " " << fault << ": " << f;
     if (o.after_both == reference.after_both) {
       ++t.there;
@@ -428,14 +496,42 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
               << "sale and makes its own: " << replay_changes << " write points tried\n";
   }
 
+  // Killed by its own print command after the command has read part of the job: the
+  // printout is cut short at every point, and the sale, its number taken, is completed.
+  Tally reading;
+  for (const int bytes : {1, 600, 3000, 9000}) {
+    Copy d(initial.dir);
+    hand_over(d, "1", sc.state);
+    hand_over(d, "2", station_2_state());
+    run_station(d, "tillmain", "1", sc.keys,
+                {{"TILL_LPT1", "|head -c " + std::to_string(bytes) + " >> LPT1.PRN; kill -9 $PPID"}});
+    run_station(d, "tillmain", "2", kStation2Keys);
+    if (sc.handed_over) run_station(d, "tillmain", "1", sc.keys);
+    const Books books = read_books(d);
+    ++reading.points;
+    int printed = 0;
+    reading.paper += paper_mismatches(d, books, &printed);
+    EXPECT_GT(printed, 0) << sc.name << " reading " << bytes << ": no invoice found on paper";
+    reading.doubled += books.doubled;
+    for (const std::string& f : books.faults) ADD_FAILURE() << sc.name << " reading " << bytes << ": " << f;
+    const Files& expected = sc.handed_over ? reference.after_restart : reference.after_both;
+    const bool there = data_files(d.dir) == expected;
+    if (there) ++reading.there; else ++reading.inconsistent;
+    EXPECT_TRUE(there) << sc.name << " killed after its print command read " << bytes
+                       << " bytes:" << differing(data_files(d.dir), expected);
+  }
+
   for (const auto& [how, t] : {std::pair<const char*, Tally&>{"killed", kill},
+                               {"killed while its print command reads", reading},
                                {"power cut", cut},
                                {"power cut, by chance", chance},
                                {"disk full", full}}) {
     std::cout << "[ figures  ] " << sc.name << ", " << how << ": " << t.points
               << " write points tried, " << t.there << " wholly there, " << t.absent
               << " wholly absent, " << t.inconsistent << " inconsistent, " << t.doubled
-              << " invoice numbers doubled (" << t.resumed << " taken up again by the station)\n";
+              << " invoice numbers doubled, " << t.paper << " paper against books mismatches ("
+              << t.resumed << " taken up again by the station)\n";
+    EXPECT_EQ(t.paper, 0) << how;
     EXPECT_EQ(t.inconsistent, 0) << how;
     EXPECT_EQ(t.doubled, 0) << how;
     EXPECT_EQ(t.there + t.absent, t.points) << how;

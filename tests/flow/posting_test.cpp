@@ -472,7 +472,8 @@ std::map<std::string, std::string> data_files(PostingData& d) {
   for (const auto& entry : fs::directory_iterator(d.dir)) {
     const std::string name = entry.path().filename().string();
     // A file the station created empty holds nothing of a sale.
-    if (name.ends_with(".DAT") && entry.file_size() > 0) files[name] = slurp(entry.path());
+    if (name.ends_with(".DAT") && name != "STATIONS.DAT" && entry.file_size() > 0)
+      files[name] = slurp(entry.path());
   }
   return files;
 }
@@ -579,7 +580,7 @@ TEST(PostingFullFile, RefusesTheSaleBeforeAnythingIsWritten) {
 // print job itself; the next start of the station posts it, logs it in the printer log
 // and warns on the main screen. A cash sale's plan is written only once its job was
 // delivered: the same stop after its plan is on disk is completed without a word.
-TEST(PostingAfterAStop, ACardSaleCompletedAfterItsStationStoppedIsLoggedAndShown) {
+TEST(PostingAfterAStop, ASaleCompletedAfterItsStationStoppedIsLoggedAndShown) {
   const std::string warning = "Warning! Invoice 1 Posted, Its Station Stopped.";
   const std::string advice = "The Printout May Be Missing, Check With the Customer.";
   for (const bool card : {true, false}) {
@@ -593,47 +594,35 @@ TEST(PostingAfterAStop, ACardSaleCompletedAfterItsStationStoppedIsLoggedAndShown
       s.card_type = "VISA-CARD";
       s.card_number = "4111111111111111";
       s.card_expiry = "0527";
-      d.state(s);
-      const RunResult killed = d.run("tillmain", "", {{"TILL_LPT1", "|kill -9 $PPID"}});
-      EXPECT_NE(killed.status, 0) << "killed";
-      EXPECT_EQ(d.printed(), "");
-    } else {
-      // Killed at each change to a file in turn until the plan is pending in the redo
-      // file: the moment right after it was flushed.
-      bool pending = false;
-      for (int n = 1; n < 200 && !pending; ++n) {
-        PostingData attempt;
-        attempt.part("BOLT", 10);
-        attempt.card_sales_on();
-        attempt.order(kBoltsAndLabour, 0.6f);
-        attempt.state(s);
-        attempt.run("faulty_tillmain", "60{Enter}{Esc}", {{"TILL_FAULT", "kill:" + std::to_string(n)}});
-        if (!fs::exists(attempt.dir / "1.RDO")) continue;
-        pending = RedoFile(*attempt.records("1.RDO", kRedoBlockLength)).read().pending;
-        if (!pending) continue;
-        for (const auto& entry : fs::directory_iterator(attempt.dir))
-          fs::copy(entry.path(), d.dir / entry.path().filename(),
-                   fs::copy_options::overwrite_existing);
-      }
-      ASSERT_TRUE(pending);
-      EXPECT_NE(d.printed(), "") << "a cash sale's plan comes after its printout";
     }
-    ASSERT_EQ(d.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 1) << "not posted yet";
+    d.state(s);
+    // Killed by its print command: the sale's intent is on disk and its number taken.
+    const RunResult killed = d.run("tillmain", "", {{"TILL_LPT1", "|kill -9 $PPID"}});
+    EXPECT_NE(killed.status, 0) << "killed";
+    EXPECT_EQ(d.printed(), "");
+    ASSERT_EQ(d.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2) << "number taken";
+    ASSERT_EQ(read_next_record(d.rec<InvoiceReportHeader>("INVOIRPT.DAT", 1).raw,
+                               InvoiceReportHeader::F::next_record),
+              2)
+        << "not posted yet";
 
     SharedState fresh;
     fresh.station_id = "1";
     d.state(fresh);
     const RunResult next = d.run("tillmain", "x");
-    EXPECT_EQ(d.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2) << "completed";
-    EXPECT_EQ(any_dump(next, [&](const Dump& dump) {
-                return dump.shows(14, 14, warning) && dump.shows(15, 14, advice) &&
-                       dump.shows(17, 33, "Press Any Key ") && dump.shows(24, 4, "STATION 1");
-              }),
-              card);
+    EXPECT_EQ(read_next_record(d.rec<InvoiceReportHeader>("INVOIRPT.DAT", 1).raw,
+                               InvoiceReportHeader::F::next_record),
+              3)
+        << "completed";
+    EXPECT_EQ(d.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).invoice_number(), 1);
+    EXPECT_EQ(d.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number(), 2) << "1 used once";
+    EXPECT_TRUE(any_dump(next, [&](const Dump& dump) {
+      return dump.shows(14, 14, warning) && dump.shows(15, 14, advice) &&
+             dump.shows(17, 33, "Press Any Key ") && dump.shows(24, 4, "STATION 1");
+    }));
     const std::string log = fs::exists(d.dir / "PRINTER.LOG") ? slurp(d.dir / "PRINTER.LOG") : "";
-    EXPECT_EQ(log, card ? "01-15-2024 10:30:00  station 1  invoice 1  posted after its station "
-                          "stopped: its printout may be missing\n"
-                        : "");
+    EXPECT_EQ(log, "01-15-2024 10:30:00  station 1  invoice 1  posted after its station "
+                   "stopped: its printout may be missing\n");
     // Told once: the next start has nothing more to complete.
     const RunResult again = d.run("tillmain", "");
     EXPECT_FALSE(any_dump(again, [&](const Dump& dump) { return dump.shows(14, 14, warning); }));

@@ -6,6 +6,8 @@
 // prints nothing afterwards; and all this however the station was started.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <thread>
 
 #include "flow/posting_fixture.h"
@@ -32,7 +34,18 @@ class PrinterJobs : public ::testing::Test {
       d->order(kBoltsAndLabour, 0.6f);
       d->copies(2);
     }
+    for (const auto& entry : fs::directory_iterator(queue.dir))
+      pristine_[entry.path().filename().string()] = slurp(entry.path());
   }
+  // The queue's data set as it was made: a sale left at the printer line when the key
+  // script ran out is pending, and the next start would complete it, or its number is
+  // void; each case that sells again starts from the data set as it was.
+  void fresh_queue() {
+    for (const auto& entry : fs::directory_iterator(queue.dir))
+      if (!pristine_.count(entry.path().filename().string())) fs::remove_all(entry.path());
+    for (const auto& [name, bytes] : pristine_) station_flow::spit(queue.dir / name, bytes);
+  }
+  std::map<std::string, std::string> pristine_;
   // The cash sale, with the order number its station took when it started for it, so
   // that every run of it prints the same invoice.
   static SharedState cash_sale() {
@@ -113,7 +126,7 @@ TEST_F(PrinterJobs, ARetryAfterThePrinterIsBackPrintsTheJobOnce) {
   EXPECT_TRUE(posted());
 }
 
-TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesWithNothingPosted) {
+TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesItsNumberVoid) {
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = sell_to("|cat > /dev/null; sleep 60", "", {{"TILL_PRINTER_TIMEOUT", "1"}});
   const auto took = std::chrono::steady_clock::now() - start;
@@ -126,11 +139,24 @@ TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesWithNothingPosted) {
   EXPECT_FALSE(posted());
   EXPECT_NE(slurp(queue.dir / "PRINTER.LOG").find("invoice 1  error 24"), std::string::npos);
 
-  // Ctrl+Z at the line leaves the sale unposted for the main menu.
-  const RunResult left =
-      sell_to("|cat > /dev/null; sleep 60", "{Ctrl+Z}", {{"TILL_PRINTER_TIMEOUT", "1"}});
+  // Ctrl+Z at the line leaves for the main menu with nothing posted; the printer may have
+  // had some of the invoice, so its number is void for good: logged, and never given to
+  // the next sale.
+  PostingData other;
+  other.order({{"BOLT", 1, 7, 3}}, 0);
+  other.state(PostingData::sold(0, "CASH-SALE", true));
+  const RunResult left = other.run("tillmain", "{Ctrl+Z}",
+                                   {{"TILL_LPT1", "|cat > /dev/null; sleep 60"},
+                                    {"TILL_PRINTER_TIMEOUT", "1"}});
   EXPECT_EQ(left.next_program, "MAINHUB") << left.status << " " << left.err;
-  EXPECT_FALSE(posted());
+  EXPECT_LE(other.count("INVOIRPT.DAT", 128), 1) << "nothing posted";
+  const std::string voids = slurp(other.dir / "VOIDS.LOG");
+  EXPECT_EQ(voids, "01-15-2024 10:30:00  station 1  invoice 1  printout given up at the printer\n");
+  other.order({{"BOLT", 1, 7, 3}}, 0);
+  other.state(PostingData::sold(0, "CASH-SALE", true));
+  ASSERT_EQ(other.run("tillmain", "10{Enter}{Esc}").next_program, "TILLMAIN");
+  EXPECT_EQ(other.rec<InvoiceReportRecord>("INVOIRPT.DAT", 2).invoice_number(), 2);
+  EXPECT_EQ(slurp(other.dir / "VOIDS.LOG"), voids);
 }
 
 // "8,904": a byte count as the printer line says it.
@@ -150,7 +176,7 @@ TEST_F(PrinterJobs, ACommandThatDoesNotReadTheWholeInvoiceHasNotPrinted) {
   } cases[] = {{"|true", 0}, {"|exit 0", 0}, {"|head -c 100 >/dev/null", 100}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    fs::remove(queue.dir / "PRINTER.LOG");
+    fresh_queue();
     const RunResult r = sell_to(c.command, "");
     EXPECT_EQ(r.status, 3) << "waits at the printer line";
     EXPECT_EQ(r.screen.cells(25, 11, 72), kPrinterLine);
@@ -177,6 +203,7 @@ TEST_F(PrinterJobs, HowTheStationWasStartedChangesNothing) {
   EXPECT_FALSE(posted());
   EXPECT_NE(slurp(queue.dir / "PRINTER.LOG").find("invoice 1  error 25"), std::string::npos);
 
+  fresh_queue();
   const RunResult printed = sell_to(kQueueStandIn, "60{Enter}{Esc}");
   ASSERT_EQ(printed.next_program, "TILLMAIN") << printed.err;
   EXPECT_EQ(QueueJobs(queue.dir).size(), 2u);
@@ -210,7 +237,7 @@ TEST_F(PrinterJobs, ACommandGivenUpPrintsNothingAfterCtrlZOrBesideTheRetry) {
   const RunResult left = sell_to(stalls_first, "{Ctrl+Z}", {{"TILL_PRINTER_TIMEOUT", "1"}});
   EXPECT_EQ(left.next_program, "MAINHUB") << left.err;
   EXPECT_FALSE(posted());
-  fs::remove(queue.dir / "tried");
+  fresh_queue();
 
   const RunResult retried = sell_to(stalls_first, "x60{Enter}{Esc}", {{"TILL_PRINTER_TIMEOUT", "1"}});
   ASSERT_EQ(retried.next_program, "TILLMAIN") << retried.err;

@@ -16,8 +16,9 @@
 #include "flow/posting_fixture.h"
 #include "platform/console.h"
 #include "platform/faulty_file_system.h"
+#include "records/station_register.h"
 #include "platform/script_console.h"
-#include "records/redo_file.h"
+#include "records/station_register.h"
 #include "station/locations.h"
 #include "station/startup.h"
 #include "support/fake_console.h"
@@ -148,7 +149,9 @@ struct Sale {
   bool every_byte_free() {
     bool free = true;
     for (const auto& entry : std::filesystem::directory_iterator(data.dir)) {
-      if (entry.path().extension() != ".DAT") continue;
+      // The register holds the station's running lock for as long as the station runs.
+      if (entry.path().extension() != ".DAT" || entry.path().filename() == "STATIONS.DAT")
+        continue;
       auto f = data.file_system->open_records(entry.path().string(), 1);
       try {
         RecordLock probe(*f, 1, std::max<int64_t>(f->record_count(), 1));
@@ -173,10 +176,17 @@ struct Sale {
            !std::filesystem::exists(data.dir / "H1.HLD");
   }
 
-  // Station 1's redo file holds a plan not yet applied.
+  // The printout given up: its number used for good and logged void, and nothing posted.
+  bool voided() {
+    return data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number() == 2 &&
+           data.count("HISTORY.DAT", 128) <= 1 && data.part_record("BOLT").stock_count_a() == 10 &&
+           slurp(data.dir / "VOIDS.LOG").find("invoice 1  printout given up") != std::string::npos;
+  }
+  // The register says station 1 has a sale pending.
   bool pending() {
-    if (!std::filesystem::exists(data.dir / "1.RDO")) return false;
-    return RedoFile(*data.records("1.RDO", kRedoBlockLength)).read().pending;
+    for (const StationPresence& p : station_presence(*data.file_system, data.dir.string()))
+      if (p.pending) return true;
+    return false;
   }
 
   bool card;
@@ -201,14 +211,15 @@ TEST(StationFaults, TheSaleRunsThroughWithoutAFault) {
 // the error screen with a location of the station's list that names a step (never the
 // last resort's, never a tag without a number), and a key leaves for the main menu with
 // every record free. Then, step by step, what the first failure met in that step left
-// in the files: a sale is planned first (every record it will write read and locked,
-// its images made) and its printout sent, and only then written, so a failure before
-// the writing leaves no trace of it.
+// in the files: a sale is worked out first (its parts read and locked), its intent put
+// on disk and its number taken, its printout sent, and only then written, so a failure
+// before its number is taken leaves no trace of it, and one after leaves it pending for
+// the next station to write.
 TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
-  enum class Files { untouched, posted, either };
+  enum class Files { untouched, pending, posted, either };
   struct Seen {
     int64_t operation = 0;
-    bool untouched = false, posted = false;
+    bool untouched = false, pending = false, posted = false;
   };
   std::map<int, Seen> first;  // by location: the first operation that showed it
   const int64_t operations = Sale().run("{Esc}").operations;
@@ -236,7 +247,10 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
     for (const LocationEntry& e : station::kStationLocations)
       listed = listed || (location >= e.first && location <= e.last);
     EXPECT_TRUE(listed) << "location " << location;
-    if (!first.count(location)) first[location] = Seen{n, sale.untouched(), sale.posted()};
+    if (!first.count(location))
+      first[location] = Seen{n, sale.untouched(),
+                             sale.pending() && sale.data.count("HISTORY.DAT", 128) <= 1,
+                             sale.posted()};
   }
 
   namespace loc = station::loc;
@@ -248,23 +262,24 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
       {"start-up: a program data record", loc::program_data_record(1), Files::untouched},
       {"start-up: SALES.DAT record 1", loc::header_sales, Files::untouched},
       {"{H} the sale's customer", loc::order_customer, Files::untouched},
-      {"{M} the invoice number", loc::invoice_number, Files::untouched},
       {"{KK} the inventory probe", loc::inventory_read, Files::untouched},
       {"{LLL} the part found", loc::inventory_lock, Files::untouched},
+      {"{T1} the journal's accounts", loc::journal_entry, Files::untouched},
+      // The counters of the files appended to, read first when their room is checked.
       {"{X} a history line", loc::history_line, Files::untouched},
-      {"{W} the serial record", loc::serial_record, Files::untouched},
       {"{R} the aging file's record 1", loc::aging_header, Files::untouched},
-      {"{S} the aging record", loc::aging_record, Files::untouched},
       {"{T} the invoice report record", loc::report_record, Files::untouched},
-      {"{Z} the day's totals", loc::daily_record, Files::untouched},
-      {"{AA} the day's record number", loc::daily_header, Files::untouched},
-      {"{T1} a journal entry", loc::journal_entry, Files::untouched},
-      {"{h2} the history summary", loc::summary_record, Files::untouched},
-      {"{J} the deposit file", loc::deposit_append, Files::untouched},
-      {"{Y1} the sale's plan into the redo file", loc::redo_write, Files::untouched},
-      // Half written: the plan waits in the redo file for the next station to complete.
+      {"{Y1} the sale's intent into the side file", loc::redo_write, Files::untouched},
+      {"{M} the invoice number", loc::invoice_number, Files::untouched},
+      // Printed: the sale waits for the next station to write it.
+      {"{W} the serial record", loc::serial_record, Files::pending},
+      {"{S} the aging record", loc::aging_record, Files::pending},
+      {"{Z} the day's totals", loc::daily_record, Files::pending},
+      {"{AA} the day's record number", loc::daily_header, Files::pending},
+      {"{J} the deposit file", loc::deposit_append, Files::pending},
+      // Half written: the images wait in the side file for the next station to complete.
       {"{Y} writing the sale", loc::sale_apply, Files::either},
-      {"{Y2} the sale marked applied", loc::redo_mark, Files::posted},
+      {"{Y2} the hand-over used up", loc::redo_mark, Files::posted},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
@@ -273,6 +288,9 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
     if (step.files == Files::untouched) {
       EXPECT_TRUE(seen.untouched) << "operation " << seen.operation;
     }
+    if (step.files == Files::pending) {
+      EXPECT_TRUE(seen.pending) << "operation " << seen.operation;
+    }
     if (step.files == Files::posted) {
       EXPECT_TRUE(seen.posted) << "operation " << seen.operation;
     }
@@ -280,11 +298,12 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
 }
 
 // The printer not ready: a key sends the whole job again, and the sale is printed once
-// and posted. Ctrl+Z leaves for the main menu with nothing of the sale written, unless a
-// card paid for it: that money has moved, so its plan is on disk before the printer is
-// tried, Ctrl+Z posts it all the same and the line says it must be reprinted, the
-// hand-over is used up so that a restart does not post it again, and the reprint prompt
-// follows, where the invoice is printed once the printer is back.
+// and posted. Every sale's intent is on disk before the printer is tried. Ctrl+Z leaves
+// for the main menu with nothing of the sale posted and its number void (the printer may
+// have had part of it), unless a card paid for it: that money has moved, so Ctrl+Z posts
+// it all the same and the line says it must be reprinted, the hand-over is used up so
+// that a restart does not post it again, and the reprint prompt follows, where the
+// invoice is printed once the printer is back.
 // A sale paid by card or not, the keys pressed, and where it ends.
 struct KeysCase {
   bool card;
@@ -312,11 +331,11 @@ TEST(StationFaults, APrinterNotReady) {
     const Outcome r = sale.run(c.keys, {}, {off_line});
     EXPECT_FALSE(r.keys_ran_out);
     EXPECT_TRUE(r.showed(25, 11, "Device Error 25  Printer is Not Ready"));
-    EXPECT_EQ(pending_at_printer, std::optional<bool>(c.card));
+    EXPECT_EQ(pending_at_printer, std::optional<bool>(true));
     EXPECT_EQ(r.started, std::vector<std::string>{c.next});
     EXPECT_EQ(r.invoices_printed, c.next == "TILLMAIN" ? 1 : 0);
     EXPECT_TRUE(r.all_free);
-    EXPECT_TRUE(c.posted ? sale.posted() : sale.untouched());
+    EXPECT_TRUE(c.posted ? sale.posted() : sale.voided());
     EXPECT_FALSE(sale.pending());
     const bool told = r.showed(25, 11, "Invoice 1 Is Posted But Not Printed  Reprint It, Press any key ");
     const bool given_up = std::string_view(c.keys).starts_with("{Ctrl+Z}");

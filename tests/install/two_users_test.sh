@@ -118,7 +118,7 @@ check_modes() {
   done
 }
 check_modes "after the sales"
-for f in 1.DAT 2.DAT 1.RDO 2.RDO PRINTER.LOG; do
+for f in 1.DAT 2.DAT 1.RDO 2.RDO STATIONS.DAT PRINTER.LOG; do
   [ -f "$data/$f" ] || fail "no $f"
 done
 
@@ -129,17 +129,18 @@ as_user 61702 "$bin/tilldata" --data "$data" customers import "$scratch/customer
   >/dev/null || fail "the import by user 2"
 check_modes "after an import"
 
-# A redo file that the group may not write (made by an older program under umask 022):
-# the other user's station names it on its retry line.
-chmod 0644 "$data/1.RDO"
+# The register of stations, which every station opens to write at its start, made so that
+# the group may not write it (by an older program under umask 022): the other user's
+# station names it on its retry line.
+chmod 0644 "$data/STATIONS.DAT"
 printf 'station_id=2\n' >"$scratch/station-2/STATE.TXT"
 chown 61702 "$scratch/station-2/STATE.TXT"
 : >"$scratch/empty-keys.txt"
 chmod 0644 "$scratch/empty-keys.txt"
 status=0
 station 2 61702 "$scratch/empty-keys.txt" || status=$?
-[ "$status" = 3 ] || fail "station 2 with a foreign redo file ended with $status"
-grep -q '{Y3} (1.RDO)  File Path Error' "$scratch/station-2/screen.txt" ||
-  fail "the retry line does not name 1.RDO: $(cat "$scratch/station-2/screen.txt")"
+[ "$status" = 3 ] || fail "station 2 with a register it may not write ended with $status"
+grep -q '{Y3} (STATIONS.DAT)  File Path Error' "$scratch/station-2/screen.txt" ||
+  fail "the retry line does not name STATIONS.DAT: $(cat "$scratch/station-2/screen.txt")"
 
 echo "install.two_users: two users of one group sold at two stations and logged to one log"

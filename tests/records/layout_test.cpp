@@ -165,16 +165,13 @@ TEST(NextRecord, BelowTwoIsTwoAndIntegersStopAt32767) {
   EXPECT_EQ(read_next_record(j.raw, JournalHeader::F::next_record), 40000);
 }
 
-class RecordingSteps : public FileSteps {
+class RecordingSteps : public StepLog {
  public:
   std::vector<std::string> tags;
 
  protected:
-  bool run_step(int file, std::string_view tag, StepKind,
-                const std::function<void()>& step) override {
+  void noted(int file, std::string_view tag) override {
     tags.push_back(std::to_string(file) + std::string(tag));
-    step();
-    return true;
   }
 };
 
@@ -252,7 +249,7 @@ TEST(Append, TheCounterAgainstTheRecordsHeld) {
     if (c.held >= 1) file.at(1) = header;
     if (c.held >= 2) file.at(c.held);
     const size_t before = file.records.size();
-    DirectSteps steps;
+    StepLog steps;
     const AppendPlan plan{c.single ? HistoryHeader::F::next_record : SerialHeader::F::next_record,
                           9, "{W}", "{W}"};
     int code = 0;
@@ -276,7 +273,7 @@ TEST(Append, TheCounterAgainstTheRecordsHeld) {
 TEST(Append, RecordInUseLeavesNothingLocked) {
   testing::MemoryRecords file(128);
   file.refuse_lock.insert(2);
-  DirectSteps steps;
+  StepLog steps;
   AppendPlan plan{SerialHeader::F::next_record, 9, "{W}", "{W}"};
   EXPECT_THROW(append_record(file, steps, plan, [](Bytes, int64_t) {}), BasicError);
   EXPECT_TRUE(file.locked.empty());

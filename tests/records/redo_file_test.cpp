@@ -1,11 +1,8 @@
-// The redo file over in-memory record files: a plan written whole is pending until it
-// is marked applied, a plan written in part is no plan at all, and a replay applies a
-// pending plan once, with its records locked while they are written.
+// The side file over in-memory record files: an intent and the plan made from it are read
+// back only whole and only under the identity that names them; a replay writes a plan's
+// images with their records locked, and gives up at once on a record in use.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -20,103 +17,99 @@ using testing::MemoryRecords;
 
 RedoPlan two_file_plan() {
   RedoPlan p;
-  p.token = 0x1122334455667788ull;
+  p.data_set = 0x1122334455667788ull;
+  p.intent = 99;
   p.invoice_number = 29999;
   p.writes.push_back({"HISTORY.DAT", 1, std::vector<uint8_t>(128, 'h')});
   p.writes.push_back({"HISTORY.DAT", 2, std::vector<uint8_t>(128, 'i')});
   p.writes.push_back({"#INV.DAT", 40000, std::vector<uint8_t>(384, 'v')});
   p.removals.push_back("ORD7.HLD");
+  p.before = {"SALES.DAT", 1, std::vector<uint8_t>(128, 's')};
   return p;
 }
 
 bool same(const RedoPlan& a, const RedoPlan& b) {
-  if (a.token != b.token || a.invoice_number != b.invoice_number || a.removals != b.removals ||
-      a.writes.size() != b.writes.size())
+  auto same_write = [](const RedoPlan::Write& x, const RedoPlan::Write& y) {
+    return x.file == y.file && x.record == y.record && x.bytes == y.bytes;
+  };
+  if (a.data_set != b.data_set || a.intent != b.intent || a.invoice_number != b.invoice_number ||
+      a.removals != b.removals || a.writes.size() != b.writes.size() ||
+      !same_write(a.before, b.before))
     return false;
-  for (size_t i = 0; i < a.writes.size(); ++i) {
-    if (a.writes[i].file != b.writes[i].file || a.writes[i].record != b.writes[i].record ||
-        a.writes[i].bytes != b.writes[i].bytes)
-      return false;
-  }
+  for (size_t i = 0; i < a.writes.size(); ++i)
+    if (!same_write(a.writes[i], b.writes[i])) return false;
   return true;
 }
 
-TEST(RedoPlanBytes, WholeOrNotAtAll) {
+RedoIntent an_intent(size_t sale_bytes, int seed = 7) {
+  RedoIntent intent;
+  intent.data_set = 77;
+  for (size_t i = 0; i < sale_bytes; ++i) intent.sale.push_back(uint8_t(i * size_t(seed)));
+  return intent;
+}
+
+TEST(RedoBytes, WholeOrNotAtAll) {
   const RedoPlan plan = two_file_plan();
   const std::vector<uint8_t> bytes = encode_redo_plan(plan);
   EXPECT_EQ(bytes.size() % kRedoBlockLength, 0u);
   std::optional<RedoPlan> back = decode_redo_plan(bytes);
   ASSERT_TRUE(back);
   EXPECT_TRUE(same(*back, plan));
-  EXPECT_FALSE(back->before_print);
 
-  // Made durable before its printout: byte 36 of the header, under the header's checksum
-  // (a file that leaves it zero reads as a plan written after its printout).
-  RedoPlan early = plan;
-  early.before_print = true;
-  const std::vector<uint8_t> early_bytes = encode_redo_plan(early);
-  EXPECT_EQ(early_bytes[36], 1);
-  ASSERT_TRUE(decode_redo_plan(early_bytes));
-  EXPECT_TRUE(decode_redo_plan(early_bytes)->before_print);
-  std::vector<uint8_t> flipped = early_bytes;
-  flipped[36] = 0;
-  EXPECT_FALSE(decode_redo_plan(flipped));
+  const std::vector<uint8_t> intent_bytes = encode_redo_intent(an_intent(1500));
+  ASSERT_TRUE(decode_redo_intent(intent_bytes));
+  EXPECT_EQ(decode_redo_intent(intent_bytes)->sale, an_intent(1500).sale);
 
-  // Cut short anywhere, or with any byte of it changed, it is not a plan.
+  // Cut short anywhere, or with any byte of it changed, neither is whole.
   const size_t used = size_t(bytes[8]) | size_t(bytes[9]) << 8;  // the plan's own length
   ASSERT_GT(used, 64u + 128 + 128 + 384);
   for (size_t cut : {size_t(0), size_t(63), size_t(64), size_t(512), used / 2, used - 1})
     EXPECT_FALSE(decode_redo_plan(std::span<const uint8_t>(bytes).subspan(0, cut))) << cut;
-  for (size_t at : {size_t(0), size_t(8), size_t(20), size_t(60), size_t(64), size_t(300),
-                    size_t(700)}) {
+  for (size_t at : {size_t(0), size_t(8), size_t(20), size_t(37), size_t(60), size_t(64),
+                    size_t(300), size_t(700)}) {
     std::vector<uint8_t> damaged = bytes;
     damaged[at] ^= 0x40;
     EXPECT_FALSE(decode_redo_plan(damaged)) << at;
+    std::vector<uint8_t> damaged_intent = intent_bytes;
+    damaged_intent[at] ^= 0x40;
+    EXPECT_FALSE(decode_redo_intent(damaged_intent)) << at;
   }
 }
 
-TEST(RedoFile, APlanIsPendingFromItsWriteToItsMark) {
+// The file gives back an intent only under the identity the register names, and a plan
+// only when it was made from that very intent: what a side file held before (an older
+// sale's images behind a shorter intent) is never taken for the sale in hand.
+TEST(RedoFile, AnIntentAndItsPlanAreReadOnlyUnderTheirIdentities) {
   MemoryRecords file(kRedoBlockLength);
   RedoFile redo(file);
-  RedoState s = redo.read();  // a new, empty file
-  EXPECT_FALSE(s.pending);
-  EXPECT_EQ(s.applied_token, 0u);
+  EXPECT_FALSE(redo.read_intent(0));  // a new, empty file
 
-  const RedoPlan plan = two_file_plan();
-  redo.write_plan(plan);
-  EXPECT_EQ(file.log.back(), "sync");  // flushed before the first record of the sale
-  s = RedoFile(file).read();
-  ASSERT_TRUE(s.pending);
-  EXPECT_TRUE(same(*s.plan, plan));
-
-  redo.mark_applied(plan.token, plan.invoice_number);
+  const uint64_t first = redo.write_intent(an_intent(3000));  // 7 blocks
   EXPECT_EQ(file.log.back(), "sync");
-  s = RedoFile(file).read();
-  EXPECT_FALSE(s.pending);
-  EXPECT_EQ(s.applied_token, plan.token);
-  EXPECT_EQ(s.applied_invoice, 29999);
+  RedoPlan plan = two_file_plan();
+  plan.intent = first;
+  redo.write_plan(plan);
+  EXPECT_EQ(file.log.back(), "sync");
+  ASSERT_TRUE(redo.read_intent(first));
+  ASSERT_TRUE(redo.read_plan(first));
+  EXPECT_TRUE(same(*redo.read_plan(first), plan));
+  EXPECT_FALSE(redo.read_intent(first + 1));
 
-  // The next sale's plan, written only in part over the old one (a power cut in the
-  // middle of the write): torn, so not pending, and the last sale still the one applied.
-  RedoPlan next = two_file_plan();
-  next.token = 42;
-  next.invoice_number = 30000;
-  next.writes[2].bytes.assign(384, 'w');
-  const std::vector<uint8_t> bytes = encode_redo_plan(next);
-  file.write(2, std::span<const uint8_t>(bytes).subspan(0, kRedoBlockLength));
-  s = RedoFile(file).read();
-  EXPECT_FALSE(s.pending);
-  EXPECT_EQ(s.applied_token, plan.token);
+  // The next sale's intent, shorter: the old plan still stands in blocks further on, and
+  // the new intent's plan is not it.
+  const uint64_t second = redo.write_intent(an_intent(100));
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(redo.read_intent(first));
+  ASSERT_TRUE(redo.read_intent(second));
+  EXPECT_FALSE(redo.read_plan(second));
 
-  // Written whole it is pending; a state block that is itself damaged counts as no mark.
-  RedoFile(file).write_plan(next);
-  EXPECT_TRUE(RedoFile(file).read().pending);
-  RedoFile marker(file);
-  marker.read();
-  marker.mark_applied(0, 30000);
-  EXPECT_FALSE(RedoFile(file).read().pending);
-  file.at(1)[20] ^= 1;
-  EXPECT_TRUE(RedoFile(file).read().pending);
+  // Written in part (a power cut in the middle of the write), or cleared: nothing.
+  const std::vector<uint8_t> third = encode_redo_intent(an_intent(2000, 3));
+  file.write(1, std::span<const uint8_t>(third).subspan(0, kRedoBlockLength));
+  EXPECT_FALSE(redo.read_intent(redo_identity(third)));
+  redo.clear();
+  EXPECT_FALSE(redo.read_intent(second));
+  EXPECT_THROW(redo.write_plan(plan), BasicError);  // no intent to make a plan from
 }
 
 // The data files of the replay in memory, by name.
@@ -139,49 +132,35 @@ class MemoryTarget : public RedoTarget {
   int redo_file_number() override { return 4; }
 };
 
-TEST(RedoReplay, APendingPlanIsAppliedOnceWithItsRecordsLockedWhileWritten) {
-  auto fs = make_posix_file_system();
-  const std::string dir = ::testing::TempDir() + "redo-replay-" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
-  {
-    auto f = fs->open_records(dir + "/3.RDO", kRedoBlockLength);
-    RedoFile(*f).write_plan(two_file_plan());
-  }
+TEST(RedoReplay, ImagesAreWrittenWithTheirRecordsLockedOrNotAtAll) {
   MemoryTarget target;
   target.held.insert({"HISTORY.DAT", 1});  // as daily sales record 1 is, for a station
-  DirectSteps steps;
-  const std::vector<std::string> names = {"3.RDO", "1.DAT", "3.RDO.TXT", ".RDO"};
-  const std::vector<ReplayedPlan> replayed =
-      replay_pending_plans(*fs, dir, names, target, steps, "{Y}");
-  ASSERT_EQ(replayed.size(), 1u);
-  EXPECT_EQ(replayed[0].station_id, "3");
-  EXPECT_EQ(replayed[0].invoice_number, 29999);
-  EXPECT_FALSE(replayed[0].before_print);
-
+  StepLog log;
+  replay_plan(two_file_plan(), target, log, "{Y3}");
   MemoryRecords& history = target.files.at("HISTORY.DAT");
   MemoryRecords& inventory = target.files.at("#INV.DAT");
   EXPECT_EQ(history.records.at(1), std::vector<uint8_t>(128, 'h'));
-  EXPECT_EQ(history.records.at(2), std::vector<uint8_t>(128, 'i'));
   EXPECT_EQ(inventory.records.at(40000), std::vector<uint8_t>(384, 'v'));
   // Record 1 is held by the replaying station and not locked again; the others are
   // locked before they are written and let go once every file is flushed.
-  const std::vector<std::string> history_log = {"lock 2", "write 1", "write 2", "sync",
-                                                "unlock 2"};
-  EXPECT_EQ(history.log, history_log);
-  const std::vector<std::string> inventory_log = {"lock 40000", "write 40000", "sync",
-                                                  "unlock 40000"};
-  EXPECT_EQ(inventory.log, inventory_log);
+  EXPECT_EQ(history.log, (std::vector<std::string>{"lock 2", "write 1", "write 2", "sync", "unlock 2"}));
+  EXPECT_EQ(inventory.log,
+            (std::vector<std::string>{"lock 40000", "write 40000", "sync", "unlock 40000"}));
   EXPECT_EQ(target.removed, std::vector<std::string>{"ORD7.HLD"});
   EXPECT_EQ(target.directory_syncs, 1);
 
-  // Marked applied with its token: a second look finds nothing to do.
-  auto f = fs->open_records(dir + "/3.RDO", kRedoBlockLength);
-  const RedoState s = RedoFile(*f).read();
-  EXPECT_FALSE(s.pending);
-  EXPECT_EQ(s.applied_token, two_file_plan().token);
-  EXPECT_TRUE(replay_pending_plans(*fs, dir, names, target, steps, "{Y}").empty());
-  EXPECT_EQ(history.log.size(), history_log.size());
-  std::filesystem::remove_all(dir);
+  // A record in use: error 70 at once, nothing written, nothing left locked.
+  MemoryTarget busy;
+  busy.files.try_emplace("#INV.DAT", 384).first->second.refuse_lock.insert(40000);
+  try {
+    replay_plan(two_file_plan(), busy, log, "{Y3}");
+    ADD_FAILURE() << "a record in use was waited for or passed over";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.code(), err::kAccessDenied);
+  }
+  EXPECT_TRUE(busy.files.at("HISTORY.DAT").records.empty());
+  EXPECT_TRUE(busy.files.at("HISTORY.DAT").locked.empty());
+  EXPECT_EQ(log.file_number(), 3);  // the step it stopped at is the part's
 }
 
 }  // namespace

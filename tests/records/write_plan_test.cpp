@@ -123,7 +123,7 @@ TEST(WritePlan, AppendsAddUpAndAFullCounterStopsBeforeRecordNIsTouched) {
   serial.log.clear();
   WritePlan plan;
   RecordFile& f = plan.over(serial, "SERIAL.DAT", 9);
-  DirectSteps steps;
+  StepLog steps;
   const AppendPlan append{SerialHeader::F::next_record, 9, "{W}", "{W}"};
   auto fill = [](Bytes rec, int64_t) { rec[0] = 'S'; };
   EXPECT_EQ(append_record(f, steps, append, fill), 32765);

@@ -421,27 +421,29 @@ TEST_F(CreditLookupTest, NumberUsedAgainAfterTheCounterWrapped) {
   EXPECT_EQ(carry.forward_start, newest_first + 1 - kForwardWindow);
 }
 
-TEST_F(CreditLookupTest, SecondLookAtTheFlagUnderTheSalesLock) {
+// The invoice found is held by a lock of its own, past every record of the history, from
+// the look-up on: another station crediting it waits there, while look-ups, appends and
+// the shop's daily sales record 1 go on. Its credited flag is read again under it.
+TEST_F(CreditLookupTest, TheInvoiceIsHeldByItsOwnLockAndItsFlagReadAgain) {
   cash_invoice_7();
-  StationContext& c = station("");
-  CreditedInvoice inv;
-  inv.invoice_number = 7;
-  inv.stop_record = 7;
-
-  StepLock hold;
-  EXPECT_TRUE(still_creditable(c, inv, hold));
-  EXPECT_TRUE(hold.held());
-  EXPECT_FALSE(lockable("SALES.DAT", 128, 1));
-  hold.release();
+  StationContext& c = station("7{Enter}Y");
+  CreditLookupCarry carry;
+  std::optional<LoadedCredit> got = look_up_invoice(c, carry);
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(got->invoice_lock.held());
+  EXPECT_FALSE(lockable("HISTORY.DAT", 128, credit_lock_record(7)));
+  EXPECT_TRUE(lockable("HISTORY.DAT", 128, credit_lock_record(8)));
+  EXPECT_TRUE(lockable("HISTORY.DAT", 128, 6));
   EXPECT_TRUE(lockable("SALES.DAT", 128, 1));
+  EXPECT_TRUE(still_creditable(c, got->invoice));
 
   // Another station's posting marked it meanwhile.
   HistoryRecord s = stored(6);
   s.set_credited_flag("Y");
   fs->open_records((dir / "HISTORY.DAT").string(), 128)->write(6, s.bytes());
-  EXPECT_FALSE(still_creditable(c, inv, hold));
-  EXPECT_FALSE(hold.held());
-  EXPECT_TRUE(lockable("SALES.DAT", 128, 1));
+  EXPECT_FALSE(still_creditable(c, got->invoice));
+  got->invoice_lock.release();
+  EXPECT_TRUE(lockable("HISTORY.DAT", 128, credit_lock_record(7)));
 }
 
 TEST_F(CreditLookupTest, CreditMemoJob) {

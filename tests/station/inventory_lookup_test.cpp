@@ -14,6 +14,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+class DirectSteps final : public FileSteps {
+ protected:
+  bool run_step(int, std::string_view, StepKind, const std::function<void()>& step) override {
+    step();
+    return true;
+  }
+};
+
+// The look-up and the refresh of one line, as a sale makes them.
+FoundPart refresh_line_from_inventory(InventoryFiles& f, OrderLine& line) {
+  if (!looked_up_in_inventory(line)) return FoundPart{};
+  FoundPart part = find_part(f, line.part_number);
+  if (part.found()) refresh_line(line, part);
+  return part;
+}
+
+// The look-up, the refresh and the sale update written back, for one line.
+void apply_line_to_inventory(InventoryFiles& f, OrderLine& line, const SaleSettings& s) {
+  FoundPart part = refresh_line_from_inventory(f, line);
+  if (!part.found()) return;
+  sell_from_part(part.record, line, s);
+  f.inventory.write(part.slot, part.record.bytes());
+}
+
 class InventoryFixture : public ::testing::Test {
  protected:
   static constexpr float kSize = 11;
@@ -81,10 +105,9 @@ TEST_F(InventoryFixture, CollisionIsFoundOneSlotOn) {
   FoundPart p = find_part(f, "A");
   EXPECT_EQ(p.slot, 1);
   EXPECT_EQ(ltrim(p.part_number), "A");
-  EXPECT_TRUE(p.lock.held());
 }
 
-TEST_F(InventoryFixture, DeletedPartIsNotFoundAndLeavesNothingLocked) {
+TEST_F(InventoryFixture, DeletedPartIsNotFound) {
   InventoryRecord r = part("A", 5);
   r.set_deleted_flag("Y");
   put(10, r);
@@ -92,7 +115,6 @@ TEST_F(InventoryFixture, DeletedPartIsNotFoundAndLeavesNothingLocked) {
   InventoryFiles f = files();
   FoundPart p = find_part(f, "A");
   EXPECT_FALSE(p.found());
-  EXPECT_FALSE(p.lock.held());
 }
 
 TEST_F(InventoryFixture, SupersedeRedirectRenamesTheLine) {
@@ -156,9 +178,6 @@ TEST_F(InventoryFixture, SaleUpdateCountsAndNegativeStock) {
   apply_line_to_inventory(f, back, SaleSettings{true, false, 4, "03-16-24"});
   EXPECT_EQ(at(10).stock_count_a(), 0);
   EXPECT_EQ(at(10).units_sold_total(), 3);
-  // The lock is gone once the record is written.
-  auto other = sys_->open_records((dir_ / "#INV.DAT").string(), 384);
-  EXPECT_NO_THROW(other->lock(10));
 }
 
 TEST_F(InventoryFixture, DiscountResetsBothAmounts) {

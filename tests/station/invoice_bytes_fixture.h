@@ -96,32 +96,37 @@ inline InvoiceJob cash_job() {
 
 class CountingEffects : public InvoiceEffects {
  public:
-  void apply_to_inventory(InvoiceJob&, OrderLine& line) override {
-    applied.push_back(line.part_number);
-  }
-  void append_serial(const InvoiceJob&, const OrderLine& line) override {
-    serials.push_back(line.serial_number);
-  }
-  void append_history_line(const InvoiceJob&, const OrderLine& line) override {
-    history.push_back(line.part_number);
-  }
   void show_invoicing() override { ++invoicing_shown; }
-  void card_total_warning(float card, float total) override { warnings.push_back({card, total}); }
   std::string time_text() override { return "9:30am "; }
 
+  // What the sale books, line by line, as its figures say: the lines looked up in the
+  // inventory, their serial and history records; and the card warnings due.
   std::vector<std::string> applied, serials, history;
   std::vector<std::pair<float, float>> warnings;
   int invoicing_shown = 0;
 };
 
-// Every copy of a job, each into its own string.
+// Every copy of a job, each into its own string, with the sale worked out first from its
+// lines (a reprint is worked out too: its sums are the sale's).
 inline std::vector<std::string> print_copies(InvoiceJob& job, const ProgramConfig& c,
-                                             const SharedState& s, InvoiceEffects& fx) {
+                                             const SharedState& s, CountingEffects& fx) {
+  job.state = s;
+  figure_sale(job);
+  if (!job.reprint) {
+    for (size_t i = 0; i < job.order.lines.size(); ++i) {
+      const OrderLine& ln = job.order.lines[i];
+      const LineFigures& f = job.figures[i];
+      if (!f.skipped) fx.applied.push_back(ln.part_number);
+      if (f.serial) fx.serials.push_back(ln.serial_number);
+      if (!f.skipped && !f.sales_tax) fx.history.push_back(ln.part_number);
+    }
+  }
   std::vector<std::string> copies;
   for (int k = 1; k <= c.invoice_copies; ++k) {
     MemorySink sink;
     PrintStream out(sink);
-    print_copy(out, job, k, c, s, fx);
+    print_copy(out, job, k, c, fx);
+    if (card_total_differs(job)) fx.warnings.push_back({job.credit.card_amount, job.totals.total});
     copies.push_back(sink.data);
   }
   return copies;

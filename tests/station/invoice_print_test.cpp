@@ -11,10 +11,15 @@ namespace {
 
 using namespace testing;
 
-std::string header_bytes(const InvoiceJob& job, const ProgramConfig& c, const SharedState& s) {
+std::string header_bytes(const InvoiceJob& printed, const ProgramConfig& c, const SharedState& s) {
+  InvoiceJob job;
+  static_cast<Sale&>(job) = printed;
+  job.company_name = printed.company_name;
+  job.time_field = printed.time_field;
+  job.state = s;
   MemorySink sink;
   PrintStream out(sink);
-  print_page_header(out, job, c, s);
+  print_page_header(out, job, c);
   return sink.data;
 }
 
@@ -182,10 +187,11 @@ TEST(InvoiceTotals, TotalsBlockStationLineAndLabel) {
   job.rows = 1;
   job.totals.taxable = 10;
   job.order.header.tax = 0.7f;
-  CountingEffects fx;
+  job.state = cash_state();
+  total_sale(job);
   MemorySink sink;
   PrintStream out(sink);
-  print_totals(out, job, 1, c, cash_state(), fx);
+  print_totals(out, job, 1, c);
   std::string x;
   x += LF(27) + CRLF;
   x += P125 + B(25) + "MSG ONE" + CRLF + CRLF;
@@ -213,10 +219,11 @@ TEST(InvoiceTotals, TopOffsetMovesTheStationLineAndModeTwoMovesTheTotal) {
   InvoiceJob job = cash_job();
   job.totals.taxable = 1;
   job.totals.discount = -0.5f;
-  CountingEffects fx;
+  job.state = cash_state();
+  total_sale(job);
   MemorySink sink;
   PrintStream out(sink);
-  print_totals(out, job, 1, c, cash_state(), fx);
+  print_totals(out, job, 1, c);
   EXPECT_NE(sink.data.find(E("*p") + " 3120Y"), std::string::npos);
   EXPECT_NE(sink.data.find(P17 + B(114) + "Discount  " + "       -0.50" + CRLF), std::string::npos);
   // Column 30 after the italic blank: 120 blanks to 150, no "TOTAL".
@@ -300,7 +307,7 @@ TEST(InvoiceCopies, SixCopiesLabelOnlyTheFirstFive) {
   EXPECT_EQ(job.totals.all_lines, 5.0f);  // the sums are gathered once
 }
 
-TEST(InvoiceCopies, ReprintChangesNoFileButGathersTheTotals) {
+TEST(InvoiceCopies, ReprintBooksNothingAndPrintsTheSaleItsTotals) {
   ProgramConfig c = test_config();
   InvoiceJob job = cash_job();
   job.reprint = true;

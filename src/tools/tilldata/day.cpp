@@ -12,6 +12,7 @@
 #include "platform/user.h"
 #include "records/day_files.h"
 #include "records/redo_file.h"
+#include "records/station_register.h"
 #include "records/sales.h"
 #include "tools/tilldata/beside_stations.h"
 #include "tools/tilldata/day_report.h"
@@ -126,17 +127,16 @@ DayRecord::Cuts cuts_now(Tool& tool) {
           next(kHistoryFileName, HistoryHeader::F::next_record)};
 }
 
-// A sale a station left half written (its redo file holds it pending) is not in the
-// files yet: a close now would leave it out of the Z and put it after the close.
+// A sale a station has on its way to the files (the register of stations says it is
+// pending: its number taken, not yet written) is not in the files yet: a close now would
+// leave it out of the Z and put it after the close.
 void refuse_pending_sales(Tool& tool) {
-  for (const std::string& name : tool.fs.list_directory(tool.data_dir)) {
-    if (!name.ends_with(std::string(kRedoSuffix))) continue;
-    std::unique_ptr<RecordFile> f =
-        tool.fs.open_records_for_reading(tool.path(name), kRedoBlockLength);
-    if (RedoFile(*f).read().pending)
-      throw ToolError("station " + name.substr(0, name.size() - kRedoSuffix.size()) +
-                      " has a sale it did not finish writing (" + name +
-                      "): start any station to complete it, then close the day");
+  for (const StationPresence& p : station_presence(tool.fs, tool.data_dir)) {
+    if (!p.pending) continue;
+    throw ToolError("station " + p.station_id + " has invoice " + std::to_string(p.invoice_number) +
+                    " on its way to the files" +
+                    (p.running ? ": let it finish, then close the day"
+                               : ": start any station to complete it, then close the day"));
   }
 }
 

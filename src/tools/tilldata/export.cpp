@@ -17,6 +17,7 @@
 #include "basic/fields.h"
 #include "records/accounting.h"
 #include "records/sales.h"
+#include "records/void_log.h"
 #include "tools/tilldata/checks.h"
 #include "tools/tilldata/progress.h"
 #include "tools/tilldata/text_encoding.h"
@@ -676,13 +677,65 @@ std::string ledger_text(Tool& tool, RecordFile& file, int64_t last, const DateRa
   return out.str();
 }
 
+// `export invoices --voids`: the invoice numbers that are void (VOIDS.LOG), one row each:
+// when, the station, the number and why. Nothing was posted under them.
+std::string void_rows(Tool& tool, const DateRange& range, bool json) {
+  std::ostringstream text;
+  if (json)
+    text << "[";
+  else
+    text << "time,station,invoice,reason\n";
+  bool first = true;
+  for (const VoidEntry& v : read_void_log(tool.fs, tool.data_dir)) {
+    // "MM-DD-YYYY HH:MM:SS" as "YYYY-MM-DD HH:MM:SS".
+    const std::string when = v.when.substr(6, 4) + "-" + v.when.substr(0, 2) + "-" +
+                             v.when.substr(3, 2) + v.when.substr(10);
+    const std::string day = when.substr(0, 10);
+    if ((!range.from.empty() && day < range.from) || (!range.to.empty() && day > range.to))
+      continue;
+    auto csv = [](const std::string& f) {
+      if (f.find_first_of(",\"\n") == std::string::npos) return f;
+      std::string out = "\"";
+      for (char c : f) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+      return out + "\"";
+    };
+    auto js = [](const std::string& f) {
+      std::string out = "\"";
+      for (char c : f) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+      }
+      return out + "\"";
+    };
+    if (json) {
+      text << (first ? "\n" : ",\n") << "{\"time\":" << js(when) << ",\"station\":" << js(v.station_id)
+           << ",\"invoice\":" << v.invoice_number << ",\"reason\":" << js(v.reason) << "}";
+    } else {
+      text << csv(when) << "," << csv(v.station_id) << "," << v.invoice_number << "," << csv(v.reason)
+           << "\n";
+    }
+    first = false;
+  }
+  if (json) text << (first ? "]\n" : "\n]\n");
+  return text.str();
+}
+
 int run_export(Tool& tool, const Args& args) {
-  check_flags(args, {"--json", "--ledger"}, {"--from", "--to", "--encoding"});
+  check_flags(args, {"--json", "--ledger", "--voids"}, {"--from", "--to", "--encoding"});
   const Args pos = positional(args, {"--from", "--to", "--encoding"});
   if (pos.empty() || pos.size() > 2)
     throw UsageError("export needs what to export (daily, invoices, history, aging, journal)");
   const std::vector<Export> all = exports();
   const Export& e = export_named(all, pos[0]);
+  if (has_flag(args, "--voids")) {
+    if (std::string_view(e.name) != "invoices")
+      throw UsageError("--voids goes with export invoices");
+    const std::string text =
+        void_rows(tool, DateRange{range_end(args, "--from"), range_end(args, "--to")},
+                  has_flag(args, "--json"));
+    write_output(tool, pos.size() == 2 ? pos[1] : "", text, "the void numbers of VOIDS.LOG");
+    return 0;
+  }
   const bool ledger = has_flag(args, "--ledger");
   if (ledger && std::string_view(e.name) != "journal")
     throw UsageError("--ledger writes the journal: say 'export journal --ledger'");
@@ -729,12 +782,16 @@ const Command kExportCommand{
     "the books as CSV or JSON: daily totals, invoices, history, aging, journal",
     "usage: tilldata [--data DIR] export WHAT [--from DATE] [--to DATE] [--json]\n"
     "                                [--encoding utf8|cp437] [FILE]\n"
-    "       tilldata [--data DIR] export journal --ledger [--from DATE] [--to DATE] [FILE]\n\n"
+    "       tilldata [--data DIR] export journal --ledger [--from DATE] [--to DATE] [FILE]\n"
+    "       tilldata [--data DIR] export invoices --voids [--from DATE] [--to DATE] [--json]\n"
+    "                                [FILE]\n\n"
     "Writes the records of one file of the books as CSV (a header row naming the\n"
     "columns, then a row per record), or with --json as a JSON array of objects, to FILE\n"
     "or standard output:\n"
     "  daily     SALES.DAT: the day's totals, one row per business day\n"
-    "  invoices  INVOIRPT.DAT: the invoice report, one row per invoice\n"
+    "  invoices  INVOIRPT.DAT: the invoice report, one row per invoice; with --voids\n"
+    "            the void invoice numbers instead (VOIDS.LOG: time, station, invoice,\n"
+    "            reason), numbers under which nothing was posted\n"
     "  history   HISTORY.DAT: every invoice line, and each invoice's summary\n"
     "  aging     I-AGING.DAT: the receivables, one row per invoice\n"
     "  journal   JOURNAL.DAT: the general-ledger journal entries, with the account's\n"

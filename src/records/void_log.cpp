@@ -1,0 +1,61 @@
+#include "records/void_log.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace till {
+
+std::string void_log_time(const DateTime& t) {
+  char when[32];
+  std::snprintf(when, sizeof when, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
+                t.minute, t.second);
+  return when;
+}
+
+std::string void_log_line(const VoidEntry& e) {
+  return e.when + "  station " + e.station_id + "  invoice " + std::to_string(e.invoice_number) +
+         "  " + e.reason + "\n";
+}
+
+std::vector<VoidEntry> parse_void_log(const std::string& text) {
+  std::vector<VoidEntry> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    // "MM-DD-YYYY HH:MM:SS  station S  invoice N  reason"
+    const size_t st = line.find("  station ");
+    const size_t inv = line.find("  invoice ", st == std::string::npos ? 0 : st);
+    if (st != 19 || inv == std::string::npos) continue;
+    VoidEntry e;
+    e.when = line.substr(0, 19);
+    e.station_id = line.substr(st + 10, inv - (st + 10));
+    const size_t num = inv + 10;
+    const size_t end = line.find("  ", num);
+    try {
+      e.invoice_number = std::stoi(line.substr(num, end - num));
+    } catch (const std::exception&) {
+      continue;
+    }
+    e.reason = end == std::string::npos ? "" : line.substr(end + 2);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+void append_void(FileSystem& fs, const std::string& data_dir, const VoidEntry& e) {
+  const std::string text = void_log_line(e);
+  // A file of one-byte records: the line goes at its end in one write, and is flushed.
+  std::unique_ptr<RecordFile> log = fs.open_records(path_in(data_dir, std::string(kVoidLogName)), 1);
+  const int64_t end = log->record_count();
+  log->write_range(end + 1, int64_t(text.size()),
+                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  log->sync();
+}
+
+std::vector<VoidEntry> read_void_log(FileSystem& fs, const std::string& data_dir) {
+  const std::string path = path_in(data_dir, std::string(kVoidLogName));
+  if (!fs.exists(path)) return {};
+  return parse_void_log(fs.read_file(path));
+}
+
+}  // namespace till

@@ -1,0 +1,36 @@
+// The log of void invoice numbers, VOIDS.LOG in the data directory: a number taken for a
+// sale whose printout was given up after some of it may have reached the printer. Such a
+// number is never used again and nothing is posted under it; the log says which numbers
+// those are, so that a printout showing one of them is known to be no sale. One text line
+// per number: "MM-DD-YYYY HH:MM:SS  station S  invoice N  reason".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/record_file.h"
+
+namespace till {
+
+inline constexpr std::string_view kVoidLogName = "VOIDS.LOG";
+
+struct VoidEntry {
+  std::string when;  // MM-DD-YYYY HH:MM:SS
+  std::string station_id;
+  int invoice_number = 0;
+  std::string reason;
+};
+
+// "MM-DD-YYYY HH:MM:SS" of a time, and an entry's line (with its line end).
+std::string void_log_time(const DateTime& when);
+std::string void_log_line(const VoidEntry& entry);
+// The log's lines; a line not in the form is left out. No log: none.
+std::vector<VoidEntry> parse_void_log(const std::string& text);
+
+// Appends one line and flushes it (BasicError on failure: a void that is not logged is
+// not yet void). Made under the lock of daily sales record 1, so lines never mix.
+void append_void(FileSystem& fs, const std::string& data_dir, const VoidEntry& entry);
+std::vector<VoidEntry> read_void_log(FileSystem& fs, const std::string& data_dir);
+
+}  // namespace till
