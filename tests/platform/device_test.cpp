@@ -340,6 +340,36 @@ TEST_F(DeviceTest, ACommandGivenUpPrintsNothingAfterwards) {
   }
 }
 
+TEST_F(DeviceTest, ADeviceWhoseReaderGoesAwayMidJobIsAFailureNotASignal) {
+  const std::string fifo = dir / "printer";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ScopedEnv lpt1("TILL_LPT1", fifo.c_str());
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // The printer takes 10,000 bytes and is switched off.
+  std::thread printer([&] {
+    char buf[10000];
+    size_t got = 0;
+    pollfd p{reader, POLLIN, 0};
+    while (got < sizeof buf && ::poll(&p, 1, 3000) == 1) {
+      const ssize_t n = ::read(reader, buf, sizeof buf - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    ::close(reader);
+  });
+  PrintJob job{big_job(), 0};
+  const BasicError e = deliver("LPT1:", job);
+  printer.join();
+  EXPECT_EQ(e.code(), err::kDeviceFault);
+  EXPECT_NE(e.note().find("Broken pipe"), std::string::npos) << e.note();
+  EXPECT_GE(job.delivered, 10000u);
+  EXPECT_LT(job.delivered, job.bytes.size());
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "the write's SIGPIPE is taken, not left";
+}
+
 TEST_F(DeviceTest, ADeviceThatStopsTakingBytesTimesOutAndTheRetryGoesOnWhereItStopped) {
   // A FIFO stands in for a printer that takes part of the job and then stops.
   const std::string fifo = dir / "printer";
