@@ -515,7 +515,7 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
 void end_run_jobs(RosterContext& ctx) {
   end_report_job(ctx);
   if (ctx.label_device.has_pending()) {
-    ctx.step(file_no::label_device, "{E}");
+    ctx.step(file_no::label_device, tag::label_device);
     ctx.label_device.end_job(loc::label_queued, "labels");
   }
 }

@@ -147,7 +147,7 @@ void open_index(RosterContext& ctx, ScanOrder order) {
   close_index(ctx);
   const bool alpha = order == ScanOrder::alphabetic;
   const std::string& name = alpha ? ctx.data_set.alphabetic_index : ctx.data_set.zip_index;
-  ctx.step(file_no::index, "{C}");
+  ctx.step(file_no::index, tag::scan_index);
   ctx.trap.attempt(loc::scan_open_index, [&] {
     ctx.index = ctx.fs.open_records(ctx.data_path(name),
                                     alpha ? kAlphabeticIndexRecordLength : kZipIndexRecordLength);
@@ -479,7 +479,7 @@ std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) 
 // announces a label run on the screen.
 void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_step) {
   ReportOptions& o = ctx.options;
-  scan_step(ctx, scan, file_no::customer, "{D}");
+  scan_step(ctx, scan, file_no::customer, tag::scan_customers);
   const ConstBytes stored = read_customer(ctx, scan, record, last);
   if (stored.empty()) return;
   const CustomerRecord& c = scan.customer;
@@ -560,7 +560,7 @@ void run_report(RosterContext& ctx) {
       settle_step(ctx, scan);
       return report_aborted(ctx);
     }
-    scan_step(ctx, scan, file_no::index, "{C}");
+    scan_step(ctx, scan, file_no::index, tag::scan_index);
     const std::optional<int> record = read_index_record(ctx, scan, n);
     if (!record) break;
     if (*record < 1) continue;
