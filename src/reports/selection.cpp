@@ -516,7 +516,7 @@ void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_
     ctx.run.output = true;
     label_for_customer(ctx, c, record);
     if (ctx.label_device.piece_due()) {
-      ctx.step(file_no::label_device, "{E}");
+      ctx.step(file_no::label_device, tag::label_device);
       ctx.label_device.send_gathered(loc::label_queued, "labels");
     }
     shown = false;
