@@ -84,10 +84,10 @@ class PrinterChannel {
 
   // Ends the job: what was built since the last end (or since the last piece) goes to
   // the printer as one job, under the trap at `location` (the caller has recorded the
-  // file step). A failure
-  // is logged and shown on the printer line; a key delivers the job again (a file or
-  // device goes on where it stopped, a command gets all of it), leaving drops it.
-  // `what` names the job in the log ("invoice 12"). Nothing built: nothing is sent.
+  // file step). A failure is logged and shown on the printer line; a key delivers the job
+  // again (a file or device goes on where it stopped, a command gets all of it), leaving
+  // drops it. `what` names the job in the log ("invoice 12"). Nothing built: nothing is
+  // sent.
   void end_job(int location, std::string_view what);
   // The same for a job built elsewhere: `bytes` after whatever was built here.
   void send_job(std::string_view bytes, int location, std::string_view what);
