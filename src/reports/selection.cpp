@@ -501,6 +501,7 @@ void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_
     complete_block(ctx, c, t, record);
   } else if (!o.labels && o.letter_mode) {
     letter_for_customer(ctx, c);
+    ctx.printer.send_gathered(loc::letter_printer, "letters");
     ctx.input.last_key = 0;
     shown = false;
   } else if (!o.labels) {
@@ -514,6 +515,10 @@ void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_
     if (c.company_name.starts_with("(DEL")) return;
     ctx.run.output = true;
     label_for_customer(ctx, c, record);
+    if (ctx.label_device.piece_due()) {
+      ctx.step(file_no::label_device, tag::label_device);
+      ctx.label_device.send_gathered(loc::label_queued, "labels");
+    }
     shown = false;
   }
   if (shown && screen_pause(ctx)) scan.drop_blocks();
