@@ -140,51 +140,49 @@ void read_drawer_suffix(ProgramConfig& c, Records& file) {
   c.drawer_suffix = ch <= '1' ? std::string() : std::string(1, static_cast<char>(ch));
 }
 
-void read_order_numbers(ProgramConfig& c, Records& file, Screen& screen, Input& input,
-                        OrderCounter counter) {
+// The order counter of record 16, read (again: the copy read with the others may be a
+// moment old) and written under its lock: every station writes this record (its counter
+// moves at each start). Nothing waits for a key while the lock is held: the notice of a
+// reset (the return value) is shown after.
+bool take_order_numbers(ProgramConfig& c, Records& file, OrderCounter counter) {
   bool reset = false;
-  {
-    // Every station writes this record (its counter moves at each start), so it is read
-    // again under its lock (the copy read with the others may be a moment old), and
-    // nothing waits for a key while the lock is held.
-    RecordLock lock(file.file(), 16);
-    Record rec = read_record(file.file(), 16);
-    file.keep(16, rec);
-    bool changed = false;
-    c.current_period = get_int16(rec, 0);
-    c.next_order_number = get_single(rec, 11);
-    c.highest_order_number = get_single(rec, 16);
-    if (c.highest_order_number < c.next_order_number) {
-      c.highest_order_number = c.next_order_number;
-      put_single(rec, 16, c.highest_order_number);
-      changed = true;
-    }
-    if (c.next_order_number > kHighestOrderNumber) {
-      c.next_order_number = 1;
-      c.highest_order_number = 1;
-      put_single(rec, 11, 1);
-      put_single(rec, 16, 1);
-      changed = true;
-      reset = true;
-    }
-    if (counter == OrderCounter::take) {
-      const float after = c.next_order_number + 1;
-      put_single(rec, 11, after);
-      if (c.highest_order_number < after) {
-        c.highest_order_number = after;
-        put_single(rec, 16, after);
-      }
-      changed = true;
-    }
-    // Written before the notice, so that a station switched off at the notice does not
-    // show it again at the next start.
-    if (changed) file.put(16, rec);
+  Record rec = file.get(16);
+  bool changed = false;
+  c.current_period = get_int16(rec, 0);
+  c.next_order_number = get_single(rec, 11);
+  c.highest_order_number = get_single(rec, 16);
+  if (c.highest_order_number < c.next_order_number) {
+    c.highest_order_number = c.next_order_number;
+    put_single(rec, 16, c.highest_order_number);
+    changed = true;
   }
-  if (reset) {
-    screen.print("\a");
-    screen.at(20, 14, kOrderNumberResetNotice);
-    input.read_key();
+  if (c.next_order_number > kHighestOrderNumber) {
+    c.next_order_number = 1;
+    c.highest_order_number = 1;
+    put_single(rec, 11, 1);
+    put_single(rec, 16, 1);
+    changed = true;
+    reset = true;
   }
+  if (counter == OrderCounter::take) {
+    const float after = c.next_order_number + 1;
+    put_single(rec, 11, after);
+    if (c.highest_order_number < after) {
+      c.highest_order_number = after;
+      put_single(rec, 16, after);
+    }
+    changed = true;
+  }
+  // Written before the notice, so that a station switched off at the notice does not
+  // show it again at the next start.
+  if (changed) file.put(16, rec);
+  return reset;
+}
+
+void show_order_number_reset(Screen& screen, Input& input) {
+  screen.print("\a");
+  screen.at(20, 14, kOrderNumberResetNotice);
+  input.read_key();
 }
 
 void read_journal_switch(ProgramConfig& c, Records& file) {
@@ -265,8 +263,14 @@ struct Steps {
 void read_station(ProgramConfig& c, Records& file, Screen& screen, Input& input,
                   const Steps& run, OrderCounter counter) {
   const ProgramKind kind = ProgramKind::Station;
+  bool reset = false;
   run(1, [&] {
+    // The whole read under the lock of record 16, which the station writes: one request
+    // for the records and the counter both, and the lock let go before anything else.
+    RecordLock lock(file.file(), 16);
     file.load(kStationLastRecord);
+    reset = take_order_numbers(c, file, counter);
+    lock.release();
     read_dates(c, file);
   });
   run(2, [&] { read_company(c, file, kind); });
@@ -276,7 +280,9 @@ void read_station(ProgramConfig& c, Records& file, Screen& screen, Input& input,
   run(8, [&] { read_options(c, file); });
   run(14, [&] { read_label_defaults(c, file); });
   run(15, [&] { read_drawer_suffix(c, file); });
-  run(16, [&] { read_order_numbers(c, file, screen, input, counter); });
+  run(16, [&] {
+    if (reset) show_order_number_reset(screen, input);
+  });
   run(22, [&] { read_journal_switch(c, file); });
   run(34, [&] { read_messages(c, file); });
   run(28, [&] { read_tone(c, file); });

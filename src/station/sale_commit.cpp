@@ -9,6 +9,7 @@
 
 #include "foundation/chain.h"
 #include "foundation/printer_channel.h"
+#include "records/file_replacement.h"
 #include "records/sales.h"
 #include "records/station_files.h"
 #include "records/void_log.h"
@@ -249,7 +250,7 @@ class Completion {
         refuse(reg, entry, name, "holds record images not made for these files");
         return false;
       }
-      replay_plan(*images, target, log_, kCompleteTag);
+      replay_plan(*images, target, log_, tag::redo_replay);
       target.read_written_again();
     } else {
       // Its station stopped before it wrote the sale. The sale's own records must all be
@@ -326,7 +327,7 @@ class Completion {
                          const std::function<void()>& use_up_hand_over = {},
                          const SalesHeader* read_under_lock = nullptr, int64_t intent_blocks = 0) {
     if (written && *written) {
-      replay_plan(**written, target, log, kWriteTag);
+      replay_plan(**written, target, log, tag::sale_apply);
     } else {
       WritePlan plan;
       StationBooks books(ctx, plan, own);
@@ -338,10 +339,10 @@ class Completion {
       images.data_set = data_set;
       images.intent = intent_id;
       images.before = RedoPlan::Write{std::string(kSalesFileName), 1, before};
-      log.at(file_no::redo, kWriteTag);
+      log.at(file_no::redo, tag::sale_apply);
       redo.write_plan(images, intent_blocks);
       if (written) *written = images;
-      apply_plan(plan, target, log, kWriteTag, books.made_a_file());
+      apply_plan(plan, target, log, tag::sale_apply, books.made_a_file());
       plan.release_locks();
     }
     entry.last_token = sale.token;
@@ -419,7 +420,7 @@ bool under_shop_lock(StationContext& ctx, std::string_view tag, bool complete_fi
                      HeldRecords held, const ShopWork& work, bool* completed = nullptr) {
   return run_noted(ctx, [&](StepLog& log) {
     RecordLock shop = lock_step(posted_file(ctx, file_no::sales), log, file_no::sales, tag, 1);
-    log.at(file_no::redo, kCompleteTag);
+    log.at(file_no::redo, tag::redo_replay);
     StationRegister reg = station_register(ctx);
     uint64_t data_set = 0;
     std::vector<StationEntry> all = reg.read_all(&data_set);
@@ -495,21 +496,10 @@ uint64_t sale_token(const StationContext& ctx, const Order& order) {
 
 namespace {
 
-// The daily sales file's invoice counter put right at start-up: a new or damaged daily
-// file counts from 1. Written only when it needs it; under daily sales record 1.
-void mend_invoice_counter(StationContext& ctx, StepLog& log, SalesHeader header) {
-  if (header.next_invoice_number() < 1) {
-    header.set_next_invoice_number(1);
-    log.at(file_no::sales, kStartTag);
-    posted_file(ctx, file_no::sales).write(1, header.bytes());
-  }
-  ctx.startup.next_invoice_number = header.next_invoice_number();
-}
-
 // A start with nothing to do under the shop-wide lock: the register, read without it,
 // says every station's record is whole and idle and holds this station's, which need not
-// change (no token of a hand-over to forget), and the invoice counter needs no mending.
-// Then nothing is completed, mended or written, and daily sales record 1 is not taken:
+// change (no token of a hand-over to forget). Then nothing is completed or written, and
+// daily sales record 1 is not taken:
 // the station's running lock is taken (once, without waiting) and its record read again
 // under it, for a process of the same station that stopped between the two reads may
 // have left a sale. Anything else, or any doubt (a record torn by a write under way, the
@@ -519,7 +509,7 @@ bool quiet_start(StationContext& ctx) {
   StationRegister reg(reg_file);
   std::vector<StationEntry> all;
   uint64_t data_set = 0;
-  ctx.step(file_no::redo, std::string(kCompleteTag));
+  ctx.step(file_no::redo, std::string(tag::redo_replay));
   ctx.trap.attempt(loc::redo_replay, [&] { all = reg.read_all(&data_set); });
   if (data_set == 0) return false;
   const std::string id = own_id(ctx);
@@ -532,11 +522,6 @@ bool quiet_start(StationContext& ctx) {
     return e.last_token != 0 && ctx.state.caller_id != "SOLD";
   };
   if (!own || forgets_a_token(*own)) return false;
-  SalesHeader header;
-  ctx.step(file_no::sales, std::string(kStartTag));
-  ctx.trap.attempt(loc::header_sales,
-                   [&] { posted_file(ctx, file_no::sales).read(1, header.bytes()); });
-  if (header.next_invoice_number() < 1) return false;
   RecordLock running;
   std::vector<uint8_t> bytes(kRegisterRecordLength);
   try {
@@ -549,19 +534,21 @@ bool quiet_start(StationContext& ctx) {
   if (now.damaged || now.state != StationState::idle || now.station_id != id ||
       forgets_a_token(now))
     return false;
+  // From here on no tilldata replaces a file while the station runs; one under way or
+  // stopped half-way refuses the start before anything is written.
+  refuse_while_files_are_replaced(ctx.fs, ctx.data_dir);
   ctx.startup.data_set = data_set;
   ctx.startup.running_lock = std::move(running);
   ctx.startup.register_record = now.record;
   ctx.startup.last_sale_token = now.last_token;
   ctx.startup.last_sale_invoice = now.last_invoice;
-  ctx.startup.next_invoice_number = header.next_invoice_number();
   return true;
 }
 
 }  // namespace
 
 bool recover_sales_at_start(StationContext& ctx) {
-  ctx.step(file_no::redo, std::string(kCompleteTag));
+  ctx.step(file_no::redo, std::string(tag::redo_replay));
   ctx.trap.attempt(loc::redo_replay, [&] {
     if (!ctx.startup.register_file)
       ctx.startup.register_file =
@@ -571,8 +558,8 @@ bool recover_sales_at_start(StationContext& ctx) {
   bool completed = false;
   // Waited for as the start-up waits for the record: the same line, the same step.
   under_shop_lock(
-      ctx, kStartTag, false, HeldRecords{},
-      [&](StepLog& log, std::vector<StationEntry>& all, int counter, const SalesHeader& header) {
+      ctx, tag::sales_at_start, false, HeldRecords{},
+      [&](StepLog& log, std::vector<StationEntry>& all, int counter, const SalesHeader&) {
         StationRegister reg = station_register(ctx);
         if (ctx.startup.data_set == 0) ctx.startup.data_set = reg.make_data_set_id();
         StationEntry own = StationRegister::place_of(all, own_id(ctx));
@@ -580,9 +567,12 @@ bool recover_sales_at_start(StationContext& ctx) {
         // as this very station: the step is tried again until it stops.
         if (!ctx.startup.running_lock.held()) {
           ctx.startup.running_lock =
-              lock_step(reg.file(), log, file_no::redo, kCompleteTag, own.record);
+              lock_step(reg.file(), log, file_no::redo, tag::redo_replay, own.record);
           ctx.startup.register_record = own.record;
         }
+        // From here on no tilldata replaces a file while the station runs; one under way or
+        // stopped half-way refuses the start before anything is written.
+        refuse_while_files_are_replaced(ctx.fs, ctx.data_dir);
         bool known = false;
         for (const StationEntry& e : all) known = known || e.record == own.record;
         if (!known) {
@@ -590,16 +580,12 @@ bool recover_sales_at_start(StationContext& ctx) {
           reg.flush();
           all.push_back(own);
         }
-        SalesHeader now = header;
         if (complete_stopped_sales(ctx, log, all, ctx.startup.data_set, counter, true,
                                    HeldRecords{})) {
           completed = true;
           all = reg.read_all();
-          // What the completed sales left of it.
-          posted_file(ctx, file_no::sales).read(1, now.bytes());
         }
         own = own_entry(ctx, all);
-        mend_invoice_counter(ctx, log, now);
         ctx.startup.last_sale_token = own.last_token;
         ctx.startup.last_sale_invoice = own.last_invoice;
         // A start with anything but a sold order means the last hand-over is behind us:
@@ -623,13 +609,13 @@ void SaleCommit::write_intent() {
   intent.data_set = ctx_.startup.data_set;
   intent.sale = encode_sale(job_);
   run_noted(ctx_, [&](StepLog& log) {
-    log.at(file_no::redo, kIntentTag);
+    log.at(file_no::redo, tag::redo_write);
     intent_id_ = own_side_file(ctx_).write_intent(intent, &intent_blocks_);
   });
 }
 
 void SaleCommit::take_number() {
-  under_shop_lock(ctx_, kNumberTag, true, held_by(job_, parts_),
+  under_shop_lock(ctx_, tag::invoice_number, true, held_by(job_, parts_),
                   [&](StepLog& log, std::vector<StationEntry>& all, int counter, const SalesHeader& header) {
                     // A number a pending sale holds is never given again, even where a power
                     // cut lost the counter's move past it.
@@ -649,10 +635,10 @@ void SaleCommit::take_number() {
                     own.plan_id = intent_id_;
                     own.held_customer = job_.customer_lock.held() ? job_.state.customer_record : 0;
                     own.held_invoice = job_.credit.credited_invoice_number;
-                    log.at(file_no::redo, kNumberTag);
+                    log.at(file_no::redo, tag::invoice_number);
                     reg.write(own);
                     reg.flush();
-                    log.at(file_no::sales, kNumberTag);
+                    log.at(file_no::sales, tag::invoice_number);
                     SalesHeader moved = header;
                     moved.set_next_invoice_number(invoice_number_after(n));
                     posted_file(ctx_, file_no::sales).write(1, moved.bytes());
@@ -662,7 +648,7 @@ void SaleCommit::take_number() {
 
 void SaleCommit::write() {
   HeldRecords held = held_by(job_, parts_);
-  under_shop_lock(ctx_, kWriteTag, true, held,
+  under_shop_lock(ctx_, tag::sale_apply, true, held,
                   [&](StepLog& log, std::vector<StationEntry>& all, int, const SalesHeader& header) {
                     StationRegister reg = station_register(ctx_);
                     StationEntry own = own_entry(ctx_, all);
@@ -686,17 +672,17 @@ void SaleCommit::write() {
   // The register says the sale is written; the side file is made to hold no sale either,
   // as a journal is committed.
   run_noted(ctx_, [&](StepLog& log) {
-    log.at(file_no::redo, kVoidTag);
+    log.at(file_no::redo, tag::redo_mark);
     own_side_file(ctx_).clear();
   });
 }
 
 void SaleCommit::void_number(const std::string& reason) {
-  under_shop_lock(ctx_, kVoidTag, true, held_by(job_, parts_),
+  under_shop_lock(ctx_, tag::redo_mark, true, held_by(job_, parts_),
                   [&](StepLog& log, std::vector<StationEntry>& all, int, const SalesHeader&) {
                     StationRegister reg = station_register(ctx_);
                     StationEntry own = own_entry(ctx_, all);
-                    log.at(file_no::redo, kVoidTag);
+                    log.at(file_no::redo, tag::redo_mark);
                     own.state = StationState::voided;
                     reg.write(own);
                     reg.flush();
@@ -708,7 +694,7 @@ void SaleCommit::void_number(const std::string& reason) {
 }
 
 void mark_card_exchange(StationContext& ctx, int credited_invoice, float amount) {
-  under_shop_lock(ctx, kCompleteTag, true, HeldRecords{},
+  under_shop_lock(ctx, tag::redo_replay, true, HeldRecords{},
                   [&](StepLog&, std::vector<StationEntry>& all, int, const SalesHeader&) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);
@@ -721,7 +707,7 @@ void mark_card_exchange(StationContext& ctx, int credited_invoice, float amount)
 }
 
 void clear_card_exchange(StationContext& ctx) {
-  under_shop_lock(ctx, kCompleteTag, false, HeldRecords{},
+  under_shop_lock(ctx, tag::redo_replay, false, HeldRecords{},
                   [&](StepLog&, std::vector<StationEntry>& all, int, const SalesHeader&) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);
@@ -732,13 +718,13 @@ void clear_card_exchange(StationContext& ctx) {
 void use_up_hand_over(StationContext& ctx) {
   SharedState used = ctx.state;
   used.caller_id = "NONE";
-  ctx.step(file_no::sales, std::string(kVoidTag));
+  ctx.step(file_no::sales, std::string(tag::redo_mark));
   ctx.trap.attempt(loc::redo_mark, [&] { save_shared_state(ctx.fs, ctx.state_path, used); });
 }
 
 void forget_hand_over(StationContext& ctx) {
   use_up_hand_over(ctx);
-  under_shop_lock(ctx, kCompleteTag, false, HeldRecords{},
+  under_shop_lock(ctx, tag::redo_replay, false, HeldRecords{},
                   [&](StepLog&, std::vector<StationEntry>& all, int, const SalesHeader&) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);

@@ -22,23 +22,15 @@
 
 namespace till::station {
 
-// The tags of the steps: taking the invoice number, writing the sale's intent into the
-// side file, writing the sale, marking a number void, completing the sales stopped
-// stations left, and a credit memo's card exchange.
-inline constexpr std::string_view kIntentTag = "{Y1}";
-inline constexpr std::string_view kWriteTag = "{Y}";
-inline constexpr std::string_view kVoidTag = "{Y2}";
-inline constexpr std::string_view kCompleteTag = "{Y3}";
-inline constexpr std::string_view kNumberTag = "{M}";
-inline constexpr std::string_view kStartTag = "{DD}";
-
 // The token of a sold order's hand-over: what the shared state hands over (hand_over_text,
 // kept at start-up) and the order file's records.
 std::string hand_over_text(const SharedState& state);
 uint64_t sale_token(const StationContext& ctx, const Order& order);
 
 // At start-up, with the data files open: the station's running lock taken (its record in
-// the register made when it has none), and, under daily sales record 1, every sale a
+// the register made when it has none; a replacement of files by tilldata under way or
+// stopped half-way then refuses the start: FilesBeingReplaced, with nothing written),
+// and, under daily sales record 1, every sale a
 // stopped station left pending completed (this station's own last run included; each
 // logged as perhaps not printed, and kept in ctx.startup.unprinted_invoices for the main
 // screen), every card exchange a stopped station left unfinished logged and kept in

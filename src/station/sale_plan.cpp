@@ -54,9 +54,10 @@ void look_up_parts(StationContext& ctx, InvoiceJob& job, std::map<int64_t, Inven
       if (f.found()) slots.insert(f.slot);
     RecordFile& inventory = ctx.files[file_no::inventory];
     for (int64_t slot : slots) {
-      StepLock lock(inventory, steps, file_no::inventory, "{LLL}", slot);
+      StepLock lock(inventory, steps, file_no::inventory, tag::inventory_lock, slot);
       InventoryRecord rec;
-      steps.run(file_no::inventory, "{LLL}", [&] { inventory.read(slot, rec.bytes()); });
+      steps.run(file_no::inventory, tag::inventory_lock,
+                [&] { inventory.read(slot, rec.bytes()); });
       job.part_locks.push_back(lock.take());
       parts[slot] = rec;
     }
@@ -96,12 +97,12 @@ void find_journal_accounts(StationContext& ctx, InvoiceJob& job) {
   constexpr int64_t kTableRead = std::max({g::kGrossSale, g::kFreightOut, g::kLabor, g::kSalesTax,
                                            g::kSubLabor, g::kSalesTaxable, g::kSalesResale,
                                            g::kCostOfGoods, g::kInventory, g::kSalesOutOfState});
-  steps.run(file_no::gl_table, "{T1}", [&] {
+  steps.run(file_no::gl_table, tag::journal_entry, [&] {
     table.assign(size_t(kTableRead) * GlTableRecord::kLength, 0);
     table_records = table_file.read_some(1, kTableRead, table);
     table.resize(size_t(table_records) * GlTableRecord::kLength);
   });
-  steps.run(file_no::gl, "{T1}", [&] {
+  steps.run(file_no::gl, tag::journal_entry, [&] {
     int64_t wanted = std::max<int64_t>(0, ctx.startup.gl_account_count - 2);
     if (wanted > 4096) wanted = std::min<int64_t>(wanted, std::max<int64_t>(0, gl.record_count() - 1));
     accounts.assign(size_t(wanted) * GlAccountRecord::kLength, 0);
@@ -159,24 +160,26 @@ void check_room(StationContext& ctx, InvoiceJob& job) {
     if (f.serial) ++serials;
   }
   const bool customer = job.state.customer_record >= 1;
-  check(ctx.files[file_no::aging], file_no::aging, "{R}", AgingHeader::F::next_record,
+  check(ctx.files[file_no::aging], file_no::aging, tag::aging_header, AgingHeader::F::next_record,
         customer ? 1 : 0, 0);
-  check(ctx.files[file_no::invoice_report], file_no::invoice_report, "{T}",
+  check(ctx.files[file_no::invoice_report], file_no::invoice_report, tag::report_record,
         InvoiceReportHeader::F::next_record, 1, 0);
-  check(ctx.files[file_no::history], file_no::history, "{X}", HistoryHeader::F::next_record,
-        lines + 1, 0);
-  check(ctx.files[file_no::journal], file_no::journal, "{T1}", JournalHeader::F::next_record,
-        int64_t(job.journal.size()), 0);
+  check(ctx.files[file_no::history], file_no::history, tag::history_line,
+        HistoryHeader::F::next_record, lines + 1, 0);
+  check(ctx.files[file_no::journal], file_no::journal, tag::journal_entry,
+        JournalHeader::F::next_record, int64_t(job.journal.size()), 0);
   const std::string serial_path = ctx.data_path(kSerialFileName);
   if (serials > 0 && ctx.fs.exists(serial_path)) {
     auto f = ctx.fs.open_records(serial_path, SerialHeader::kLength);
-    check(*f, file_no::sales_order, "{W}", SerialHeader::F::next_record, serials, file_no::serial);
+    check(*f, file_no::sales_order, tag::serial_record, SerialHeader::F::next_record, serials,
+          file_no::serial);
   }
   const std::string deposit_path = ctx.data_path(job.settings.deposit_file);
   if (!job.state.card_type.empty() && job.settings.record_card_sales && job.totals.total != 0 &&
       ctx.fs.exists(deposit_path)) {
     auto f = ctx.fs.open_records(deposit_path, DepositHeader::kLength);
-    check(*f, file_no::employee, "{J}", DepositHeader::F::next_record, 1, file_no::deposit);
+    check(*f, file_no::employee, tag::deposit_append, DepositHeader::F::next_record, 1,
+          file_no::deposit);
   }
 }
 

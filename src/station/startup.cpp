@@ -66,16 +66,16 @@ void warn_of_almost_full_files(StationContext& ctx) {
   if (ctx.startup.invoice_report_next_record > kFileAlmostFull)
     show_file_full_warning(ctx, CountedFile::invoice_report);
   AgingHeader aging;
-  ctx.step(file_no::aging, "{EE}");
+  ctx.step(file_no::aging, tag::aging_and_gl_table);
   ctx.trap.attempt(loc::header_aging,
                    [&] { ctx.files[file_no::aging].read(1, aging.bytes()); });
   if (read_next_record(aging.bytes(), AgingHeader::F::next_record) > kFileAlmostFull)
     show_file_full_warning(ctx, CountedFile::aging);
-  ctx.step(file_no::serial, "{II}");
+  ctx.step(file_no::serial, tag::serial_open);
   if (peek_next_record(ctx, std::string(kSerialFileName), SerialHeader::kLength,
                        SerialHeader::F::next_record, loc::serial_peek) > kFileAlmostFull)
     show_file_full_warning(ctx, CountedFile::serial);
-  ctx.step(file_no::employee, "{J}");
+  ctx.step(file_no::employee, tag::deposit_append);
   if (peek_next_record(ctx, deposit_file_name(ctx.config.drawer_suffix), DepositHeader::kLength,
                        DepositHeader::F::next_record, loc::deposit_peek) > kFileAlmostFull)
     show_file_full_warning(ctx, CountedFile::deposit);
@@ -98,7 +98,7 @@ void load_configuration(StationContext& ctx) {
   ProgramDataLoad load = load_program_config(
       ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
       [&](int record, const std::function<void()>& step) {
-        ctx.step(file_no::program_data, "{A}");
+        ctx.step(file_no::program_data, tag::program_data);
         ctx.trap.attempt(loc::program_data_record(record), step);
       },
       counter);
@@ -118,36 +118,52 @@ void load_configuration(StationContext& ctx) {
 }  // namespace
 
 void open_station_files(StationContext& ctx) {
-  open_file(ctx, file_no::customer, "I-CUST.DAT", kCustomerRecordLength, "{BB}",
+  open_file(ctx, file_no::customer, "I-CUST.DAT", kCustomerRecordLength, tag::open_customer,
             loc::open_customer);
   ctx.trap.attempt(loc::header_customer,
                    [&] { ctx.startup.customer_header = ctx.files.customers->peek_header(); });
 
+  open_file(ctx, file_no::sales, "SALES.DAT", 128, tag::sales_at_start, loc::open_sales);
+  {
+    // The invoice counter starts at 1: a new or damaged daily file is put right here,
+    // under the lock, before any station takes a number from it. Only then is the record
+    // locked and written: a start that finds it right writes nothing.
+    RecordFile& f = ctx.files[file_no::sales];
+    SalesHeader h;
+    ctx.trap.attempt(loc::header_sales, [&] { f.read(1, h.bytes()); });
+    if (h.next_invoice_number() < 1) {
+      RecordLock lock;
+      ctx.trap.attempt(loc::header_sales, [&] { lock = RecordLock(f, 1); });
+      ctx.trap.attempt(loc::header_sales, [&] { f.read(1, h.bytes()); });
+      if (h.next_invoice_number() < 1) {
+        h.set_next_invoice_number(1);
+        ctx.trap.attempt(loc::header_sales, [&] { f.write(1, h.bytes()); });
+      }
+    }
+    ctx.startup.next_invoice_number = h.next_invoice_number();
+  }
 
-  // Opened already by the look at the register (its record 1 is the shop-wide lock),
-  // which read its invoice counter too and mended it where it needed that.
-  open_file(ctx, file_no::sales, "SALES.DAT", 128, "{DD}", loc::open_sales);
+  open_file(ctx, file_no::aging, "I-AGING.DAT", 128, tag::aging_and_gl_table, loc::open_aging);
 
-  open_file(ctx, file_no::aging, "I-AGING.DAT", 128, "{EE}", loc::open_aging);
-
-  open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}", loc::open_history);
+  open_file(ctx, file_no::history, "HISTORY.DAT", 128, tag::open_history, loc::open_history);
   ctx.startup.history_next_record = read_next_record(
       read_header<HistoryHeader>(ctx, file_no::history, loc::header_history).bytes(),
       HistoryHeader::F::next_record);
 
-  open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, "{D}", loc::open_journal);
+  open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, tag::open_journal, loc::open_journal);
   ctx.startup.journal_next_record = read_next_record(
       read_header<JournalHeader>(ctx, file_no::journal, loc::header_journal).bytes(),
       JournalHeader::F::next_record);
 
-  open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, "{IIa}", loc::open_invoice_report);
+  open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, tag::invoice_report_and_printer,
+            loc::open_invoice_report);
   ctx.startup.invoice_report_next_record =
       read_next_record(read_header<InvoiceReportHeader>(ctx, file_no::invoice_report,
                                                                loc::header_invoice_report)
                            .bytes(),
                        InvoiceReportHeader::F::next_record);
 
-  open_file(ctx, file_no::gl, "GL.DAT", 512, "{D1}", loc::open_gl);
+  open_file(ctx, file_no::gl, "GL.DAT", 512, tag::open_gl, loc::open_gl);
   ctx.startup.gl_account_count =
       read_header<GlAccountHeader>(ctx, file_no::gl, loc::header_gl).account_count();
 
@@ -157,13 +173,13 @@ RecordFile& file_when_used(StationContext& ctx, int n) {
   if (!ctx.files.is_open(n)) {
     switch (n) {
       case file_no::inventory:
-        open_file(ctx, n, "#INV.DAT", 384, "{CC}", loc::open_inventory);
+        open_file(ctx, n, "#INV.DAT", 384, tag::open_inventory, loc::open_inventory);
         break;
       case file_no::gl_table:
-        open_file(ctx, n, "GLTABLE.DAT", 32, "{EE}", loc::open_gl_table);
+        open_file(ctx, n, "GLTABLE.DAT", 32, tag::aging_and_gl_table, loc::open_gl_table);
         break;
       case file_no::supersede:
-        open_file(ctx, n, "#USE.DAT", 30, "{IId}", loc::open_supersede);
+        open_file(ctx, n, "#USE.DAT", 30, tag::open_supersede, loc::open_supersede);
         break;
     }
   }
@@ -189,6 +205,9 @@ void run_station(StationContext& ctx) {
   // A sale a station left pending when it stopped is completed before anything of the
   // data set is read (posting moves the program data's order counter).
   recover_sales_at_start(ctx);
+  // What was opened before the running lock was held (the daily sales file, waited on
+  // there) is opened again: tilldata may have put a new file in its place meanwhile.
+  ctx.files.close_all();
   load_configuration(ctx);
   open_station_files(ctx);
   s.screen_function(7);
