@@ -51,7 +51,8 @@ class RunHold {
   RunHold() = default;
   RunHold(RunHold&&) = default;
   RunHold& operator=(RunHold&&) = default;
-  ~RunHold() { lock_.release(); }
+  // The file goes first: closing it lets go of the lock, which then asks nothing more.
+  ~RunHold() { file_.reset(); }
   bool held() const { return lock_.held(); }
 
  private:
