@@ -195,4 +195,11 @@ void save_shared_state(FileSystem& fs, const std::string& path, const SharedStat
   fs.replace_file(path, encode_shared_state(state, kind), 0600);
 }
 
+std::unique_ptr<FileSystem::Replacement> prepare_shared_state_save(FileSystem& fs,
+                                                                   const std::string& path,
+                                                                   const SharedState& state,
+                                                                   ProgramKind kind) {
+  return fs.prepare_replacement(path, encode_shared_state(state, kind), 0600);
+}
+
 }  // namespace till

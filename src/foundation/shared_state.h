@@ -71,5 +71,10 @@ SharedState load_shared_state(FileSystem& fs, const SharedStateFile& file);
 // on failure; the old file then stays as it was).
 void save_shared_state(FileSystem& fs, const std::string& path, const SharedState& state,
                        ProgramKind kind = ProgramKind::Station);
+// The same in two steps (FileSystem::prepare_replacement): the new file written and
+// flushed now, put in place by its commit().
+std::unique_ptr<FileSystem::Replacement> prepare_shared_state_save(
+    FileSystem& fs, const std::string& path, const SharedState& state,
+    ProgramKind kind = ProgramKind::Station);
 
 }  // namespace till

@@ -240,6 +240,22 @@ class FileSystem {
   // file created with `mode`.
   virtual void replace_file(const std::string& path, const std::string& content,
                             unsigned mode = kSharedFileMode) = 0;
+  // replace_file() in two steps, for a replacement whose moment matters (it must come
+  // after some writes and before others) but whose content is known earlier: prepare
+  // writes the content into a new file beside `path` and flushes it; commit() then only
+  // renames it over `path` and flushes the directory, and returns when that is durable.
+  // A replacement dropped uncommitted leaves `path` as it was (its file removed). A
+  // failing commit throws; committed once, a further commit does nothing. By default
+  // commit() is replace_file() of the content.
+  class Replacement {
+   public:
+    virtual ~Replacement() = default;
+    virtual void commit() = 0;
+  };
+  virtual std::unique_ptr<Replacement> prepare_replacement(const std::string& path,
+                                                           const std::string& content,
+                                                           unsigned mode = kSharedFileMode);
+
   // The same without the flushes, for content that an empty file stands for as well (the
   // empty state a chain starts with): a crash may leave the old file, the new one or an
   // empty one, never a mix of the two. By default it is replace_file.

@@ -304,11 +304,11 @@ void keep_access_of(int fd, const struct stat& old, unsigned mode, const std::st
   if (::fchmod(fd, old.st_mode & mode & 0777) != 0) throw_errno(errno, "chmod", temp);
 }
 
-// The content into a new file beside `path` (flushed when `flush`), renamed over it. A
+// The content into a new file beside `path` (flushed when `flush`); returns its name. A
 // name of its own for every writer, so that two programs saving the same file at once
 // each rename a whole file of theirs; the last rename wins.
-void write_and_rename(const std::string& path, const std::string& content, unsigned mode,
-                      bool flush) {
+std::string write_beside(const std::string& path, const std::string& content, unsigned mode,
+                         bool flush) {
   struct stat old;
   const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   std::string temp;
@@ -323,14 +323,53 @@ void write_and_rename(const std::string& path, const std::string& content, unsig
               temp);
     if (flush && ::fdatasync(fd.get()) != 0) throw_errno(errno, "sync", temp);
     if (int e = fd.close_now(); e != 0) throw_errno(e, "close", temp);
-    if (::rename(temp.c_str(), path.c_str()) != 0) throw_errno(errno, "rename", path);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
   }
+  return temp;
+}
+
+void rename_over(const std::string& temp, const std::string& path) {
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    throw_errno(e, "rename", path);
+  }
+}
+
+// The content into a new file beside `path`, renamed over it.
+void write_and_rename(const std::string& path, const std::string& content, unsigned mode,
+                      bool flush) {
+  rename_over(write_beside(path, content, mode, flush), path);
 }
 
 class PosixFileSystem : public FileSystem {
+  // A replacement's new file on the disk, waiting for its rename.
+  class Prepared final : public Replacement {
+   public:
+    Prepared(PosixFileSystem& fs, std::string path, std::string temp)
+        : fs_(fs), path_(std::move(path)), temp_(std::move(temp)) {}
+    ~Prepared() override {
+      if (!temp_.empty()) ::unlink(temp_.c_str());
+    }
+    void commit() override {
+      if (!temp_.empty()) {
+        rename_over(temp_, path_);
+        temp_.clear();
+      }
+      if (!synced_) {
+        fs_.sync_directory(directory_of(path_));
+        synced_ = true;
+      }
+    }
+
+   private:
+    PosixFileSystem& fs_;
+    std::string path_, temp_;
+    bool synced_ = false;
+  };
+
  public:
   std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) override {
     if (record_length < 1)
@@ -407,6 +446,12 @@ class PosixFileSystem : public FileSystem {
   void replace_file_unflushed(const std::string& path, const std::string& content,
                               unsigned mode) override {
     write_and_rename(path, content, mode, false);
+  }
+
+  std::unique_ptr<Replacement> prepare_replacement(const std::string& path,
+                                                   const std::string& content,
+                                                   unsigned mode) override {
+    return std::make_unique<Prepared>(*this, path, write_beside(path, content, mode, true));
   }
 
   void remove_file(const std::string& path) override {
@@ -579,6 +624,32 @@ void RecordLock::release_together(std::vector<RecordLock>& locks) noexcept {
   }
   // Whatever is left, one by one, last taken first.
   while (!locks.empty()) locks.pop_back();
+}
+
+namespace {
+// The default: the content kept, replaced whole at the commit.
+class ReplaceAtCommit final : public FileSystem::Replacement {
+ public:
+  ReplaceAtCommit(FileSystem& fs, std::string path, std::string content, unsigned mode)
+      : fs_(fs), path_(std::move(path)), content_(std::move(content)), mode_(mode) {}
+  void commit() override {
+    if (done_) return;
+    fs_.replace_file(path_, content_, mode_);
+    done_ = true;
+  }
+
+ private:
+  FileSystem& fs_;
+  std::string path_, content_;
+  unsigned mode_;
+  bool done_ = false;
+};
+}  // namespace
+
+std::unique_ptr<FileSystem::Replacement> FileSystem::prepare_replacement(const std::string& path,
+                                                                         const std::string& content,
+                                                                         unsigned mode) {
+  return std::make_unique<ReplaceAtCommit>(*this, path, content, mode);
 }
 
 std::unique_ptr<RecordFile> FileSystem::open_existing_records(const std::string& path,

@@ -1,5 +1,7 @@
 #include "records/inventory.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/error.h"
@@ -170,6 +172,16 @@ PartPlace locate_part(RecordFile& inventory, RecordFile& supersede, float table_
     place.superseded = true;
   }
   return place;
+}
+
+bool ProbeRuns::needs_run(int64_t slot) {
+  if (slot >= first_ && slot < first_ + count_) return false;
+  const int64_t last = std::max<int64_t>(slot, int64_t(table_size_) - 1);
+  first_ = slot;
+  count_ = std::min(next_, last - slot + 1);
+  next_ = std::min(next_ * 2, kLongestProbeRun);
+  ++runs_;
+  return true;
 }
 
 }  // namespace till

@@ -194,4 +194,25 @@ PartPlace locate_part(RecordFile& inventory, RecordFile& supersede, float table_
 // a slot that is still past the size after one subtraction wraps again).
 void next_probe(int64_t& slot, int64_t& step, double table_size);
 
+// How the station reads a probe's slots: a run of neighbouring slots at a time, from the
+// first slot the probe visits outside the run before; the first run kFirstProbeRun
+// slots, each further one twice the one before, up to kLongestProbeRun; a run stops at
+// the table's last slot (the probe wraps to slot 1 from there).
+class ProbeRuns {
+ public:
+  static constexpr int64_t kFirstProbeRun = 256;  // 96 KB of slots: steps up to +225
+  static constexpr int64_t kLongestProbeRun = 4096;
+  explicit ProbeRuns(double table_size) : table_size_(table_size) {}
+  // True when `slot` needs a new run; first() and count() then say which.
+  bool needs_run(int64_t slot);
+  int64_t first() const { return first_; }
+  int64_t count() const { return count_; }
+  int runs() const { return runs_; }
+
+ private:
+  double table_size_;
+  int64_t first_ = 0, count_ = 0, next_ = kFirstProbeRun;
+  int runs_ = 0;
+};
+
 }  // namespace till

@@ -30,39 +30,34 @@ int64_t home_slot(InventoryFiles& f, const std::string& key, float& hash) {
   return slot;
 }
 
-// The slots a probe reads, a run of neighbouring slots at a time: the probe's steps from
-// its home slot (+1, +4, +9, ...) mostly fall in one run, read in one request instead of
-// one request per slot. A probe that outruns its run has steps that grow apart, so each
-// further run is twice as long as the one before, up to 4,096 slots (1.5 MB): over the
-// parts of a table at 60% load with this part hash, 1.45 reads a part and 428 KB read on
-// average, against 3.28 reads and 315 KB for runs of 256 alone (bench/NOTES.md). Nothing
-// is locked: a slot read here is read again under its lock before the sale uses it.
+// The slots a probe reads, a run of neighbouring slots at a time (ProbeRuns): the
+// probe's steps from its home slot (+1, +4, +9, ...) mostly fall in one run, read in one
+// request instead of one request per slot, and a probe that outruns its run has steps
+// that grow apart, so each further run is twice as long. Over the parts of a table at
+// 60% load with this part hash: 1.45 reads a part and 428 KB read on average, against
+// 3.28 reads and 315 KB for runs of 256 alone (bench/NOTES.md). Nothing is locked: a slot
+// read here is read again under its lock before the sale uses it.
 class SlotRuns {
  public:
-  static constexpr int64_t kFirstRun = 256;  // 96 KB of slots: steps up to +225
-  static constexpr int64_t kLongestRun = 4096;
-  SlotRuns(InventoryFiles& f) : f_(f) {}
+  SlotRuns(InventoryFiles& f)
+      : f_(f), runs_(f.table_size), bytes_(f.run_buffer ? *f.run_buffer : own_) {}
 
   void read(int64_t slot, InventoryRecord& rec) {
-    if (slot < first_ || slot >= first_ + count_) {
-      // The run stops at the table's last slot: the probe wraps to slot 1 from there.
-      const int64_t last = std::max<int64_t>(slot, int64_t(f_.table_size) - 1);
-      first_ = slot;
-      count_ = std::min(run_, last - slot + 1);
-      run_ = std::min(run_ * 2, kLongestRun);
-      bytes_.resize(size_t(count_) * InventoryRecord::kLength);
+    if (runs_.needs_run(slot)) {
+      bytes_.resize(size_t(runs_.count()) * InventoryRecord::kLength);
       f_.steps.run(file_no::inventory, tag::inventory_read,
-                   [&] { f_.inventory.read_range(first_, count_, bytes_); });
+                   [&] { f_.inventory.read_range(runs_.first(), runs_.count(), bytes_); });
     }
-    const size_t at = size_t(slot - first_) * InventoryRecord::kLength;
+    const size_t at = size_t(slot - runs_.first()) * InventoryRecord::kLength;
     std::copy(bytes_.begin() + long(at), bytes_.begin() + long(at + InventoryRecord::kLength),
               rec.raw.begin());
   }
 
  private:
   InventoryFiles& f_;
-  int64_t first_ = 0, count_ = 0, run_ = kFirstRun;
-  std::vector<uint8_t> bytes_;
+  ProbeRuns runs_;
+  std::vector<uint8_t> own_;
+  std::vector<uint8_t>& bytes_;
 };
 
 // The inventory probe of one key.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/inventory.h"
 #include "station/order_load.h"
@@ -28,6 +29,9 @@ struct InventoryFiles {
   FileSteps& steps;
   // The history code of the inventory record read last, whichever it was.
   std::array<uint8_t, 2>* last_history_code = nullptr;
+  // Where the probes read their runs of slots, kept from one look-up to the next (a
+  // buffer of up to 1.5 MB made anew for every line would be asked of the system anew).
+  std::vector<uint8_t>* run_buffer = nullptr;
 };
 
 struct FoundPart {

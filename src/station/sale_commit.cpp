@@ -648,6 +648,17 @@ void SaleCommit::take_number() {
 
 void SaleCommit::write() {
   HeldRecords held = held_by(job_, parts_);
+  // A sold order's hand-over is used up under the lock, once the sale is in the files and
+  // before the register says it is written: the shared state saying "NONE" is written and
+  // flushed beside the state file now, so that under the lock it is only put in place.
+  std::unique_ptr<FileSystem::Replacement> used_up;
+  if (job_.token != 0) {
+    SharedState used = ctx_.state;
+    used.caller_id = "NONE";
+    ctx_.step(file_no::sales, std::string(tag::redo_mark));
+    ctx_.trap.attempt(loc::redo_mark,
+                      [&] { used_up = prepare_shared_state_save(ctx_.fs, ctx_.state_path, used); });
+  }
   under_shop_lock(ctx_, tag::sale_apply, true, held,
                   [&](StepLog& log, std::vector<StationEntry>& all, int, const SalesHeader& header) {
                     StationRegister reg = station_register(ctx_);
@@ -660,8 +671,13 @@ void SaleCommit::write() {
                                        &job_.lengths_before_lock};
                     Completion::write_sale(ctx_, log, reg, own, redo, job_, records, target,
                                            ctx_.startup.data_set, intent_id_, &written_,
-                                           [&] { use_up_hand_over(ctx_); }, &header,
-                                           intent_blocks_);
+                                           [&] {
+                                             if (!used_up) return use_up_hand_over(ctx_);
+                                             ctx_.step(file_no::sales, std::string(tag::redo_mark));
+                                             ctx_.trap.attempt(loc::redo_mark,
+                                                               [&] { used_up->commit(); });
+                                           },
+                                           &header, intent_blocks_);
                   });
   // The sale is on file, its hand-over used up: whatever way the station leaves from here,
   // the shared state it leaves says so. Its own locks go before it waits for anything.

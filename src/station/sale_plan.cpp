@@ -32,6 +32,7 @@ bool names_an_account(std::string_view account) {
 // the look-up round again. Lines are refreshed from the records read under the lock.
 void look_up_parts(StationContext& ctx, InvoiceJob& job, std::map<int64_t, InventoryRecord>& parts) {
   StationSteps steps(ctx);
+  std::vector<uint8_t> run_buffer;
   for (;;) {
     job.part_locks.clear();
     parts.clear();
@@ -39,7 +40,7 @@ void look_up_parts(StationContext& ctx, InvoiceJob& job, std::map<int64_t, Inven
     InventoryFiles files{file_when_used(ctx, file_no::inventory),
                          [&ctx]() -> RecordFile& { return file_when_used(ctx, file_no::supersede); },
                          ctx.config.inventory_table_size, ctx.config.supersede_table_size, steps,
-                         &last};
+                         &last, &run_buffer};
     std::vector<FoundPart> found(job.order.lines.size());
     job.figures.assign(job.order.lines.size(), LineFigures{});
     for (size_t i = 0; i < job.order.lines.size(); ++i) {

@@ -206,6 +206,67 @@ TEST_F(RecordFileTest, RangeReadsOneGoWithZerosPastTheEnd) {
   EXPECT_EQ(error_code_of([&] { f->read_range(0, 4, out); }), err::kBadRecordNumber);
 }
 
+// A read that says how much the file holds, and opens that say whether they made the
+// file or make none at all: each one request where a look first would be two.
+TEST_F(RecordFileTest, ReadsAndOpensThatTellWhatTheyFound) {
+  bool made = false;
+  auto f = fs->open_records_made(path, 4, made);
+  EXPECT_TRUE(made);
+  const uint8_t abcd[] = {'A', 'B', 'C', 'D'};
+  f->write(2, abcd);
+  std::vector<uint8_t> out(12, 0xEE);
+  EXPECT_EQ(f->read_some(1, 3, out), 2);  // records 1 and 2 are there, 3 is not
+  EXPECT_EQ(std::string(out.begin(), out.end()), std::string("\0\0\0\0ABCD\0\0\0\0", 12));
+  EXPECT_EQ(f->read_some(3, 3, out), 0);
+  fs->open_records_made(path, 4, made);
+  EXPECT_FALSE(made);
+  EXPECT_NO_THROW(fs->open_existing_records(path, 4));
+  EXPECT_EQ(error_code_of([&] { fs->open_existing_records(dir / "NONE.DAT", 4); }),
+            err::kFileNotFound);
+  EXPECT_FALSE(fs->exists(dir / "NONE.DAT"));
+}
+
+// One unlock for a file's locks where they are all the locks out on it: the records of
+// another open file between them stay locked (a lock belongs to its open file), and with
+// a lock of the same file's among them each goes on its own and that one stays.
+TEST_F(RecordFileTest, LocksLetGoOfTogether) {
+  auto mine = fs->open_records(path, kLen);
+  auto other = fs->open_records(path, kLen);
+  RecordLock between(*other, 5);
+  std::vector<RecordLock> locks;
+  locks.emplace_back(*mine, 2);
+  locks.emplace_back(*mine, 9);
+  RecordLock::release_together(locks);
+  EXPECT_TRUE(locks.empty());
+  EXPECT_EQ(mine->locks_out(), 0);
+  EXPECT_NO_THROW(RecordLock(*other, 2));
+  EXPECT_NO_THROW(RecordLock(*other, 9));
+  EXPECT_EQ(error_code_of([&] { RecordLock(*mine, 5); }), err::kAccessDenied);
+
+  RecordLock kept(*mine, 6);
+  locks.emplace_back(*mine, 2);
+  locks.emplace_back(*mine, 9);
+  RecordLock::release_together(locks);
+  EXPECT_EQ(mine->locks_out(), 1);
+  EXPECT_EQ(error_code_of([&] { RecordLock(*other, 6); }), err::kAccessDenied);
+  EXPECT_NO_THROW(RecordLock(*other, 9));
+}
+
+// A replacement made ready beside the file changes nothing until its commit; one dropped
+// uncommitted leaves the file and nothing beside it.
+TEST_F(RecordFileTest, AReplacementInTwoSteps) {
+  const std::string state = dir / "STATE.TXT";
+  fs->write_file(state, "old\n", 0600);
+  auto ready = fs->prepare_replacement(state, "new\n", 0600);
+  EXPECT_EQ(fs->read_file(state), "old\n");
+  ready->commit();
+  ready->commit();
+  EXPECT_EQ(fs->read_file(state), "new\n");
+  fs->prepare_replacement(state, "dropped\n", 0600);
+  EXPECT_EQ(fs->read_file(state), "new\n");
+  EXPECT_EQ(fs->list_directory(dir.path()), std::vector<std::string>{"STATE.TXT"});
+}
+
 TEST_F(RecordFileTest, BadRecordNumbers) {
   auto f = fs->open_records(path, 4);
   constexpr int64_t kLast = (int64_t{1} << 40) / 4;  // the last record we accept

@@ -259,6 +259,7 @@ struct Part {
   float cost = 0;
   int64_t slot = 0;
   int probes = 0;  // slots a look-up reads before it finds the part
+  int runs = 0;    // the reads of runs of slots the station makes for them
 };
 
 const char* const kPartWords[] = {"FILTER", "GASKET", "BEARING", "HOSE",  "CLAMP", "BELT",
@@ -295,7 +296,9 @@ void write_inventory(FileSystem& fs, const Options& o, std::vector<Part>& parts,
   for (Part& p : parts) {
     const std::string key = part_key(p.number);
     const int64_t home = inventory_slot(part_hash(key), static_cast<float>(o.slots));
+    ProbeRuns runs(o.slots);
     const ProbeResult r = probe_slots(home, o.slots, [&](int64_t s) {
+      runs.needs_run(s);
       return table[static_cast<size_t>(s - 1)].is_empty_slot() ? SlotVerdict::empty : SlotVerdict::other;
     });
     if (r.kind != ProbeResult::Kind::empty) throw std::runtime_error("inventory table full");
@@ -319,6 +322,7 @@ void write_inventory(FileSystem& fs, const Options& o, std::vector<Part>& parts,
     p.slot = r.slot;
     // No part is ever removed, so the look-up walks the same slots the placement did.
     p.probes = r.probes;
+    p.runs = runs.runs();
   }
   std::string content;
   content.reserve(static_cast<size_t>(records) * InventoryRecord::kLength);
@@ -635,11 +639,12 @@ int run_shop(std::vector<std::string> args) {
     if (used.insert(i).second) order.push_back(&parts[i]);
   }
   write_order(*fs, o, kLongOrderStation, rnd, order);
-  int64_t probe_reads = 0;
+  int64_t probe_reads = 0, probe_runs = 0;
   int most_probes = 0;
   std::set<int64_t> order_slots;
   for (const Part* p : order) {
     probe_reads += p->probes;
+    probe_runs += p->runs;
     most_probes = std::max(most_probes, p->probes);
     order_slots.insert(p->slot);
   }
@@ -680,6 +685,7 @@ int run_shop(std::vector<std::string> args) {
   std::printf("order_lines=%d\n", o.order_lines);
   std::printf("order_customer_record=%d\n", order_customer);
   std::printf("order_probe_reads=%lld\n", static_cast<long long>(probe_reads));
+  std::printf("order_probe_runs=%lld\n", static_cast<long long>(probe_runs));
   std::printf("order_most_probes=%d\n", most_probes);
   std::printf("order_slot_runs=%d\n", slot_runs);
   std::printf("one_line_stations='");
