@@ -3,8 +3,6 @@
 // binary employee code and whatever other programs keep in their slots survive.
 #include "foundation/shared_state.h"
 
-#include "platform/error.h"
-
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -182,19 +180,11 @@ SharedState load_shared_state(FileSystem& fs, const SharedStateFile& file) {
     // Not flushed: lost, it reads as the same empty state. What a file of an earlier
     // chain said stays unread by this one; the station flushes it before it forgets the
     // token that an earlier "SOLD" in it would be known by.
-    // A file not there yet is made in place, with no file beside it to rename (a file
-    // cut short reads as fewer empty fields: the same empty state).
+    // Written in place, with no new file beside it to make and rename: a crash leaves
+    // the old file, an empty one or a part of the new one, and a file cut short reads as
+    // fewer empty fields, the same empty state.
     SharedState empty;
-    const std::string text = encode_shared_state(empty);
-    if (!fs.exists(file.path)) {
-      try {
-        fs.create_file(file.path, text, 0600);
-        return empty;
-      } catch (const BasicError& e) {
-        if (e.code() != err::kFileAlreadyExists) throw;
-      }
-    }
-    fs.replace_file_unflushed(file.path, text, 0600);
+    fs.write_file(file.path, encode_shared_state(empty), 0600);
     return empty;
   }
   if (!fs.exists(file.path)) return SharedState{};
