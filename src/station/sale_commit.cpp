@@ -116,6 +116,12 @@ std::string own_id(const StationContext& ctx) {
   return effective_station_id(ctx.state.station_id);
 }
 
+// The business date in force, for the void log: the day whose X and Z reports list the
+// number.
+std::string business_date(const StationContext& ctx) {
+  return rtrim(ctx.config.business_date);
+}
+
 StationRegister station_register(StationContext& ctx) {
   return StationRegister(*ctx.startup.register_file);
 }
@@ -167,7 +173,7 @@ class Completion {
       case StationState::voided:
         append_void(ctx_.fs, ctx_.data_dir,
                     VoidEntry{void_log_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
-                              "printout given up at the printer"});
+                              "printout given up at the printer", business_date(ctx_)});
         set_idle(reg, entry);
         return false;
       case StationState::card_exchange:
@@ -204,7 +210,7 @@ class Completion {
              "invoice " + std::to_string(entry.invoice_number) + " not completed: " + file + " " + why);
     append_void(ctx_.fs, ctx_.data_dir,
                 VoidEntry{void_log_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
-                          "not completed: " + file + " " + why});
+                          "not completed: " + file + " " + why, business_date(ctx_)});
     set_idle(reg, entry);
   }
 
@@ -625,7 +631,7 @@ void SaleCommit::void_number(const std::string& reason) {
                     reg.flush();
                     append_void(ctx_.fs, ctx_.data_dir,
                                 VoidEntry{void_log_time(ctx_.clock.now()), own_id(ctx_),
-                                          job_.invoice_number, reason});
+                                          job_.invoice_number, reason, business_date(ctx_)});
                     write_idle(reg, own);
                   });
 }

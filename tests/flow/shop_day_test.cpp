@@ -5,6 +5,7 @@
 // worked out here by hand from the sales this test made.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -313,6 +314,63 @@ TEST_F(ShopDay, OnlyAPostedInvoiceIsPrintedAgain) {
             "job 1, copy 1: invoice 1 of 01-15-24 (ORIGINAL): Taxable 10.00  Labor 0.00"
             "  Sales-Tax 0.60  Shipping 0.00  TOTAL 10.60\n")
       << shown.out;
+}
+
+// The void numbers of the day are on its X and Z reports, so that a manager can hold a
+// half-printed invoice against them: those the stations logged with the business date in
+// force, and a line of an earlier version (no business date) by the day of its time; a
+// void after the close is marked so on the Z as it was closed.
+TEST_F(ShopDay, TheDaysVoidNumbersAreListedOnItsReports) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  auto give_up = [&](const std::string& when) {
+    d.order({kDearBolt}, 0, 0, "", "1");
+    d.state(PostingData::sold(0, "CHECK 1234", true));
+    const RunResult r = d.run("tillmain", "{Ctrl+Z}",
+                              {{"TILL_LPT1", "|cat >/dev/null; exit 1"}, {"TILL_NOW", when}});
+    ASSERT_EQ(r.next_program, "MAINHUB") << r.err;
+  };
+  give_up("01-15-2024 10:31:00");  // invoice 2
+  {
+    std::ofstream log(d.dir / "VOIDS.LOG", std::ios::app);
+    log << "01-15-2024 11:00:00  station 2  invoice 40  printout given up at the printer\n"
+        << "01-14-2024 17:00:00  station 2  invoice 39  printout given up at the printer\n"
+        << "01-15-2024 09:00:00  station 3  invoice 38 of 01-14-24  printout given up at "
+           "the printer\n";
+  }
+
+  const testing::CommandRun x = tilldata("day report");
+  ASSERT_EQ(x.status, 0) << x.out;
+  EXPECT_NE(x.out.find("VOID INVOICE NUMBERS (nothing posted under them)"), std::string::npos)
+      << x.out;
+  EXPECT_NE(x.out.find("  Invoice 2, Station 1, 10:31:00: printout given up at the printer\n"),
+            std::string::npos)
+      << x.out;
+  EXPECT_NE(x.out.find("  Invoice 40, Station 2, 11:00:00: printout given up at the printer\n"),
+            std::string::npos)
+      << x.out;
+  EXPECT_EQ(x.out.find("Invoice 39"), std::string::npos) << "a void of the day before";
+  EXPECT_EQ(x.out.find("Invoice 38"), std::string::npos) << "a void of another business date";
+  Csv r = rows_of(tilldata("day report --csv").out);
+  EXPECT_EQ((r[{"voids", "count"}]), (std::pair<std::string, std::string>{"2", ""}));
+  EXPECT_TRUE((r.count({"void", "2"}) && r.count({"void", "40"})));
+
+  ASSERT_EQ(tilldata("day report --close").status, 0);
+  give_up("01-15-2024 18:30:00");  // invoice 3, after the close
+  now = "01-15-2024 18:45:00";
+  const testing::CommandRun z = tilldata("day report --close");
+  EXPECT_NE(z.out.find("  Invoice 40, Station 2, 11:00:00: printout given up at the printer\n"
+                       "  After the close:\n"
+                       "  Invoice 3, Station 1, 18:30:00: printout given up at the printer\n"),
+            std::string::npos)
+      << z.out;
+  r = rows_of(tilldata("day report --close --csv").out);
+  EXPECT_TRUE(r.count({"after close void", "3"}));
+  EXPECT_EQ((r[{"voids", "count"}].first), "3");
+
+  // A day without a void says so.
+  now = "01-16-2024 08:00:00";
+  ASSERT_EQ(tilldata("day open").status, 0);
+  EXPECT_NE(tilldata("day report").out.find("VOID INVOICE NUMBERS: NONE"), std::string::npos);
 }
 
 // A card sale whose station stopped while it printed is completed by the next start,

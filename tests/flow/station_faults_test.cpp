@@ -180,7 +180,7 @@ struct Sale {
   bool voided() {
     return data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number() == 2 &&
            data.count("HISTORY.DAT", 128) <= 1 && data.part_record("BOLT").stock_count_a() == 10 &&
-           slurp(data.dir / "VOIDS.LOG").find("invoice 1  printout given up") != std::string::npos;
+           slurp(data.dir / "VOIDS.LOG").find("invoice 1 of 01-15-24  printout given up") != std::string::npos;
   }
   // The register says station 1 has a sale pending.
   bool pending() {
