@@ -373,6 +373,19 @@ TEST_F(ShopDay, TheDaysVoidNumbersAreListedOnItsReports) {
   EXPECT_NE(tilldata("day report").out.find("VOID INVOICE NUMBERS: NONE"), std::string::npos);
 }
 
+// A reprint that does not print says why once: what the print command did, in one line.
+TEST_F(ShopDay, AReprintThatDoesNotPrintSaysWhyOnce) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  const testing::CommandRun r = tilldata("reprint 1 --to LPT1:", "TILL_LPT1='|true'");
+  EXPECT_EQ(r.status, 1);
+  const std::string said = "ended without taking the job: 0 of ";
+  const size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(said, at + 1), std::string::npos) << r.out;
+  const std::string log = slurp(d.dir / "PRINTER.LOG");
+  EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << log;
+}
+
 // A card sale whose station stopped while it printed is completed by the next start,
 // whose warning says how to print it again; the copy the station kept before it sent the
 // job is there for it.

@@ -80,8 +80,9 @@ std::string print_to(Tool& tool, const std::string& destination, const std::stri
   try {
     printers->deliver(device, job, [](const JobWait&) {});
   } catch (const BasicError& e) {
-    std::string said = e.what();
-    if (!e.note().empty()) said += " (" + e.note() + ")";
+    // The whole story, what the printer said among it (the error's note is the short
+    // form of the same words, for a printer line).
+    const std::string said = e.what();
     append_printer_log(
         tool.fs, tool.path(std::string(kPrinterLogName)), tool.clock.now(), "tool",
         described + "  " + what + "  error " + std::to_string(e.code()) + ": " + said);
