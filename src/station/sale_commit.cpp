@@ -3,6 +3,7 @@
 #include "station/sale_commit.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -180,9 +181,11 @@ class Completion {
         if (!at_start_) return false;
         log_line(ctx_, entry.station_id,
                  "credit memo of invoice " + std::to_string(entry.held_invoice) +
-                     ": its station stopped during the card exchange of " +
-                     format_amount(entry.amount) +
-                     ": whether the card was refunded is not known, check it at the card terminal");
+                     ": its station stopped during the card " +
+                     (entry.amount > 0 ? "charge of " : "refund of ") +
+                     format_amount(std::fabs(entry.amount)) + ": whether the card was " +
+                     (entry.amount > 0 ? "charged" : "refunded") +
+                     " is not known, check it at the card terminal");
         ctx_.startup.unknown_refunds.emplace_back(entry.held_invoice, entry.amount);
         set_idle(reg, entry);
         return false;

@@ -9,6 +9,7 @@
 #include "records/accounting.h"
 #include "records/sales.h"
 #include "records/station_files.h"
+#include "station/card_exchange.h"
 #include "station/credit_lookup.h"
 #include "station/invoice_print.h"
 #include "station/leaving.h"
@@ -177,6 +178,7 @@ void run_station(StationContext& ctx) {
   ctx.startup.handed_over_state = hand_over_text(ctx.state);
   if (sold_by_card(ctx.state)) ctx.startup.card_hold = ErrorTrap::LeaveHold(ctx.trap);
   ctx.names = load_name_tables();
+  remove_left_card_request(ctx.fs, "");
   // A sale a station left pending when it stopped is completed before anything of the
   // data set is read (posting moves the program data's order counter).
   recover_sales_at_start(ctx);
