@@ -386,6 +386,26 @@ TEST_F(ShopDay, AReprintThatDoesNotPrintSaysWhyOnce) {
   EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << log;
 }
 
+// A port that is no port is said so, before anything is done: never a file named after
+// it, and never a day closed whose Z then does not print.
+TEST_F(ShopDay, APrinterPortMistypedIsRefused) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  const testing::CommandRun z = tilldata("day report --close --print LPT9:");
+  EXPECT_EQ(z.status, 2) << z.out;
+  EXPECT_NE(z.out.find("--print takes a printer port (LPT1: to LPT3:, COM1: to COM4:), not "
+                       "'LPT9:'"),
+            std::string::npos)
+      << z.out;
+  EXPECT_EQ(tilldata("day report").out.find("closed"), std::string::npos) << "the day is open";
+  const testing::CommandRun reprint = tilldata("reprint 1 --to LPT4:");
+  EXPECT_EQ(reprint.status, 1);
+  EXPECT_NE(reprint.out.find("'LPT4:' is not a printer port"), std::string::npos) << reprint.out;
+  EXPECT_FALSE(fs::exists(d.dir / "LPT9:"));
+  EXPECT_FALSE(fs::exists(d.dir / "LPT4:"));
+  // A file is still a file.
+  EXPECT_EQ(tilldata("reprint 1 --to again.prn").status, 0);
+}
+
 // A card sale whose station stopped while it printed is completed by the next start,
 // whose warning says how to print it again; the copy the station kept before it sent the
 // job is there for it.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "foundation/config.h"
+#include "platform/device.h"
 #include "platform/error.h"
 #include "platform/user.h"
 #include "records/day_files.h"
@@ -183,6 +184,10 @@ int run_report(Tool& tool, const Args& args) {
     throw UsageError(
         "--print prints the report as a page; "
         "--csv and --json write it as data");
+  // Said before the day is closed, never found out after it.
+  if (!port.empty() && !parse_port_name(port))
+    throw UsageError("--print takes a printer port (" + std::string(port_names_text()) +
+                     "), not '" + port + "'");
   const std::string op = option_value(args, "--operator");
   if (!op.empty() && !close) throw UsageError("--operator names who closed the day: with --close");
   if (op.size() > 3) throw UsageError("--operator takes the operator's initials (3 letters)");

@@ -63,6 +63,11 @@ KeptInvoice kept_invoice(Tool& tool, const std::string& number, const std::strin
 std::string print_to(Tool& tool, const std::string& destination, const std::string& bytes,
                      const std::string& what) {
   const std::optional<PortName> port = parse_port_name(destination);
+  // "LPT4:", "PRN:": a port mistyped, never a file that takes its name.
+  if (!port && destination.ends_with(':') && destination.find('/') == std::string::npos)
+    throw ToolError("'" + destination + "' is not a printer port (" +
+                    std::string(port_names_text()) + "); a file of that name is ./" +
+                    destination);
   if (!port) {
     try {
       tool.fs.append_file(destination, bytes);
