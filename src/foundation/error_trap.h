@@ -238,6 +238,15 @@ struct LocationEntry {
 #define TILL_LOCATION_CONSTANT(name, first, last, step) inline constexpr int name = first;
 #define TILL_LOCATION_ENTRY(name, first, last, step) LocationEntry{first, last, step},
 
+// One entry of a program's list of step tags (beside its error locations): the text the
+// retry line and the error screen show before the file's name, under the name the steps
+// use. A list is written once, as X(name, text, step) lines, like the locations.
+struct TagEntry {
+  std::string_view name, text, step;
+};
+#define TILL_TAG_CONSTANT(name, text, step) inline constexpr char name[] = text;
+#define TILL_TAG_ENTRY(name, text, step) TagEntry{#name, text, step},
+
 // The version text both programs show on the error screen.
 inline constexpr std::string_view kVersionText = "6.0";
 

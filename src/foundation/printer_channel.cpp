@@ -16,6 +16,16 @@ std::string whole_seconds(std::chrono::milliseconds ms) {
   return std::to_string((ms.count() + 500) / 1000);
 }
 
+// A printout's piece as the log names it: "customer report" for its first, "customer
+// report after 131,072 bytes" for one after the pieces printed before it.
+std::string piece_name(std::string_view what, size_t sent_before) {
+  std::string name(what);
+  if (sent_before == 0) return name;
+  std::string digits = std::to_string(sent_before);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return name + " after " + digits + " bytes";
+}
+
 // The printer's own words, and after them that the log could not be written and why,
 // within the row the printer line shows them on: the operator needs the printer's words
 // to put the printer right, so the reason goes first when both do not fit, and the
@@ -50,10 +60,33 @@ void append_printer_log(FileSystem& fs, const std::string& path, const DateTime&
 }
 
 void PrinterChannel::end_job(int location, std::string_view what) {
+  const size_t sent_before = std::exchange(sent_in_pieces_, 0);
+  takes_pieces_.reset();
   if (job_.data.empty()) return;
   // The job leaves the channel before its first delivery: whether it goes through, is
   // given up or left at the printer line, it is never sent a second time by a close.
   PrintJob job{std::exchange(job_.data, {}), 0};
+  deliver_under_trap(job, location, piece_name(what, sent_before));
+}
+
+bool PrinterChannel::takes_pieces() {
+  if (!takes_pieces_) takes_pieces_ = seams_.printers.takes_pieces(port_);
+  return *takes_pieces_;
+}
+
+void PrinterChannel::send_piece(int location, std::string_view what) {
+  // Like a whole job, the piece leaves the channel before it is delivered.
+  PrintJob piece{std::exchange(job_.data, {}), 0};
+  const size_t sent_before = sent_in_pieces_;
+  deliver_under_trap(piece, location, piece_name(what, sent_before));
+  sent_in_pieces_ = sent_before + piece.bytes.size();
+  // The next piece is built in the same room: a long printout touches no fresh memory
+  // for each piece.
+  piece.bytes.clear();
+  job_.data = std::move(piece.bytes);
+}
+
+void PrinterChannel::deliver_under_trap(PrintJob& job, int location, std::string_view what) {
   const std::string name(what);
   seams_.trap.attempt(location, StepKind::printer_job, [&] {
     try {
@@ -62,6 +95,7 @@ void PrinterChannel::end_job(int location, std::string_view what) {
       // A failure the log did not take is said on the printer line with the printer's
       // words: the supervisor would otherwise look in the log for it in vain.
       const std::string unlogged = log_failure(e, name);
+      draw_before_showing();  // the trap shows the printer line next
       if (unlogged.empty()) throw;
       BasicError told(e.code(), e.what(), note_with_unlogged(e.note(), unlogged));
       throw told.about_file(e.file());
@@ -75,12 +109,17 @@ void PrinterChannel::send_job(std::string_view bytes, int location, std::string_
 }
 
 void PrinterChannel::end_job_once(std::string_view what) noexcept {
+  const size_t sent_before = std::exchange(sent_in_pieces_, 0);
+  takes_pieces_.reset();
   if (job_.data.empty()) return;
   PrintJob job{std::exchange(job_.data, {}), 0};
   try {
     deliver(job);
   } catch (const BasicError& e) {
-    log_failure(e, what);
+    try {
+      log_failure(e, piece_name(what, sent_before));
+    } catch (...) {
+    }
   } catch (...) {
   }
 }
@@ -98,6 +137,10 @@ void PrinterChannel::deliver(PrintJob& job) {
     throw;
   }
   clear_waiting();
+}
+
+void PrinterChannel::draw_before_showing() {
+  if (before_showing_) before_showing_();
 }
 
 std::string PrinterChannel::log_failure(const BasicError& e, std::string_view what) noexcept {
@@ -128,6 +171,7 @@ void PrinterChannel::show_waiting(const JobWait& wait) {
   if (wait.lasted < kSayWaitingAfter) return;
   Screen& s = seams_.screen;
   if (!waiting_shown_) {
+    draw_before_showing();
     row_25_ = s.row_cells(25);
     waiting_shown_ = true;
   }

@@ -1,10 +1,13 @@
 // The printer channel of both programs: a print job is built from print statements and
-// delivered whole at the moment the flow says it has printed, under the error trap. A
-// printer that fails or stalls gets the printer line with what it said; a retry
+// delivered whole at the moment the flow says it has printed, under the error trap; a
+// long printout of the report program may go to a file or a device in pieces while it is
+// built. A printer that fails or stalls gets the printer line with what it said; a retry
 // delivers the same job again, leaving drops it; every failure is logged in the data
 // directory; and a printer that keeps the program waiting is said to on row 25.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,18 +53,41 @@ class PrinterChannel {
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
   // The port by its name, with a serial port's line settings ("COM1:9600,N,8,1,LF").
-  void set_port(std::string name) { port_ = std::move(name); }
+  void set_port(std::string name) {
+    port_ = std::move(name);
+    takes_pieces_.reset();
+  }
   const std::string& port() const { return port_; }
 
   // The job being built.
   PrintStream& out() { return stream_; }
   bool has_pending() const { return !job_.data.empty(); }
 
-  // Ends the job: what was built since the last end goes to the printer as one whole
-  // job, under the trap at `location` (the caller has recorded the file step). A failure
-  // is logged and shown on the printer line; a key delivers the job again (a file or
-  // device goes on where it stopped, a command gets all of it), leaving drops it.
-  // `what` names the job in the log ("invoice 12"). Nothing built: nothing is sent.
+  // What the program must draw before the channel shows anything (the printer line, the
+  // wait on row 25), so that the screen is whole when it is shown: the report's customer
+  // rows kept undrawn. None by default.
+  void set_before_showing(std::function<void()> draw) { before_showing_ = std::move(draw); }
+
+  // The printout being built, sent as it gathers: once kPieceBytes or more have
+  // gathered and the port takes a printout in pieces (a file or a device), they are
+  // delivered as end_job delivers them (under the trap at `location`, a failure logged
+  // and shown on the printer line, a key going on where the device stopped, leaving
+  // dropping the rest of the piece; the caller then builds no more of the printout), and
+  // the printout goes on in the same room. A command gets nothing before end_job: the
+  // printout stays one job. end_job sends the printout's last piece.
+  void send_gathered(int location, std::string_view what) {
+    if (piece_due()) send_piece(location, what);
+  }
+  // Whether send_gathered would send a piece now (the caller may record its step first).
+  bool piece_due() { return job_.data.size() >= kPieceBytes && takes_pieces(); }
+  static constexpr size_t kPieceBytes = 256 * 1024;
+
+  // Ends the job: what was built since the last end (or since the last piece) goes to
+  // the printer as one job, under the trap at `location` (the caller has recorded the
+  // file step). A failure is logged and shown on the printer line; a key delivers the job
+  // again (a file or device goes on where it stopped, a command gets all of it), leaving
+  // drops it. `what` names the job in the log ("invoice 12"). Nothing built: nothing is
+  // sent.
   void end_job(int location, std::string_view what);
   // The same for a job built elsewhere: `bytes` after whatever was built here.
   void send_job(std::string_view bytes, int location, std::string_view what);
@@ -73,10 +99,16 @@ class PrinterChannel {
   void close() noexcept;
 
  private:
+  // Asked of the seam once a printout: the port's mapping does not change while it runs.
+  bool takes_pieces();
+  void send_piece(int location, std::string_view what);
+  // Delivers `job` under the trap; the failures logged as `what`.
+  void deliver_under_trap(PrintJob& job, int location, std::string_view what);
   void deliver(PrintJob& job);
   // Logs a failed delivery; what to tell the operator when the log did not take it
   // (empty: logged).
   std::string log_failure(const BasicError& e, std::string_view what) noexcept;
+  void draw_before_showing();
   void show_waiting(const JobWait& wait);
   void clear_waiting();
 
@@ -84,6 +116,9 @@ class PrinterChannel {
   std::string port_ = "LPT1:";
   MemorySink job_;
   PrintStream stream_;
+  size_t sent_in_pieces_ = 0;  // bytes of the printout being built sent as pieces
+  std::optional<bool> takes_pieces_;  // of the printout being built, once asked
+  std::function<void()> before_showing_;
   bool waiting_shown_ = false;
   Screen::Row row_25_{};
 };

@@ -305,8 +305,6 @@ void deliver_to_path(const std::string& path, const PortName& port, const std::s
                      PrintJob& job, Progress& progress) {
   // Opened without waiting: a serial line would wait for its carrier at open, a FIFO
   // for its reader; either is a device that is not there rather than a hang.
-  struct stat st;
-  const bool char_device = ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
   Descriptor fd(::open(path.c_str(),
                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
   if (!fd.open()) {
@@ -314,12 +312,22 @@ void deliver_to_path(const std::string& path, const PortName& port, const std::s
     throw BasicError(err::kDeviceUnavailable, "opening " + path + " for " + device + ": " + why,
                      "cannot open " + path + ": " + why);
   }
+  // What was opened, not what the name was a moment before.
+  struct stat st;
+  const bool known = ::fstat(fd.get(), &st) == 0;
+  const bool char_device = known && S_ISCHR(st.st_mode);
   if (char_device && port.serial && !port.settings.empty() && ::isatty(fd.get()))
     set_up_serial_line(fd.get(), device, parse_serial_settings(device, port.settings));
 
-  const SigpipeGuard guard;
+  // A plain file takes the job in one write and has no reader to lose: no SIGPIPE to
+  // guard against. A device or a FIFO gets it a piece at a time, each write what the
+  // device takes at once.
+  const bool plain_file = known && S_ISREG(st.st_mode);
+  std::optional<SigpipeGuard> guard;
+  if (!plain_file) guard.emplace();
+  const size_t most = plain_file ? job.bytes.size() : kPiece;
   while (job.delivered < job.bytes.size()) {
-    const size_t n = std::min(kPiece, job.bytes.size() - job.delivered);
+    const size_t n = std::min(most, job.bytes.size() - job.delivered);
     const ssize_t w = ::write(fd.get(), job.bytes.data() + job.delivered, n);
     if (w > 0) {
       job.delivered += static_cast<size_t>(w);
@@ -658,6 +666,11 @@ class EnvironmentPrinters final : public Printers {
     const std::optional<PortName> port = parse_port_name(old_name);
     if (!port) return "\"" + trim(old_name) + "\"";
     return port->base + ": " + target(*port);
+  }
+
+  bool takes_pieces(const std::string& old_name) const override {
+    const std::optional<PortName> port = parse_port_name(old_name);
+    return port && !target(*port).starts_with('|');
   }
 
   void deliver(const std::string& old_name, PrintJob& job, const WaitNotice& notice) override {

@@ -76,6 +76,13 @@ class Printers {
   // laser -o raw", "LPT2: LPT2.PRN").
   virtual std::string describe(const std::string& old_name) const = 0;
 
+  // Whether a printout may reach the port in pieces while it is built: true for a file
+  // or a device node, which takes each piece where the last one ended, so that the
+  // pieces print as the one printout they make; false for a command, which is started for
+  // each job and must get a printout as one job (a spooler makes a print job of every
+  // one), and for a name that is none of the ports.
+  virtual bool takes_pieces(const std::string& old_name) const = 0;
+
   // Delivers one whole job and returns only once the printer has taken every byte of
   // it. A command: started for the job, it has read every byte (the program sees its
   // pipe empty when it ends, see device.cpp) and ended with status 0. A file or device

@@ -81,7 +81,7 @@ std::optional<Chosen> read_chosen_customer(RosterContext& ctx, int number) {
     return std::nullopt;
   }
   CustomerRecord c;
-  ctx.step(file_no::customer, "{V}");
+  ctx.step(file_no::customer, tag::customer_read);
   if (!ctx.trap.attempt(loc::individual_customer, [&] { c = ctx.customers->read(record); }))
     return std::nullopt;
   if (c.company_name.substr(0, 4) == "(DEL") return std::nullopt;
@@ -158,7 +158,7 @@ void print_labels(RosterContext& ctx, const Chosen& chosen, bool bill_chosen, in
   if (ship_to || ctx.options.labels) open_label_device(ctx);
   print_individual_labels(ctx.label_device.out(), chosen.customer, chosen.record, ship_to,
                           quantity, ctx.config.label_customer_number);
-  ctx.step(file_no::label_device, "{E}");
+  ctx.step(file_no::label_device, tag::label_device);
   ctx.label_device.end_job(loc::individual_printer, "individual labels");
   completion_message(ctx);
 }

@@ -152,7 +152,7 @@ void label_feed(RosterContext& ctx) {
   const int type = ctx.config.default_label_type;
   const int feeds = type == 1 ? 8 : type == 2 ? 11 : 0;
   for (int i = 0; i < feeds; ++i) ctx.label_device.out().lf(1).end();
-  ctx.step(file_no::label_device, "{E}");
+  ctx.step(file_no::label_device, tag::label_device);
   ctx.label_device.end_job(loc::label_feed, "label feed");
 }
 

@@ -27,7 +27,7 @@ constexpr int kLetterRecordLength = 80;
 bool letterhead_paper(const RosterContext& ctx) { return ctx.config.letterhead_switch == 7; }
 
 void store_letterhead(RosterContext& ctx, int digit) {
-  ctx.step(file_no::program_data_rewrite, "{M}");
+  ctx.step(file_no::program_data_rewrite, tag::letterhead);
   ctx.trap.attempt(loc::letterhead, [&] {
     std::unique_ptr<RecordFile> file = ctx.fs.open_records(
         ctx.data_path(kProgramDataFileName), kProgramDataRecordLength);
@@ -39,7 +39,7 @@ void store_letterhead(RosterContext& ctx, int digit) {
 
 void open_letter_file(RosterContext& ctx) {
   if (ctx.letter_file) return;
-  ctx.step(file_no::letter, "{N}");
+  ctx.step(file_no::letter, tag::letter_file);
   ctx.trap.attempt(loc::letter_open, [&] {
     const std::string path = ctx.data_path(ctx.letter_name);
     // Opening would create an empty letter; a letter that is not there is an error.
@@ -53,7 +53,7 @@ std::vector<std::string> read_letter_body(RosterContext& ctx) {
   std::vector<uint8_t> rec(kLetterRecordLength);
   for (int n = 1; n <= kBodyLines; ++n) {
     std::fill(rec.begin(), rec.end(), 0);
-    ctx.step(file_no::letter, "{N}");
+    ctx.step(file_no::letter, tag::letter_file);
     if (ctx.letter_file) ctx.trap.attempt(loc::letter_read, [&] { ctx.letter_file->read(n, rec); });
     std::string line = get_text(rec, 0, kBodyWidth);
     // A letter shorter than 20 lines ends in blank lines, not in NUL bytes on paper.

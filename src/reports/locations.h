@@ -53,4 +53,31 @@ constexpr int program_data_record(int r) {
 // The list, for the test that finds no two steps with one number.
 inline constexpr LocationEntry kRosterLocations[] = {TILL_ROSTER_LOCATIONS(TILL_LOCATION_ENTRY)};
 
+// Every step tag of the report program, in one list: the text the error screen shows
+// before the file's name, written here once and used by its name.
+// X(name, text, steps)
+#define TILL_ROSTER_TAGS(X)                                                            \
+  X(program_data, "{P}", "start-up: the program data records read")                    \
+  X(customer_file, "{S}", "start-up: opening the customer file, reading its record 1") \
+  X(customer_read, "{V}", "a customer record read for the customer display")           \
+  X(after_display, "{L}", "name look-up: after a customer display")                    \
+  X(scan_index, "{C}", "scan: opening the index, its next entry")                      \
+  X(scan_customers, "{D}", "scan: a customer record")                                  \
+  X(lookup_index, "{F}", "name look-up: opening the alphabetic index, its record 1")   \
+  X(lookup_halving, "{G}", "name look-up: a read of the halving search")               \
+  X(lookup_back, "{I}", "name look-up: walking back to the first match")               \
+  X(lookup_forward, "{H}", "name look-up: stepping forward onto the first match")      \
+  X(lookup_answer, "{J}", "name look-up: after the answer at \"is this Correct\"")     \
+  X(lookup_entry, "{K}", "name look-up: stepping to the next or previous match")       \
+  X(letterhead, "{M}", "letters: storing the letterhead switch")                       \
+  X(letter_file, "{N}", "letters: opening and reading the letter file")                \
+  X(label_device, "{E}", "labels: the label device's jobs")
+
+namespace tag {
+TILL_ROSTER_TAGS(TILL_TAG_CONSTANT)
+}  // namespace tag
+
+// The list, for the test that finds each tag written once.
+inline constexpr TagEntry kRosterTags[] = {TILL_ROSTER_TAGS(TILL_TAG_ENTRY)};
+
 }  // namespace till::reports

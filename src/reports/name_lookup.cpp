@@ -34,7 +34,7 @@ IndexSearch search_alphabetic_index(const IndexEntryReader& read, int bound,
     mid = static_cast<int>(
         round_half_even(static_cast<float>(hi - lo) * 0.5f + static_cast<float>(lo)));
     if (mid == hi || mid == lo) break;
-    const std::optional<std::string> key = key_of(read(mid, "{G}"), k);
+    const std::optional<std::string> key = key_of(read(mid, tag::lookup_halving), k);
     if (key && *key == letters) {
       found = true;
       break;
@@ -47,14 +47,14 @@ IndexSearch search_alphabetic_index(const IndexEntryReader& read, int bound,
   if (!found) return IndexSearch{0, hi};
 
   // Back to the first entry that matches.
-  std::optional<std::string> key = key_of(read(mid, "{I}"), k);
+  std::optional<std::string> key = key_of(read(mid, tag::lookup_back), k);
   while (key && !(*key < letters) && mid > 2) {
     --mid;
-    key = key_of(read(mid, "{I}"), k);
+    key = key_of(read(mid, tag::lookup_back), k);
   }
   if (!key || *key < letters) {
     ++mid;
-    read(mid, "{H}");
+    read(mid, tag::lookup_forward);
   }
   return IndexSearch{mid, hi};
 }
@@ -71,7 +71,7 @@ enum class Answer { take, back, forward };
 
 std::unique_ptr<RecordFile> open_lookup_index(RosterContext& ctx) {
   std::unique_ptr<RecordFile> alpha;
-  ctx.step(file_no::index, "{F}");
+  ctx.step(file_no::index, tag::lookup_index);
   ctx.trap.attempt(loc::lookup_open_index, [&] {
     alpha = ctx.fs.open_records(ctx.data_path(ctx.data_set.alphabetic_index),
                                 kAlphabeticIndexRecordLength);
@@ -81,7 +81,7 @@ std::unique_ptr<RecordFile> open_lookup_index(RosterContext& ctx) {
 
 int read_search_bound(RosterContext& ctx, RecordFile& alpha) {
   int bound = 0;
-  ctx.step(file_no::index, "{F}");
+  ctx.step(file_no::index, tag::lookup_index);
   ctx.trap.attempt(loc::lookup_bound, [&] { bound = read_alphabetic_bound(alpha); });
   return bound;
 }
@@ -90,14 +90,14 @@ int read_search_bound(RosterContext& ctx, RecordFile& alpha) {
 // `shown` when this one cannot be read.
 void show_entry(RosterContext& ctx, const IndexEntryReader& read, int n,
                 std::optional<LookedUp>& shown) {
-  const int r = read(n, "{K}").value_or(IndexEntry{}).record;
+  const int r = read(n, tag::lookup_entry).value_or(IndexEntry{}).record;
   CustomerRecord c;
-  ctx.step(file_no::customer, "{V}");
+  ctx.step(file_no::customer, tag::customer_read);
   if (r >= 2 && ctx.trap.attempt(loc::lookup_customer, [&] { c = ctx.customers->read(r); })) {
     customer_display(ctx, c, r);
     shown = LookedUp{r, n};
   }
-  ctx.step(file_no::customer, "{L}");
+  ctx.step(file_no::customer, tag::after_display);
 }
 
 // "Use ^v Forward/Reverse, is this Correct (Y/N) N" until a key that answers it: Y or
@@ -115,7 +115,7 @@ Answer ask_is_this_correct(RosterContext& ctx) {
     s.cursor_left();
     const Key key = s.wait_key();
     clear_row(s, 25);
-    ctx.step(file_no::customer, "{J}");
+    ctx.step(file_no::customer, tag::lookup_answer);
     if (!key.extended && (key.code == 'Y' || key.code == 'y' || key.code == keycode::kEsc))
       return Answer::take;
     if (key.extended && key.code == keys::kUp) return Answer::back;
@@ -176,8 +176,9 @@ std::optional<LookedUp> name_lookup(RosterContext& ctx, std::string letters) {
     if (next == Next::step_forward || next == Next::step_back) {
       remembered = at;
       at = next == Next::step_back ? std::max(search.first, at - 1) : at + 1;
-      next = still_within_letters(read(at, "{K}"), at, search, letters) ? Next::show
-                                                                          : Next::not_on_file;
+      next = still_within_letters(read(at, tag::lookup_entry), at, search, letters)
+                 ? Next::show
+                 : Next::not_on_file;
       continue;
     }
     if (say_not_on_file(ctx, letters)) return shown;

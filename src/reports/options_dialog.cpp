@@ -516,7 +516,7 @@ class Dialog {
     if (!looked_up) {
       const int record = record_of_customer_number(o_.first_number);
       CustomerRecord c;
-      ctx_.step(file_no::customer, "{V}");
+      ctx_.step(file_no::customer, tag::customer_read);
       if (ctx_.trap.attempt(loc::range_customer, [&] { c = ctx_.customers->read(record); }) &&
           o_.first_number > kFirstCustomerNumber)
         customer_display(ctx_, c, record);

@@ -399,16 +399,23 @@ void page_break_if_due(RosterContext& ctx) {
   page_break(ctx, true);
 }
 
-// A customer's line printed: counted, and the page closed when it is full.
+// A printed report is one printout, from the set-up to its last page: to a command one
+// job, to a file or a device sent as it gathers while the run goes on.
+void send_report_gathered(RosterContext& ctx) {
+  ctx.printer.send_gathered(loc::report_printer, "customer report");
+}
+
+void end_report_job(RosterContext& ctx) {
+  ctx.printer.end_job(loc::report_printer, ctx.options.letter_mode ? "letters" : "customer report");
+}
+
+// A customer's line printed: counted, the page closed when it is full, and what has
+// gathered of the report sent.
 void counted_line(RosterContext& ctx, int record) {
   ++ctx.run.customer_count;
   ++ctx.run.line_count;
   if (ctx.run.line_count >= kPageLines) page_full(ctx, record);
-}
-
-// A printed report is one job, from the set-up to its last page.
-void end_report_job(RosterContext& ctx) {
-  ctx.printer.end_job(loc::report_printer, ctx.options.letter_mode ? "letters" : "customer report");
+  send_report_gathered(ctx);
 }
 
 }  // namespace
@@ -502,12 +509,13 @@ void complete_block(RosterContext& ctx, const CustomerRecord& c, const DisplayTe
   out.end();
   ++run.customer_count;
   if (run.line_count > kPageCustomers) page_full(ctx, record);
+  send_report_gathered(ctx);
 }
 
 void end_run_jobs(RosterContext& ctx) {
   end_report_job(ctx);
   if (ctx.label_device.has_pending()) {
-    ctx.step(file_no::label_device, "{E}");
+    ctx.step(file_no::label_device, tag::label_device);
     ctx.label_device.end_job(loc::label_queued, "labels");
   }
 }

@@ -18,6 +18,10 @@ RosterContext::RosterContext(Console& console, FileSystem& file_system, Clock& t
       printer(printer_seams()),
       label_device(printer_seams()) {
   log_waits_as_the_environment_says(trap, fs);
+  // A printout sent while a run goes on may stop at the printer line: the customers'
+  // rows are on the screen before it shows.
+  printer.set_before_showing([this] { run.rows.draw(screen); });
+  label_device.set_before_showing([this] { run.rows.draw(screen); });
 }
 
 std::string RosterContext::data_path(std::string_view name) const {

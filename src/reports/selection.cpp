@@ -147,7 +147,7 @@ void open_index(RosterContext& ctx, ScanOrder order) {
   close_index(ctx);
   const bool alpha = order == ScanOrder::alphabetic;
   const std::string& name = alpha ? ctx.data_set.alphabetic_index : ctx.data_set.zip_index;
-  ctx.step(file_no::index, "{C}");
+  ctx.step(file_no::index, tag::scan_index);
   ctx.trap.attempt(loc::scan_open_index, [&] {
     ctx.index = ctx.fs.open_records(ctx.data_path(name),
                                     alpha ? kAlphabeticIndexRecordLength : kZipIndexRecordLength);
@@ -479,7 +479,7 @@ std::optional<int> read_index_record(RosterContext& ctx, Scan& scan, int64_t n) 
 // announces a label run on the screen.
 void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_step) {
   ReportOptions& o = ctx.options;
-  scan_step(ctx, scan, file_no::customer, "{D}");
+  scan_step(ctx, scan, file_no::customer, tag::scan_customers);
   const ConstBytes stored = read_customer(ctx, scan, record, last);
   if (stored.empty()) return;
   const CustomerRecord& c = scan.customer;
@@ -501,6 +501,7 @@ void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_
     complete_block(ctx, c, t, record);
   } else if (!o.labels && o.letter_mode) {
     letter_for_customer(ctx, c);
+    ctx.printer.send_gathered(loc::letter_printer, "letters");
     ctx.input.last_key = 0;
     shown = false;
   } else if (!o.labels) {
@@ -514,6 +515,10 @@ void hand_over(RosterContext& ctx, Scan& scan, int record, int last, bool first_
     if (c.company_name.starts_with("(DEL")) return;
     ctx.run.output = true;
     label_for_customer(ctx, c, record);
+    if (ctx.label_device.piece_due()) {
+      ctx.step(file_no::label_device, tag::label_device);
+      ctx.label_device.send_gathered(loc::label_queued, "labels");
+    }
     shown = false;
   }
   if (shown && screen_pause(ctx)) scan.drop_blocks();
@@ -555,7 +560,7 @@ void run_report(RosterContext& ctx) {
       settle_step(ctx, scan);
       return report_aborted(ctx);
     }
-    scan_step(ctx, scan, file_no::index, "{C}");
+    scan_step(ctx, scan, file_no::index, tag::scan_index);
     const std::optional<int> record = read_index_record(ctx, scan, n);
     if (!record) break;
     if (*record < 1) continue;

@@ -20,11 +20,11 @@ void open_customer_file(RosterContext& ctx) {
     ctx.data_set = roster_data_set(ctx.state.data_set_suffix);
     ctx.state.data_set_suffix = ctx.data_set.suffix;
   });
-  ctx.step(file_no::customer, "{S}");
+  ctx.step(file_no::customer, tag::customer_file);
   ctx.trap.attempt(loc::customer_open, [&] {
     ctx.customers.emplace(CustomerFile::open(ctx.fs, ctx.data_dir, ctx.data_set.customer_file));
   });
-  ctx.step(file_no::customer, "{S}");
+  ctx.step(file_no::customer, tag::customer_file);
   ctx.trap.attempt(loc::customer_header, [&] { ctx.header = ctx.customers->read_header(); });
 }
 
@@ -40,11 +40,11 @@ void run_roster(RosterContext& ctx) {
   s.move_cursor(1, 1);
   s.show_cursor(true);
 
-  ctx.step(file_no::program_data, "{P}");
+  ctx.step(file_no::program_data, tag::program_data);
   ProgramDataLoad load = load_program_config(
       ProgramKind::Roster, ctx.fs, ctx.data_dir, s, ctx.input,
       [&](int record, const std::function<void()>& step) {
-        ctx.step(file_no::program_data, "{P}");
+        ctx.step(file_no::program_data, tag::program_data);
         ctx.trap.attempt(loc::program_data_record(record),
                          record >= 8 ? StepKind::config_tail_read : StepKind::ordinary, step);
       });

@@ -161,7 +161,7 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
   // Both files are made anew: whatever stands at their names (an old file, a link that
   // would send the card number elsewhere) is removed, and the new file is created where
   // nothing stands, so no link is followed and no file of someone else's is reused.
-  site.trap.record_file_step(kCardBatchFileNumber, "{CB}");
+  site.trap.record_file_step(kCardBatchFileNumber, tag::card_batch);
   site.trap.attempt(loc::card_batch, [&] {
     remove_if_there(site.fs, batch_path);
     site.fs.create_file(batch_path, card_batch_text(scanned_card), kOwnerOnlyMode);
@@ -173,13 +173,13 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
   clear_from(screen, 9, 1);
   {
     RequestRemover remover(site.fs, request_path);
-    site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
+    site.trap.record_file_step(kCardResponseFileNumber, tag::card_reply);
     site.trap.attempt(loc::card_old_reply_remove, [&] {
       // A response left by an earlier exchange (a decline stays on file) must not be
       // taken for the answer to this request when the client writes none.
       remove_if_there(site.fs, response_path);
     });
-    site.trap.record_file_step(kCardRequestFileNumber, "{RQ}");
+    site.trap.record_file_step(kCardRequestFileNumber, tag::card_request);
     site.trap.attempt(loc::card_request, [&] {
       remove_if_there(site.fs, request_path);
       site.fs.create_file(request_path, line, 0600);
@@ -192,7 +192,7 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
     });
 
     std::string content;
-    site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
+    site.trap.record_file_step(kCardResponseFileNumber, tag::card_reply);
     site.trap.attempt(loc::card_reply_open, StepKind::card_reply_read,
                       [&] { content = site.fs.read_file(response_path); });
     ItemReader reader(std::move(content));
@@ -220,13 +220,13 @@ CardOutcome judge_card_reply(CardExchangeSite& site) {
   clear_line_from(screen, 14, 20);
   if (reply_approves(site.state.authorization_reply)) {
     const std::string response_path = path_in(site.work_dir, std::string(kCardResponseFile));
-    site.trap.record_file_step(kCardResponseFileNumber, "{RS}");
+    site.trap.record_file_step(kCardResponseFileNumber, tag::card_reply);
     site.trap.attempt(loc::card_reply_remove, [&] {
       // Judged again without an exchange, there may be no response file to remove.
       remove_if_there(site.fs, response_path);
     });
     screen.screen_function(1);
-    site.trap.record_file_step(kProgramDataFile, "{CA}");
+    site.trap.record_file_step(kProgramDataFile, tag::card_activity);
     site.trap.attempt(loc::card_activity, [&] { write_card_activity(site.program_data); });
     return CardOutcome::approved;
   }

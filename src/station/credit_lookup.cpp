@@ -69,7 +69,7 @@ class CreditLookup {
   // same invoice (which posts, or gives it up): the flag is read again under it.
   void lock_invoice() {
     RecordFile& history = ctx_.files[file_no::history];
-    ctx_.step(file_no::history, "{V4}");
+    ctx_.step(file_no::history, tag::credit_recheck);
     ctx_.trap.attempt(loc::credit_recheck, [&] {
       credit_.invoice_lock = RecordLock(history, credit_lock_record(number_));
     });
@@ -114,7 +114,7 @@ class CreditLookup {
     // A read the trap skips bounds the scans by the counter of the start-up alone.
     int64_t held = std::numeric_limits<int64_t>::max() - 1;
     RecordFile& history = ctx_.files[file_no::history];
-    ctx_.step(file_no::history, "{V1}");
+    ctx_.step(file_no::history, tag::credit_history);
     const bool read = ctx_.trap.attempt(loc::credit_history_header, [&] {
       RecordLock lock(history, 1, 1, RecordLock::Kind::shared);
       history.read(1, header.bytes());
@@ -148,7 +148,7 @@ class CreditLookup {
     batch_lo_ = lo;
     batch_.resize(size_t(count) * kRecordLength);
     RecordFile& history = ctx_.files[file_no::history];
-    ctx_.step(file_no::history, "{V1}");
+    ctx_.step(file_no::history, tag::credit_history);
     const bool read = ctx_.trap.attempt(loc::credit_history_batch, [&] {
       RecordLock range(history, lo, count, RecordLock::Kind::shared);
       history.read_range(lo, count, batch_);
@@ -223,7 +223,7 @@ class CreditLookup {
     SharedState& st = ctx_.state;
     st.customer_record = rec.customer_number() - 999;
     if (!customer_read_ && st.customer_record > 1) {
-      ctx_.step(file_no::customer, "{V3}");
+      ctx_.step(file_no::customer, tag::credit_customer);
       ctx_.trap.attempt(loc::credit_customer, [&] {
         CustomerFile::Locked held = ctx_.files.customers->lock_and_read(st.customer_record);
         credit_.customer = std::move(held.customer);
@@ -394,7 +394,7 @@ InvoiceJob credit_memo_job(LoadedCredit& credit, float card_amount) {
 bool still_creditable(StationContext& ctx, const CreditedInvoice& invoice) {
   HistoryRecord summary;
   RecordFile& history = ctx.files[file_no::history];
-  ctx.step(file_no::history, "{V4}");
+  ctx.step(file_no::history, tag::credit_recheck);
   ctx.trap.attempt(loc::credit_recheck, [&] {
     RecordLock lock(history, invoice.summary_record(), 1, RecordLock::Kind::shared);
     history.read(invoice.summary_record(), summary.bytes());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basic/money.h"
+#include "station/locations.h"
 #include "station/station_context.h"
 
 namespace till::station {
@@ -20,7 +21,7 @@ void note_read(InventoryFiles& f, const InventoryRecord& rec) {
 int64_t home_slot(InventoryFiles& f, const std::string& key, float& hash) {
   int64_t slot = 0;
   f.steps.run(
-      file_no::inventory, "{KK}",
+      file_no::inventory, tag::inventory_read,
       [&] {
         hash = part_hash(key);
         slot = inventory_slot(hash, f.table_size);
@@ -45,7 +46,7 @@ class SlotRuns {
       first_ = slot;
       count_ = std::min(kRun, last - slot + 1);
       bytes_.resize(size_t(count_) * InventoryRecord::kLength);
-      f_.steps.run(file_no::inventory, "{KK}",
+      f_.steps.run(file_no::inventory, tag::inventory_read,
                    [&] { f_.inventory.read_range(first_, count_, bytes_); });
     }
     const size_t at = size_t(slot - first_) * InventoryRecord::kLength;
@@ -90,11 +91,13 @@ FoundPart find_part(InventoryFiles& f, std::string_view part_number) {
   }
 
   int64_t first = 0;
-  f.steps.run(file_no::supersede, "{JJ}", [&] { first = supersede_slot(hash, f.supersede_size); });
+  f.steps.run(file_no::supersede, tag::supersede_read,
+              [&] { first = supersede_slot(hash, f.supersede_size); });
   const std::string wanted = stored_part_number(key);
   SupersedeRecord rec;
   ProbeResult probe = probe_slots(first, f.supersede_size, [&](int64_t slot) {
-    f.steps.run(file_no::supersede, "{JJ}", [&] { f.supersede.read(slot, rec.bytes()); });
+    f.steps.run(file_no::supersede, tag::supersede_read,
+                [&] { f.supersede.read(slot, rec.bytes()); });
     if (rec.old_part_number() == wanted) return SlotVerdict::match;
     if (rec.is_empty_slot()) return SlotVerdict::empty;
     return SlotVerdict::other;

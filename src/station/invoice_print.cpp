@@ -399,7 +399,7 @@ std::string invoice_device_name(const ProgramConfig& config) {
 }
 
 void send_to_printer(StationContext& ctx, const std::string& bytes, std::string_view what) {
-  ctx.step(file_no::printer, "{O}");
+  ctx.step(file_no::printer, tag::printer_job);
   ctx.printer.send_job(bytes, loc::printer_job, what);
 }
 

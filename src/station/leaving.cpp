@@ -38,7 +38,7 @@ void leave_to_main_menu(StationContext& ctx) {
 
 void finish_invoice(StationContext& ctx) {
   // A job of its own, after the invoice's job has reached its printer.
-  ctx.step(file_no::printer, "{IIa}");
+  ctx.step(file_no::printer, tag::invoice_report_and_printer);
   ctx.lpt1.send_job(
       "\x1b"
       "E",

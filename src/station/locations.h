@@ -101,6 +101,69 @@ constexpr int program_data_record(int r) {
 // The list, for the test that finds no two steps with one number.
 inline constexpr LocationEntry kStationLocations[] = {TILL_STATION_LOCATIONS(TILL_LOCATION_ENTRY)};
 
+// Every step tag of the station, in one list: the text the retry line and the error
+// screen show before the file's name, written here once and used by its name. A tag
+// that several steps have always shown is one name, used by each of them; a tag that
+// names one step of the list above has that step's name.
+// X(name, text, steps)
+#define TILL_STATION_TAGS(X)                                                                \
+  X(program_data, "{A}", "start-up: a program data record read")                            \
+  X(day_book_read, "{A1}", "start-up: DAYBOOK.DAT, whether the business date was closed")   \
+  X(open_customer, "{BB}", "start-up: opening I-CUST.DAT")                                  \
+  X(open_inventory, "{CC}", "start-up: opening #INV.DAT")                                   \
+  X(sales_at_start, "{DD}", "start-up: opening SALES.DAT, its record 1, the pending sales") \
+  X(aging_and_gl_table, "{EE}", "start-up: I-AGING.DAT and GLTABLE.DAT opened, aging's 1")  \
+  X(open_history, "{GG}", "start-up: opening HISTORY.DAT")                                  \
+  X(open_journal, "{D}", "start-up: opening JOURNAL.DAT")                                   \
+  X(invoice_report_and_printer, "{IIa}", "opening INVOIRPT.DAT; the printer reset")         \
+  X(open_gl, "{D1}", "start-up: opening GL.DAT")                                            \
+  X(open_supersede, "{IId}", "start-up: opening #USE.DAT")                                  \
+  X(employee_file, "{E}", "log-in: opening EMP.DAT and looking the initials up")            \
+  X(customer_number_check, "{CN}", "customer prompt: the customer file's end read")         \
+  X(order_file, "{F2}", "opening and reading the station order file")                       \
+  X(order_customer, "{H}", "locking and reading the sale's customer")                       \
+  X(invoice_number, "{M}", "taking the invoice number (SALES.DAT record 1)")                \
+  X(inventory_read, "{KK}", "the inventory probe and the part's hash")                      \
+  X(inventory_lock, "{LLL}", "locking and reading the part found")                          \
+  X(inventory_write, "{N}", "the sale update of the part")                                  \
+  X(supersede_read, "{JJ}", "the supersede probe")                                          \
+  X(history_line, "{X}", "a history line record")                                           \
+  X(serial_open, "{II}", "opening SERIAL.DAT")                                              \
+  X(serial_record, "{W}", "a serial-number record")                                         \
+  X(aging_header, "{R}", "the aging file's record 1 and its counter")                       \
+  X(aging_record, "{S}", "the aging record of the sale")                                    \
+  X(report_record, "{T}", "the invoice report record")                                      \
+  X(daily_record, "{Z}", "the day's totals record")                                         \
+  X(daily_header, "{AA}", "the day's record number in SALES.DAT record 1")                  \
+  X(journal_entry, "{T1}", "a journal entry (posting table, accounts, journal)")            \
+  X(summary_header, "{h1}", "the history summary's record 1, the credited invoice's mark")  \
+  X(summary_record, "{h2}", "the history summary record")                                   \
+  X(deposit_append, "{J}", "the deposit file: opened, record 1, the new record")            \
+  X(deposit_counter, "{K}", "the next deposit record number stored")                        \
+  X(invoice_counter, "{U}", "the next invoice number in SALES.DAT record 1")                \
+  X(redo_write, "{Y1}", "the sale's intent written into the station's side file")           \
+  X(sale_apply, "{Y}", "writing the sale's records to the data files")                      \
+  X(redo_mark, "{Y2}", "the side file cleared, the hand-over used up, a number voided")     \
+  X(redo_replay, "{Y3}", "completing the sales stations left pending; the register")        \
+  X(tender_record, "{T2}", "TENDERS.DAT: record 1, the sale's record, the counter stored")  \
+  X(customer_write, "{Q}", "writing the sale's customer record")                            \
+  X(printer_job, "{O}", "sending the invoice to the printer")                               \
+  X(card_update, "{CU}", "payment: the customer's card number and expiry written")          \
+  X(credit_history, "{V1}", "reading the history for the invoice to credit")                \
+  X(credit_customer, "{V3}", "locking and reading the credited invoice's customer")         \
+  X(credit_recheck, "{V4}", "the credited invoice's own lock, its mark read again")         \
+  X(card_batch, "{CB}", "card exchange: writing CREDCARD.BAT")                              \
+  X(card_request, "{RQ}", "card exchange: writing REQUEST.TXT")                             \
+  X(card_reply, "{RS}", "card exchange: RESPONSE.TXT removed, read, removed")               \
+  X(card_activity, "{CA}", "card exchange: the card activity mark of the program data")
+
+namespace tag {
+TILL_STATION_TAGS(TILL_TAG_CONSTANT)
+}  // namespace tag
+
+// The list, for the test that finds each tag written once.
+inline constexpr TagEntry kStationTags[] = {TILL_STATION_TAGS(TILL_TAG_ENTRY)};
+
 // The file steps of invoicing and posting that run through StationSteps are named by
 // the tag the retry line shows; this is their number.
 struct TaggedLocation {
@@ -108,15 +171,19 @@ struct TaggedLocation {
   int location;
 };
 inline constexpr TaggedLocation kInvoicingTagLocations[] = {
-    {"{M}", loc::invoice_number},  {"{KK}", loc::inventory_read}, {"{LLL}", loc::inventory_lock},
-    {"{N}", loc::inventory_write}, {"{JJ}", loc::supersede_read}, {"{X}", loc::history_line},
-    {"{II}", loc::serial_open},    {"{W}", loc::serial_record},   {"{R}", loc::aging_header},
-    {"{S}", loc::aging_record},    {"{T}", loc::report_record},   {"{Z}", loc::daily_record},
-    {"{AA}", loc::daily_header},   {"{T1}", loc::journal_entry},  {"{h1}", loc::summary_header},
-    {"{h2}", loc::summary_record}, {"{J}", loc::deposit_append},  {"{K}", loc::deposit_counter},
-    {"{U}", loc::invoice_counter}, {"{Y}", loc::sale_apply},      {"{Y1}", loc::redo_write},
-    {"{Y2}", loc::redo_mark},      {"{Y3}", loc::redo_replay},    {"{T2}", loc::tender_record},
-    {"{DD}", loc::header_sales},
+    {tag::invoice_number, loc::invoice_number},   {tag::inventory_read, loc::inventory_read},
+    {tag::inventory_lock, loc::inventory_lock},   {tag::inventory_write, loc::inventory_write},
+    {tag::supersede_read, loc::supersede_read},   {tag::history_line, loc::history_line},
+    {tag::serial_open, loc::serial_open},         {tag::serial_record, loc::serial_record},
+    {tag::aging_header, loc::aging_header},       {tag::aging_record, loc::aging_record},
+    {tag::report_record, loc::report_record},     {tag::daily_record, loc::daily_record},
+    {tag::daily_header, loc::daily_header},       {tag::journal_entry, loc::journal_entry},
+    {tag::summary_header, loc::summary_header},   {tag::summary_record, loc::summary_record},
+    {tag::deposit_append, loc::deposit_append},   {tag::deposit_counter, loc::deposit_counter},
+    {tag::invoice_counter, loc::invoice_counter}, {tag::sale_apply, loc::sale_apply},
+    {tag::redo_write, loc::redo_write},           {tag::redo_mark, loc::redo_mark},
+    {tag::redo_replay, loc::redo_replay},         {tag::tender_record, loc::tender_record},
+    {tag::sales_at_start, loc::header_sales},
 };
 
 }  // namespace till::station

@@ -85,7 +85,7 @@ LoginResult try_login(StationContext& ctx) {
     }
   }
 
-  ctx.step(file_no::employee, "{E}");
+  ctx.step(file_no::employee, tag::employee_file);
   ctx.trap.attempt(loc::employee_open, [&] {
     ctx.files.open(file_no::employee, ctx.fs, ctx.data_path(kEmployeeFileName),
                    kEmployeeRecordLength);
@@ -170,7 +170,7 @@ void draw_customer_prompt(Screen& s) {
 // a record no report shows.
 bool customer_on_file(StationContext& ctx, int record) {
   CustomerFileHeader header;
-  ctx.step(file_no::customer, "{CN}");
+  ctx.step(file_no::customer, tag::customer_number_check);
   ctx.trap.attempt(loc::customer_number_check,
                    [&] { header = ctx.files.customers->peek_header(); });
   return record < header.next_record;

@@ -81,7 +81,7 @@ Order read_station_order(RecordFile& file) {
 LoadedOrder load_station_order(StationContext& ctx) {
   SharedState& st = ctx.state;
   st.station_id = effective_station_id(st.station_id);
-  ctx.step(file_no::sales_order, "{F2}");
+  ctx.step(file_no::sales_order, tag::order_file);
   // An order file that is not there is not made: order entry writes it, and a hand-over
   // without one has no order to invoice.
   bool on_file = false;
@@ -96,7 +96,7 @@ LoadedOrder load_station_order(StationContext& ctx) {
                    [&] { loaded.order = read_station_order(ctx.files[file_no::sales_order]); });
   // No line, no sale: the customer is not locked for it.
   if (loaded.order.lines.empty()) return loaded;
-  ctx.step(file_no::customer, "{H}");
+  ctx.step(file_no::customer, tag::order_customer);
   // A customer record handed over at or past the end of the customer file is no
   // customer: the sale would grow the file and post to a record no report shows. The
   // order is refused on the error screen before anything is printed or posted.

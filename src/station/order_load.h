@@ -85,11 +85,11 @@ OrderLine load_order_line(const StationOrderRecord& rec, OrderHeader& header, Or
 Order read_station_order(RecordFile& file);
 
 // The station's load: the station identifier made effective, its order file opened as
-// file 9 ("{F2}") and read; then, for a customer record above 1, that customer locked
-// and read ("{H}"; the lock stays until posting). Returns the order and the customer on
-// hand (for record 1, the shared cash account, the file's record 1 as it is; for a cash
-// sale an empty record). An order file that does not exist is not made, and it or one
-// that holds no line gives an order without lines and no customer.
+// file 9 (tag::order_file) and read; then, for a customer record above 1, that customer
+// locked and read (tag::order_customer; the lock stays until posting). Returns the order
+// and the customer on hand (for record 1, the shared cash account, the file's record 1 as
+// it is; for a cash sale an empty record). An order file that does not exist is not made,
+// and it or one that holds no line gives an order without lines and no customer.
 struct LoadedOrder {
   Order order;
   CustomerRecord customer;

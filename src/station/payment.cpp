@@ -311,7 +311,7 @@ class PaymentScreen {
     // The shared cash account (record 1) is the file's header: only the values in memory
     // change.
     if (st_.customer_record > 1) {
-      ctx_.step(file_no::customer, "{CU}");
+      ctx_.step(file_no::customer, tag::card_update);
       ctx_.trap.attempt(loc::card_update,
                         [&] { ctx_.files.customers->write(st_.customer_record, customer_); });
     }

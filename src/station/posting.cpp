@@ -343,7 +343,7 @@ void plan_parts(const Sale& sale, SaleBooks& books, StepLog& log) {
     auto it = parts.find(f.slot);
     if (it == parts.end()) it = parts.emplace(f.slot, books.part(f.slot)).first;
     sell_from_part(it->second, sale.order.lines[i], settings);
-    log.at(file_no::inventory, "{N}");
+    log.at(file_no::inventory, tag::inventory_write);
     inventory.write(f.slot, it->second.bytes());
   }
 }
@@ -356,17 +356,18 @@ void plan_lines(const Sale& sale, SaleBooks& books, StepLog& log) {
     ++history_lines;
     if (f.serial) ++serials;
   }
-  lock_appends(books.plan(), history, log, file_no::history, "{X}", HistoryHeader::F::next_record,
-               history_lines + 1);
+  lock_appends(books.plan(), history, log, file_no::history, tag::history_line,
+               HistoryHeader::F::next_record, history_lines + 1);
   RecordFile* serial = nullptr;
   if (serials > 0) {
     serial = &books.serial_file();
-    lock_appends(books.plan(), *serial, log, file_no::sales_order, "{W}",
+    lock_appends(books.plan(), *serial, log, file_no::sales_order, tag::serial_record,
                  SerialHeader::F::next_record, serials);
   }
-  const AppendPlan history_plan{HistoryHeader::F::next_record, file_no::history, "{X}", "{X}"};
-  const AppendPlan serial_plan{SerialHeader::F::next_record, file_no::sales_order, "{W}", "{W}", {},
-                               file_no::serial};
+  const AppendPlan history_plan{HistoryHeader::F::next_record, file_no::history, tag::history_line,
+                                tag::history_line};
+  const AppendPlan serial_plan{SerialHeader::F::next_record, file_no::sales_order,
+                               tag::serial_record, tag::serial_record, {}, file_no::serial};
   for (size_t i = 0; i < sale.order.lines.size(); ++i) {
     const LineFigures& f = sale.figures[i];
     const OrderLine& line = sale.order.lines[i];
@@ -399,14 +400,15 @@ void plan_customer(const Sale& sale, SaleBooks& books, StepLog& log) {
   cu.last_invoice_number = static_cast<int16_t>(sale.invoice_number);
   std::array<uint8_t, kCustomerRecordLength> bytes{};
   encode_customer(cu, bytes);
-  log.at(file_no::customer, "{Q}");
+  log.at(file_no::customer, tag::customer_write);
   books.file(file_no::customer).write(st.customer_record, bytes);
 }
 
 void plan_aging(const Sale& sale, SaleBooks& books, StepLog& log) {
   const SharedState& st = sale.state;
   if (!customer_sale(st)) return;
-  const AppendPlan plan{AgingHeader::F::next_record, file_no::aging, "{R}", "{R}", "{S}"};
+  const AppendPlan plan{AgingHeader::F::next_record, file_no::aging, tag::aging_header,
+                        tag::aging_header, tag::aging_record};
   append_filled(
       books.file(file_no::aging), log, plan,
       [&](Bytes bytes) {
@@ -423,7 +425,8 @@ void plan_aging(const Sale& sale, SaleBooks& books, StepLog& log) {
 }
 
 void plan_report(const Sale& sale, SaleBooks& books, StepLog& log) {
-  const AppendPlan plan{InvoiceReportHeader::F::next_record, file_no::invoice_report, "{T}", "{T}"};
+  const AppendPlan plan{InvoiceReportHeader::F::next_record, file_no::invoice_report,
+                        tag::report_record, tag::report_record};
   append_filled(books.file(file_no::invoice_report), log, plan, [&](Bytes bytes) {
     InvoiceReportRecord rec(bytes);
     fill_invoice_report(rec, sale);
@@ -434,7 +437,7 @@ void plan_report(const Sale& sale, SaleBooks& books, StepLog& log) {
 void plan_daily(const Sale& sale, SaleBooks& books, StepLog& log, std::vector<uint8_t>* before) {
   RecordFile& f = books.file(file_no::sales);
   SalesHeader header;
-  log.at(file_no::sales, "{Z}");
+  log.at(file_no::sales, tag::daily_record);
   f.read(1, header.bytes());
   if (before) before->assign(header.raw.begin(), header.raw.end());
   int64_t r =
@@ -443,8 +446,8 @@ void plan_daily(const Sale& sale, SaleBooks& books, StepLog& log, std::vector<ui
   DailySalesRecord rec;
   RecordLock lock;
   for (;; ++r) {
-    lock = lock_step(f, log, file_no::sales, "{Z}", r);
-    log.at(file_no::sales, "{Z}");
+    lock = lock_step(f, log, file_no::sales, tag::daily_record, r);
+    log.at(file_no::sales, tag::daily_record);
     f.read(r, rec.bytes());
     if (val(rec.day_date()) == 0 || rec.day_date() == sale.facts.today) break;
     lock.release();
@@ -452,7 +455,7 @@ void plan_daily(const Sale& sale, SaleBooks& books, StepLog& log, std::vector<ui
   post_to_daily(rec, sale);
   f.write(r, rec.bytes());
   lock.release();
-  log.at(file_no::sales, "{AA}");
+  log.at(file_no::sales, tag::daily_header);
   f.read(1, header.bytes());
   header.set_current_day_record(static_cast<double>(r));
   f.write(1, header.bytes());
@@ -461,12 +464,13 @@ void plan_daily(const Sale& sale, SaleBooks& books, StepLog& log, std::vector<ui
 void plan_journal(const Sale& sale, SaleBooks& books, StepLog& log) {
   if (!sale.settings.post_to_journal || sale.journal.empty()) return;
   RecordFile& f = books.file(file_no::journal);
-  lock_appends(books.plan(), f, log, file_no::journal, "{T1}", JournalHeader::F::next_record,
-               int64_t(sale.journal.size()));
+  lock_appends(books.plan(), f, log, file_no::journal, tag::journal_entry,
+               JournalHeader::F::next_record, int64_t(sale.journal.size()));
   const std::string name =
       billed_to_order_name(sale.state) ? "CASH-CUSTOMER" : sale.customer.company_name;
   const std::string reference = str_single(static_cast<float>(sale.invoice_number));
-  const AppendPlan plan{JournalHeader::F::next_record, file_no::journal, "{T1}", "{T1}"};
+  const AppendPlan plan{JournalHeader::F::next_record, file_no::journal, tag::journal_entry,
+                        tag::journal_entry};
   for (const BookedEntry& e : sale.journal) {
     append_filled(f, log, plan, [&](Bytes bytes) {
       JournalRecord rec(bytes);
@@ -489,13 +493,14 @@ void plan_summary(const Sale& sale, SaleBooks& books, StepLog& log) {
   if (sale.state.caller_id == "TURNPIKE" && sale.credit.credited_summary_record >= 2) {
     const int64_t credited = sale.credit.credited_summary_record;
     HistoryRecord old;
-    RecordLock lock = lock_step(f, log, file_no::history, "{h1}", credited);
-    log.at(file_no::history, "{h1}");
+    RecordLock lock = lock_step(f, log, file_no::history, tag::summary_header, credited);
+    log.at(file_no::history, tag::summary_header);
     f.read(credited, old.bytes());
     old.set_credited_flag("Y");
     f.write(credited, old.bytes());
   }
-  const AppendPlan plan{HistoryHeader::F::next_record, file_no::history, "{h1}", "{h1}", "{h2}"};
+  const AppendPlan plan{HistoryHeader::F::next_record, file_no::history, tag::summary_header,
+                        tag::summary_header, tag::summary_record};
   append_filled(f, log, plan, [&](Bytes bytes) {
     HistoryRecord rec(bytes);
     fill_history_summary(rec, sale);
@@ -511,15 +516,19 @@ void plan_deposit(const Sale& sale, SaleBooks& books, StepLog& log) {
   {
     // A new deposit file gets its counter at once, before the first append reads it.
     DepositHeader header;
-    RecordLock lock = lock_step(f, log, file_no::employee, "{J}", 1);
-    log.at(file_no::employee, "{J}");
+    RecordLock lock = lock_step(f, log, file_no::employee, tag::deposit_append, 1);
+    log.at(file_no::employee, tag::deposit_append);
     f.read(1, header.bytes());
     if (field_int16(header.raw, DepositHeader::F::next_record) < 2) {
       set_field_int16(header.raw, DepositHeader::F::next_record, 2);
       f.write(1, header.bytes());
     }
   }
-  const AppendPlan plan{DepositHeader::F::next_record, file_no::employee, "{J}", "{K}", {},
+  const AppendPlan plan{DepositHeader::F::next_record,
+                        file_no::employee,
+                        tag::deposit_append,
+                        tag::deposit_counter,
+                        {},
                         file_no::deposit};
   append_filled(f, log, plan, [&](Bytes bytes) {
     DepositRecord rec(bytes);

@@ -258,7 +258,7 @@ class Completion {
         refuse(reg, entry, name, "holds record images not made for these files");
         return false;
       }
-      replay_plan(*images, target, log_, kCompleteTag);
+      replay_plan(*images, target, log_, tag::redo_replay);
       target.read_written_again();
     } else {
       // Its station stopped before it wrote the sale. The sale's own records must all be
@@ -334,7 +334,7 @@ class Completion {
                          std::optional<RedoPlan>* written = nullptr,
                          const std::function<void()>& use_up_hand_over = {}) {
     if (written && *written) {
-      replay_plan(**written, target, log, kWriteTag);
+      replay_plan(**written, target, log, tag::sale_apply);
     } else {
       WritePlan plan;
       StationBooks books(ctx, plan, own);
@@ -344,10 +344,10 @@ class Completion {
       images.data_set = data_set;
       images.intent = intent_id;
       images.before = RedoPlan::Write{std::string(kSalesFileName), 1, before};
-      log.at(file_no::redo, kWriteTag);
+      log.at(file_no::redo, tag::sale_apply);
       redo.write_plan(images);
       if (written) *written = images;
-      apply_plan(plan, target, log, kWriteTag, books.made_a_file());
+      apply_plan(plan, target, log, tag::sale_apply, books.made_a_file());
       plan.release_locks();
     }
     entry.last_token = sale.token;
@@ -423,7 +423,7 @@ bool under_shop_lock(StationContext& ctx, std::string_view tag, bool complete_fi
                      bool* completed = nullptr) {
   return run_noted(ctx, [&](StepLog& log) {
     RecordLock shop = lock_step(posted_file(ctx, file_no::sales), log, file_no::sales, tag, 1);
-    log.at(file_no::redo, kCompleteTag);
+    log.at(file_no::redo, tag::redo_replay);
     StationRegister reg = station_register(ctx);
     uint64_t data_set = 0;
     std::vector<StationEntry> all = reg.read_all(&data_set);
@@ -498,7 +498,7 @@ uint64_t sale_token(const StationContext& ctx, const Order& order) {
 }
 
 bool recover_sales_at_start(StationContext& ctx) {
-  ctx.step(file_no::redo, std::string(kCompleteTag));
+  ctx.step(file_no::redo, std::string(tag::redo_replay));
   ctx.trap.attempt(loc::redo_replay, [&] {
     if (!ctx.startup.register_file)
       ctx.startup.register_file =
@@ -507,7 +507,7 @@ bool recover_sales_at_start(StationContext& ctx) {
   bool completed = false;
   // Waited for as the start-up waits for the record: the same line, the same step.
   under_shop_lock(
-      ctx, kStartTag, false, HeldRecords{},
+      ctx, tag::sales_at_start, false, HeldRecords{},
       [&](StepLog& log, std::vector<StationEntry>& all, int counter) {
         StationRegister reg = station_register(ctx);
         if (ctx.startup.data_set == 0) ctx.startup.data_set = reg.make_data_set_id();
@@ -516,7 +516,7 @@ bool recover_sales_at_start(StationContext& ctx) {
         // as this very station: the step is tried again until it stops.
         if (!ctx.startup.running_lock.held()) {
           ctx.startup.running_lock =
-              lock_step(reg.file(), log, file_no::redo, kCompleteTag, own.record);
+              lock_step(reg.file(), log, file_no::redo, tag::redo_replay, own.record);
           ctx.startup.register_record = own.record;
         }
         bool known = false;
@@ -555,13 +555,13 @@ void SaleCommit::write_intent() {
   intent.data_set = ctx_.startup.data_set;
   intent.sale = encode_sale(job_);
   run_noted(ctx_, [&](StepLog& log) {
-    log.at(file_no::redo, kIntentTag);
+    log.at(file_no::redo, tag::redo_write);
     intent_id_ = own_side_file(ctx_).write_intent(intent);
   });
 }
 
 void SaleCommit::take_number() {
-  under_shop_lock(ctx_, kNumberTag, true, held_by(job_, parts_),
+  under_shop_lock(ctx_, tag::invoice_number, true, held_by(job_, parts_),
                   [&](StepLog& log, std::vector<StationEntry>& all, int counter) {
                     // A number a pending sale holds is never given again, even where a power
                     // cut lost the counter's move past it.
@@ -581,10 +581,10 @@ void SaleCommit::take_number() {
                     own.plan_id = intent_id_;
                     own.held_customer = job_.customer_lock.held() ? job_.state.customer_record : 0;
                     own.held_invoice = job_.credit.credited_invoice_number;
-                    log.at(file_no::redo, kNumberTag);
+                    log.at(file_no::redo, tag::invoice_number);
                     reg.write(own);
                     reg.flush();
-                    log.at(file_no::sales, kNumberTag);
+                    log.at(file_no::sales, tag::invoice_number);
                     RecordFile& sales = posted_file(ctx_, file_no::sales);
                     SalesHeader header;
                     sales.read(1, header.bytes());
@@ -596,7 +596,7 @@ void SaleCommit::take_number() {
 
 void SaleCommit::write() {
   HeldRecords held = held_by(job_, parts_);
-  under_shop_lock(ctx_, kWriteTag, true, held,
+  under_shop_lock(ctx_, tag::sale_apply, true, held,
                   [&](StepLog& log, std::vector<StationEntry>& all, int) {
                     StationRegister reg = station_register(ctx_);
                     StationEntry own = own_entry(ctx_, all);
@@ -618,17 +618,17 @@ void SaleCommit::write() {
   // The register says the sale is written; the side file is made to hold no sale either,
   // as a journal is committed.
   run_noted(ctx_, [&](StepLog& log) {
-    log.at(file_no::redo, kVoidTag);
+    log.at(file_no::redo, tag::redo_mark);
     own_side_file(ctx_).clear();
   });
 }
 
 void SaleCommit::void_number(const std::string& reason) {
-  under_shop_lock(ctx_, kVoidTag, true, held_by(job_, parts_),
+  under_shop_lock(ctx_, tag::redo_mark, true, held_by(job_, parts_),
                   [&](StepLog& log, std::vector<StationEntry>& all, int) {
                     StationRegister reg = station_register(ctx_);
                     StationEntry own = own_entry(ctx_, all);
-                    log.at(file_no::redo, kVoidTag);
+                    log.at(file_no::redo, tag::redo_mark);
                     own.state = StationState::voided;
                     reg.write(own);
                     reg.flush();
@@ -640,7 +640,7 @@ void SaleCommit::void_number(const std::string& reason) {
 }
 
 void mark_card_exchange(StationContext& ctx, int credited_invoice, float amount) {
-  under_shop_lock(ctx, kCompleteTag, true, HeldRecords{},
+  under_shop_lock(ctx, tag::redo_replay, true, HeldRecords{},
                   [&](StepLog&, std::vector<StationEntry>& all, int) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);
@@ -653,7 +653,7 @@ void mark_card_exchange(StationContext& ctx, int credited_invoice, float amount)
 }
 
 void clear_card_exchange(StationContext& ctx) {
-  under_shop_lock(ctx, kCompleteTag, false, HeldRecords{},
+  under_shop_lock(ctx, tag::redo_replay, false, HeldRecords{},
                   [&](StepLog&, std::vector<StationEntry>& all, int) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);
@@ -664,13 +664,13 @@ void clear_card_exchange(StationContext& ctx) {
 void use_up_hand_over(StationContext& ctx) {
   SharedState used = ctx.state;
   used.caller_id = "NONE";
-  ctx.step(file_no::sales, std::string(kVoidTag));
+  ctx.step(file_no::sales, std::string(tag::redo_mark));
   ctx.trap.attempt(loc::redo_mark, [&] { save_shared_state(ctx.fs, ctx.state_path, used); });
 }
 
 void forget_hand_over(StationContext& ctx) {
   use_up_hand_over(ctx);
-  under_shop_lock(ctx, kCompleteTag, false, HeldRecords{},
+  under_shop_lock(ctx, tag::redo_replay, false, HeldRecords{},
                   [&](StepLog&, std::vector<StationEntry>& all, int) {
                     StationRegister reg = station_register(ctx);
                     StationEntry own = own_entry(ctx, all);

@@ -22,16 +22,6 @@
 
 namespace till::station {
 
-// The tags of the steps: taking the invoice number, writing the sale's intent into the
-// side file, writing the sale, marking a number void, completing the sales stopped
-// stations left, and a credit memo's card exchange.
-inline constexpr std::string_view kIntentTag = "{Y1}";
-inline constexpr std::string_view kWriteTag = "{Y}";
-inline constexpr std::string_view kVoidTag = "{Y2}";
-inline constexpr std::string_view kCompleteTag = "{Y3}";
-inline constexpr std::string_view kNumberTag = "{M}";
-inline constexpr std::string_view kStartTag = "{DD}";
-
 // The token of a sold order's hand-over: what the shared state hands over (hand_over_text,
 // kept at start-up) and the order file's records.
 std::string hand_over_text(const SharedState& state);

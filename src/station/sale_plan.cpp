@@ -51,9 +51,10 @@ void look_up_parts(StationContext& ctx, InvoiceJob& job, std::map<int64_t, Inven
       if (f.found()) slots.insert(f.slot);
     RecordFile& inventory = ctx.files[file_no::inventory];
     for (int64_t slot : slots) {
-      StepLock lock(inventory, steps, file_no::inventory, "{LLL}", slot);
+      StepLock lock(inventory, steps, file_no::inventory, tag::inventory_lock, slot);
       InventoryRecord rec;
-      steps.run(file_no::inventory, "{LLL}", [&] { inventory.read(slot, rec.bytes()); });
+      steps.run(file_no::inventory, tag::inventory_lock,
+                [&] { inventory.read(slot, rec.bytes()); });
       job.part_locks.push_back(lock.take());
       parts[slot] = rec;
     }
@@ -85,12 +86,12 @@ void find_journal_accounts(StationContext& ctx, InvoiceJob& job) {
   RecordFile& gl = ctx.files[file_no::gl];
   std::vector<uint8_t> table, accounts;
   int64_t table_records = 0, gl_records = 0;
-  steps.run(file_no::gl_table, "{T1}", [&] {
+  steps.run(file_no::gl_table, tag::journal_entry, [&] {
     table_records = table_file.record_count();
     table.resize(size_t(table_records) * GlTableRecord::kLength);
     if (table_records > 0) table_file.read_range(1, table_records, table);
   });
-  steps.run(file_no::gl, "{T1}", [&] {
+  steps.run(file_no::gl, tag::journal_entry, [&] {
     gl_records = gl.record_count();
     const int64_t end = std::min<int64_t>(ctx.startup.gl_account_count, gl_records + 1);
     accounts.resize(size_t(std::max<int64_t>(0, end - 2)) * GlAccountRecord::kLength);
@@ -143,24 +144,26 @@ void check_room(StationContext& ctx, const InvoiceJob& job) {
     if (f.serial) ++serials;
   }
   const bool customer = job.state.customer_record >= 1;
-  check(ctx.files[file_no::aging], file_no::aging, "{R}", AgingHeader::F::next_record,
+  check(ctx.files[file_no::aging], file_no::aging, tag::aging_header, AgingHeader::F::next_record,
         customer ? 1 : 0, 0);
-  check(ctx.files[file_no::invoice_report], file_no::invoice_report, "{T}",
+  check(ctx.files[file_no::invoice_report], file_no::invoice_report, tag::report_record,
         InvoiceReportHeader::F::next_record, 1, 0);
-  check(ctx.files[file_no::history], file_no::history, "{X}", HistoryHeader::F::next_record,
-        lines + 1, 0);
-  check(ctx.files[file_no::journal], file_no::journal, "{T1}", JournalHeader::F::next_record,
-        int64_t(job.journal.size()), 0);
+  check(ctx.files[file_no::history], file_no::history, tag::history_line,
+        HistoryHeader::F::next_record, lines + 1, 0);
+  check(ctx.files[file_no::journal], file_no::journal, tag::journal_entry,
+        JournalHeader::F::next_record, int64_t(job.journal.size()), 0);
   const std::string serial_path = ctx.data_path(kSerialFileName);
   if (serials > 0 && ctx.fs.exists(serial_path)) {
     auto f = ctx.fs.open_records(serial_path, SerialHeader::kLength);
-    check(*f, file_no::sales_order, "{W}", SerialHeader::F::next_record, serials, file_no::serial);
+    check(*f, file_no::sales_order, tag::serial_record, SerialHeader::F::next_record, serials,
+          file_no::serial);
   }
   const std::string deposit_path = ctx.data_path(job.settings.deposit_file);
   if (!job.state.card_type.empty() && job.settings.record_card_sales && job.totals.total != 0 &&
       ctx.fs.exists(deposit_path)) {
     auto f = ctx.fs.open_records(deposit_path, DepositHeader::kLength);
-    check(*f, file_no::employee, "{J}", DepositHeader::F::next_record, 1, file_no::deposit);
+    check(*f, file_no::employee, tag::deposit_append, DepositHeader::F::next_record, 1,
+          file_no::deposit);
   }
 }
 

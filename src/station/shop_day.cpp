@@ -19,10 +19,6 @@ int printed_customer_number(const SharedState& state) {
   return state.customer_record < 1 ? 999 : state.customer_record + 999;
 }
 
-// The one tag of the tender record's steps (locking and reading record 1, the new
-// record, the counter stored).
-constexpr std::string_view kTenderTag = "{T2}";
-
 }  // namespace
 
 void keep_invoice_copy(StationContext& ctx, const InvoiceJob& job, const std::string& bytes) {
@@ -57,7 +53,8 @@ void plan_tender_record(const Sale& sale, SaleBooks& books, StepLog& log) {
   RecordFile& f = books.open_file(file_slot::tenders, std::string(kTenderFileName),
                                   file_no::tenders, kDayFileRecordLength);
   const SharedState& st = sale.state;
-  const AppendPlan plan{DayFileHeader::F::next_record, file_no::tenders, kTenderTag, kTenderTag};
+  const AppendPlan plan{DayFileHeader::F::next_record, file_no::tenders, tag::tender_record,
+                        tag::tender_record};
   append_record(
       f, log, plan,
       [&](Bytes bytes, int64_t) {
@@ -93,7 +90,7 @@ namespace {
 std::optional<DayRecord> day_of(StationContext& ctx, const std::string& business_date) {
   const std::string path = ctx.data_path(kDayBookFileName);
   std::optional<DayRecord> day;
-  ctx.step(file_no::day_book, "{A1}");
+  ctx.step(file_no::day_book, tag::day_book_read);
   ctx.trap.attempt(loc::day_book_read, [&] {
     if (!ctx.fs.exists(path)) return;
     std::unique_ptr<RecordFile> book = ctx.fs.open_records(path, kDayFileRecordLength);

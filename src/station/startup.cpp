@@ -62,16 +62,16 @@ void warn_of_almost_full_files(StationContext& ctx) {
   if (ctx.startup.invoice_report_next_record > kFileAlmostFull)
     show_file_full_warning(ctx, CountedFile::invoice_report);
   AgingHeader aging;
-  ctx.step(file_no::aging, "{EE}");
+  ctx.step(file_no::aging, tag::aging_and_gl_table);
   ctx.trap.attempt(loc::header_aging,
                    [&] { ctx.files[file_no::aging].read(1, aging.bytes()); });
   if (read_next_record(aging.bytes(), AgingHeader::F::next_record) > kFileAlmostFull)
     show_file_full_warning(ctx, CountedFile::aging);
-  ctx.step(file_no::serial, "{II}");
+  ctx.step(file_no::serial, tag::serial_open);
   if (peek_next_record(ctx, std::string(kSerialFileName), SerialHeader::kLength,
                        SerialHeader::F::next_record, loc::serial_peek) > kFileAlmostFull)
     show_file_full_warning(ctx, CountedFile::serial);
-  ctx.step(file_no::employee, "{J}");
+  ctx.step(file_no::employee, tag::deposit_append);
   if (peek_next_record(ctx, deposit_file_name(ctx.config.drawer_suffix), DepositHeader::kLength,
                        DepositHeader::F::next_record, loc::deposit_peek) > kFileAlmostFull)
     show_file_full_warning(ctx, CountedFile::deposit);
@@ -94,7 +94,7 @@ void load_configuration(StationContext& ctx) {
   ProgramDataLoad load = load_program_config(
       ProgramKind::Station, ctx.fs, ctx.data_dir, ctx.screen, ctx.input,
       [&](int record, const std::function<void()>& step) {
-        ctx.step(file_no::program_data, "{A}");
+        ctx.step(file_no::program_data, tag::program_data);
         ctx.trap.attempt(loc::program_data_record(record), step);
       },
       counter);
@@ -114,14 +114,14 @@ void load_configuration(StationContext& ctx) {
 }  // namespace
 
 void open_station_files(StationContext& ctx) {
-  open_file(ctx, file_no::customer, "I-CUST.DAT", kCustomerRecordLength, "{BB}",
+  open_file(ctx, file_no::customer, "I-CUST.DAT", kCustomerRecordLength, tag::open_customer,
             loc::open_customer);
   ctx.trap.attempt(loc::header_customer,
                    [&] { ctx.startup.customer_header = ctx.files.customers->peek_header(); });
 
-  open_file(ctx, file_no::inventory, "#INV.DAT", 384, "{CC}", loc::open_inventory);
+  open_file(ctx, file_no::inventory, "#INV.DAT", 384, tag::open_inventory, loc::open_inventory);
 
-  open_file(ctx, file_no::sales, "SALES.DAT", 128, "{DD}", loc::open_sales);
+  open_file(ctx, file_no::sales, "SALES.DAT", 128, tag::sales_at_start, loc::open_sales);
   {
     // The invoice counter starts at 1: a new or damaged daily file is put right here,
     // under the lock, before any station takes a number from it.
@@ -135,31 +135,32 @@ void open_station_files(StationContext& ctx) {
     ctx.startup.next_invoice_number = h.next_invoice_number();
   }
 
-  open_file(ctx, file_no::aging, "I-AGING.DAT", 128, "{EE}", loc::open_aging);
-  open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, "{EE}", loc::open_gl_table);
+  open_file(ctx, file_no::aging, "I-AGING.DAT", 128, tag::aging_and_gl_table, loc::open_aging);
+  open_file(ctx, file_no::gl_table, "GLTABLE.DAT", 32, tag::aging_and_gl_table, loc::open_gl_table);
 
-  open_file(ctx, file_no::history, "HISTORY.DAT", 128, "{GG}", loc::open_history);
+  open_file(ctx, file_no::history, "HISTORY.DAT", 128, tag::open_history, loc::open_history);
   ctx.startup.history_next_record = read_next_record(
       read_locked_header<HistoryHeader>(ctx, file_no::history, loc::header_history).bytes(),
       HistoryHeader::F::next_record);
 
-  open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, "{D}", loc::open_journal);
+  open_file(ctx, file_no::journal, "JOURNAL.DAT", 128, tag::open_journal, loc::open_journal);
   ctx.startup.journal_next_record = read_next_record(
       read_locked_header<JournalHeader>(ctx, file_no::journal, loc::header_journal).bytes(),
       JournalHeader::F::next_record);
 
-  open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, "{IIa}", loc::open_invoice_report);
+  open_file(ctx, file_no::invoice_report, "INVOIRPT.DAT", 128, tag::invoice_report_and_printer,
+            loc::open_invoice_report);
   ctx.startup.invoice_report_next_record =
       read_next_record(read_locked_header<InvoiceReportHeader>(ctx, file_no::invoice_report,
                                                                loc::header_invoice_report)
                            .bytes(),
                        InvoiceReportHeader::F::next_record);
 
-  open_file(ctx, file_no::gl, "GL.DAT", 512, "{D1}", loc::open_gl);
+  open_file(ctx, file_no::gl, "GL.DAT", 512, tag::open_gl, loc::open_gl);
   ctx.startup.gl_account_count =
       read_locked_header<GlAccountHeader>(ctx, file_no::gl, loc::header_gl).account_count();
 
-  open_file(ctx, file_no::supersede, "#USE.DAT", 30, "{IId}", loc::open_supersede);
+  open_file(ctx, file_no::supersede, "#USE.DAT", 30, tag::open_supersede, loc::open_supersede);
 }
 
 int run_station_program(StationContext& ctx) {

@@ -2,7 +2,17 @@
 // and a letter run each reach their queue as one job, complete when the screen says
 // " Printing Complete! "; the reset at the exit is a job after them; a printer that
 // fails, stalls or does not read the whole job gets the printer line with what it said.
+// A device gets a long report while the run goes on, and one that stalls mid-run goes on
+// where it stopped.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "flow/queue_stand_in.h"
 #include "flow/roster_harness.h"
@@ -31,23 +41,90 @@ class RosterPrinterJobs : public ::testing::Test {
   RosterData data;
 };
 
-TEST_F(RosterPrinterJobs, APrintedReportIsOneJobCompleteAtPrintingComplete) {
-  const RunResult on_file = data.roster(printed_report_keys() + "{Esc}{Esc}");
-  ASSERT_EQ(on_file.next_program, "PATRONS");
-  const std::string file_bytes = data.printer();
+// Customers enough for a report of several pieces to a file or a device (about 165
+// bytes a line).
+std::vector<CustomerRecord> many_customers(int n) {
+  std::vector<CustomerRecord> many;
+  for (int i = 1; i <= n; ++i) many.push_back(customer("CUSTOMER " + std::to_string(i)));
+  return many;
+}
 
-  const RunResult r =
-      data.roster(printed_report_keys() + "{Esc}{Esc}", {{"TILL_LPT1", kQueueStandIn}});
+TEST_F(RosterPrinterJobs, APrintedReportIsOneJobCompleteAtPrintingComplete) {
+  // A short report, and one far longer than what a file or device gets at a time.
+  for (const int customers : {3, 4000}) {
+    SCOPED_TRACE(customers);
+    if (customers > 3) data.customers(many_customers(customers));
+    const RunResult on_file = data.roster(printed_report_keys() + "{Esc}{Esc}");
+    ASSERT_EQ(on_file.next_program, "PATRONS");
+    const std::string file_bytes = data.printer();
+    fs::remove(data.dir / "jobs.bin");
+    fs::remove(data.dir / "jobs.idx");
+
+    const RunResult r =
+        data.roster(printed_report_keys() + "{Esc}{Esc}", {{"TILL_LPT1", kQueueStandIn}});
+    ASSERT_EQ(r.next_program, "PATRONS") << r.err;
+    const QueueJobs jobs(data.dir);
+    ASSERT_EQ(jobs.size(), 2u);
+    // The set-up, the copies answer, the headings and every line: one job, then the reset.
+    EXPECT_EQ(jobs.bytes(0) + jobs.bytes(1), file_bytes);
+    EXPECT_EQ(jobs.bytes(1), kReset);
+    ASSERT_LT(size_t(jobs.waits_before(0)), r.log.size());
+    EXPECT_EQ(r.log[size_t(jobs.waits_before(0))].cells(25, 25, 57),
+              " Printing Complete! Press Escape ");
+    EXPECT_EQ(jobs.waits_before(1), int(r.log.size()) - 1) << "the reset when the program is left";
+  }
+}
+
+// A device (a FIFO here) that takes the first 100,000 bytes of a long report and then
+// nothing: the printer line shows mid-run over the customers' rows, with the failure
+// logged; once it takes bytes again a key goes on where it stopped, and the device gets
+// exactly what a printer file gets.
+TEST_F(RosterPrinterJobs, ADeviceThatStallsMidRunGoesOnWhereItStoppedAfterAKey) {
+  data.customers(many_customers(3000));
+  ASSERT_EQ(data.roster(printed_report_keys() + "{Esc}{Esc}").next_program, "PATRONS");
+  const std::string file_bytes = data.printer();
+  ASSERT_GT(file_bytes.size(), 400000u);
+
+  const fs::path fifo = data.dir / "printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const fs::path log = data.dir / "PRINTER.LOG";
+  std::atomic<bool> done{false};
+  std::string got;
+  std::thread printer([&] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    char buf[65536];
+    while (std::chrono::steady_clock::now() < give_up) {
+      // Stalled after the first 100,000 bytes until the program has logged the failure.
+      const bool stalled = got.size() >= 100000 && !fs::exists(log);
+      const ssize_t n = stalled ? 0 : ::read(reader, buf, sizeof buf);
+      if (n > 0) {
+        got.append(buf, size_t(n));
+        continue;
+      }
+      if (done) break;
+      ::poll(nullptr, 0, 1);
+    }
+  });
+  const RunResult r = data.roster(printed_report_keys() + "x{Esc}{Esc}",
+                                  {{"TILL_LPT1", fifo.string()}, {"TILL_PRINTER_TIMEOUT", "1"}});
+  done = true;
+  printer.join();
+  ::close(reader);
+
   ASSERT_EQ(r.next_program, "PATRONS") << r.err;
-  const QueueJobs jobs(data.dir);
-  ASSERT_EQ(jobs.size(), 2u);
-  // The set-up, the copies answer, the headings and every line: one job, then the reset.
-  EXPECT_EQ(jobs.bytes(0) + jobs.bytes(1), file_bytes);
-  EXPECT_EQ(jobs.bytes(1), kReset);
-  ASSERT_LT(size_t(jobs.waits_before(0)), r.log.size());
-  EXPECT_EQ(r.log[size_t(jobs.waits_before(0))].cells(25, 25, 57),
-            " Printing Complete! Press Escape ");
-  EXPECT_EQ(jobs.waits_before(1), int(r.log.size()) - 1) << "the reset when the program is left";
+  EXPECT_TRUE(got == file_bytes) << got.size() << " bytes of " << file_bytes.size();
+  const std::string line = "Device Error 24  Printer is Not Ready  Press any key to Retry or Escape ";
+  size_t at = 0;
+  while (at < r.log.size() && r.log[at].cells(25, 5, 4 + int(line.size())) != line) ++at;
+  ASSERT_LT(at, r.log.size()) << "no printer line";
+  // Mid-run: the screen holds the rows of the customers printed so far, not yet the last.
+  std::string rows;
+  for (int row = 5; row <= 23; ++row) rows += r.log[at].row(row);
+  EXPECT_NE(rows.find("CUSTOMER "), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("CUSTOMER 3000"), std::string::npos) << rows;
+  EXPECT_NE(slurp(log).find("customer report  error 24"), std::string::npos) << slurp(log);
 }
 
 TEST_F(RosterPrinterJobs, ALabelRunIsOneJobCompleteAtPrintingComplete) {
@@ -119,8 +196,7 @@ std::string with_commas(size_t n) {
 TEST_F(RosterPrinterJobs, ACommandThatDoesNotReadTheWholeJobHasNotPrinted) {
   const std::string label_keys =
       "YA2{Enter}{Enter}B{Enter}{Enter}{Enter}N" + enters(8) + "{Enter}";
-  std::vector<CustomerRecord> many;
-  for (int i = 1; i <= 500; ++i) many.push_back(customer("CUSTOMER " + std::to_string(i)));
+  const std::vector<CustomerRecord> many = many_customers(500);
   const struct {
     const char* what;
     bool big, labels;

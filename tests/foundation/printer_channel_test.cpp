@@ -1,5 +1,5 @@
 // The printer channel of both programs on a fake printer: a job goes out whole when it
-// ends; a printer that fails gets the printer line with what it said, and the retry
+// ends, a long printout to a file or device in pieces as it gathers; a printer that fails gets the printer line with what it said, and the retry
 // delivers the job once; leaving drops it; a timeout in the report program is a printer
 // line too; a wait is said on row 25; every failure is logged.
 #include "foundation/printer_channel.h"
@@ -198,6 +198,93 @@ TEST_P(ChannelTest, APrinterThatKeepsTheProgramWaitingIsSaidToOnRow25) {
   EXPECT_EQ(seen[1].substr(0, 26), "row 25 of the screen below") << "a short wait is not said";
   EXPECT_EQ(seen[2].substr(size_t(col - 1), 39), "Waiting for Printer COM1:  0 of 30 sec.");
   EXPECT_EQ(row_text(console.last, 25, 1, 26), "row 25 of the screen below");
+}
+
+// A long printout, built in `n` parts of half a piece each ("aaa...", "bbb..."), sent as
+// it gathers.
+std::vector<std::string> halves(int n) {
+  std::vector<std::string> parts;
+  for (int i = 0; i < n; ++i)
+    parts.emplace_back(PrinterChannel::kPieceBytes / 2, static_cast<char>('a' + i));
+  return parts;
+}
+
+TEST_P(ChannelTest, APrintoutGoesToAFileOrDeviceInPiecesAndToACommandAsOneJob) {
+  const std::vector<std::string> parts = halves(3);
+  for (const bool pieces : {true, false}) {
+    SCOPED_TRACE(pieces ? "a file or device" : "a command");
+    printers.jobs.clear();
+    printers.pieces = pieces;
+    std::vector<size_t> sent_after_part;
+    for (const std::string& part : parts) {
+      channel.out().text(part);
+      channel.send_gathered(5501, "customer report");
+      sent_after_part.push_back(printers.jobs["LPT1:"].size());
+    }
+    channel.end_job(5501, "customer report");
+    if (pieces) {
+      // Nothing before a whole piece has gathered; then all of it; the rest at the end.
+      EXPECT_EQ(sent_after_part, (std::vector<size_t>{0, 1, 1}));
+      EXPECT_EQ(printers.jobs["LPT1:"],
+                (std::vector<std::string>{parts[0] + parts[1], parts[2]}));
+    } else {
+      EXPECT_EQ(sent_after_part, (std::vector<size_t>{0, 0, 0}));
+      EXPECT_EQ(printers.jobs["LPT1:"],
+                (std::vector<std::string>{parts[0] + parts[1] + parts[2]}));
+    }
+    EXPECT_FALSE(channel.has_pending());
+  }
+  EXPECT_EQ(log(), "");
+}
+
+TEST_P(ChannelTest, ADeviceThatFailsMidPrintoutGoesOnWhereItStoppedOnceAKeyIsPressed) {
+  printers.pieces = true;
+  // The first piece goes through; the device takes 1,000 bytes of the second and fails.
+  printers.outcomes = {{}, {25, "out of paper", 0ms, 0ms, 1000}};
+  int drawn = 0;
+  channel.set_before_showing([&] {
+    ++drawn;
+    screen.at(5, 1, "the rows of the run");
+  });
+  console.type("x");
+  const std::vector<std::string> parts = halves(5);
+  for (const std::string& part : parts) {
+    channel.out().text(part);
+    channel.send_gathered(5501, "customer report");
+  }
+  channel.end_job(5501, "customer report");
+
+  // Every byte once, in order: the device went on from the 1,001st byte of the piece.
+  const std::string second = parts[2] + parts[3];
+  EXPECT_EQ(printers.jobs["LPT1:"],
+            (std::vector<std::string>{parts[0] + parts[1], second.substr(0, 1000),
+                                      second.substr(1000), parts[4]}));
+  // The program's rows were drawn before the printer line showed.
+  EXPECT_EQ(drawn, 1);
+  ASSERT_EQ(console.at_waits.size(), 1u);
+  EXPECT_EQ(row_text(console.at_waits[0], 5, 1, 19), "the rows of the run");
+  const int col = station() ? 11 : 5;
+  EXPECT_EQ(row_text(console.at_waits[0], 25, col, col + 14), "Device Error 25");
+  EXPECT_EQ(log(),
+            "12-22-2026 09:05:30  station 3  LPT1: (fake)  customer report after 262,144 bytes  "
+            "error 25: fake printer LPT1:: out of paper\n");
+}
+
+TEST_P(ChannelTest, LeavingAtThePrinterLineMidPrintoutEndsIt) {
+  printers.pieces = true;
+  printers.outcomes = {{25, "not ready", 0ms, 0ms, 70000}};
+  console.key(station() ? 26 : 27);  // Ctrl+Z, Esc
+  const std::vector<std::string> parts = halves(2);
+  channel.out().text(parts[0]).text(parts[1]);
+  EXPECT_THROW(channel.send_gathered(5501, "customer report"), Left);
+  // What the device took stays printed; the rest of the piece is dropped, and the
+  // printout goes on from nothing.
+  EXPECT_FALSE(channel.has_pending());
+  channel.out().text("\x1b" "E");
+  channel.end_job(5201, "printer reset");
+  EXPECT_EQ(printers.jobs["LPT1:"],
+            (std::vector<std::string>{parts[0].substr(0, 70000), "\x1b" "E"}));
+  EXPECT_NE(log().find("customer report  error 25"), std::string::npos) << log();
 }
 
 TEST_P(ChannelTest, TheWayOutAfterTheErrorScreenTriesOnceAndOnlyLogs) {

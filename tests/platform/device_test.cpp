@@ -110,6 +110,18 @@ TEST_F(DeviceTest, MappedPathIsAppendedTo) {
   EXPECT_EQ(make_environment_printers(1s)->describe("LPT2:"), "LPT2: " + (dir / "spool.bin"));
 }
 
+TEST_F(DeviceTest, AFileOrADeviceTakesAPrintoutInPiecesACommandNever) {
+  ScopedEnv lpt1("TILL_LPT1", "|lp -d laser -o raw"), lpt2("TILL_LPT2", "/dev/usb/lp0"),
+      lpt3("TILL_LPT3", nullptr), com1("TILL_COM1", "/dev/ttyS0");
+  const auto printers = make_environment_printers(1s);
+  const struct {
+    const char* port;
+    bool pieces;
+  } cases[] = {{"LPT1:", false}, {"LPT2:", true}, {"LPT3:", true},
+               {"COM1:9600,N,8,1,LF", true}, {"LPT4:", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(printers->takes_pieces(c.port), c.pieces) << c.port;
+}
+
 TEST_F(DeviceTest, ANameThatIsNoPortIsAPrinterNotThereNeverAFile) {
   for (const char* bad : {"LPT4:", "COM9:", "COM9:9600,N,8,1,LF", "REPORT.TXT", "", "   "}) {
     SCOPED_TRACE(bad);
@@ -326,6 +338,36 @@ TEST_F(DeviceTest, ACommandGivenUpPrintsNothingAfterwards) {
     const std::string got = read_whole_file(dir / c.file);
     EXPECT_TRUE(got == "<missing>" || got.empty()) << got;
   }
+}
+
+TEST_F(DeviceTest, ADeviceWhoseReaderGoesAwayMidJobIsAFailureNotASignal) {
+  const std::string fifo = dir / "printer";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ScopedEnv lpt1("TILL_LPT1", fifo.c_str());
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // The printer takes 10,000 bytes and is switched off.
+  std::thread printer([&] {
+    char buf[10000];
+    size_t got = 0;
+    pollfd p{reader, POLLIN, 0};
+    while (got < sizeof buf && ::poll(&p, 1, 3000) == 1) {
+      const ssize_t n = ::read(reader, buf, sizeof buf - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    ::close(reader);
+  });
+  PrintJob job{big_job(), 0};
+  const BasicError e = deliver("LPT1:", job);
+  printer.join();
+  EXPECT_EQ(e.code(), err::kDeviceFault);
+  EXPECT_NE(e.note().find("Broken pipe"), std::string::npos) << e.note();
+  EXPECT_GE(job.delivered, 10000u);
+  EXPECT_LT(job.delivered, job.bytes.size());
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "the write's SIGPIPE is taken, not left";
 }
 
 TEST_F(DeviceTest, ADeviceThatStopsTakingBytesTimesOutAndTheRetryGoesOnWhereItStopped) {
