@@ -89,9 +89,10 @@ CardOutcome run_card_exchange(CardExchangeSite& site, const CardRequest& request
                               bool scanned_card);
 
 // A request left in `work_dir` by a station that stopped during its exchange (killed, the
-// power cut) holds a card number, and nothing will remove it but this: called at every
-// start of the station, when no exchange of its own can be running. A request that
-// cannot be removed is left for the next start.
+// power cut) holds a card number, and nothing will remove it but this: called at a start
+// of the station when the register names no exchange of a running station (stations that
+// share one working folder share its exchange files). A request that cannot be removed
+// is left for the next start.
 void remove_left_card_request(FileSystem& fs, const std::string& work_dir);
 
 // The judgement alone, on the reply held in the shared state. Approved: the response

@@ -2,6 +2,7 @@
 // only, the register of stations, the side files, and the sales stopped stations left.
 #include "station/sale_commit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -526,11 +527,18 @@ bool recover_sales_at_start(StationContext& ctx) {
           reg.flush();
           all.push_back(own);
         }
+        const size_t told_before = ctx.startup.unknown_refunds.size();
+        const auto exchanges = std::count_if(all.begin(), all.end(), [](const StationEntry& e) {
+          return e.state == StationState::card_exchange;
+        });
         if (complete_stopped_sales(ctx, log, all, ctx.startup.data_set, counter, true,
                                    HeldRecords{})) {
           completed = true;
           all = reg.read_all();
         }
+        // Every exchange the register named was a stopped station's, told of just now.
+        ctx.startup.card_exchange_may_run =
+            ctx.startup.unknown_refunds.size() - told_before != size_t(exchanges);
         own = own_entry(ctx, all);
         ctx.startup.last_sale_token = own.last_token;
         ctx.startup.last_sale_invoice = own.last_invoice;

@@ -179,10 +179,10 @@ void run_station(StationContext& ctx) {
   ctx.startup.handed_over_state = hand_over_text(ctx.state);
   if (sold_by_card(ctx.state)) ctx.startup.card_hold = ErrorTrap::LeaveHold(ctx.trap);
   ctx.names = load_name_tables();
-  remove_left_card_request(ctx.fs, "");
   // A sale a station left pending when it stopped is completed before anything of the
   // data set is read (posting moves the program data's order counter).
   recover_sales_at_start(ctx);
+  if (!ctx.startup.card_exchange_may_run) remove_left_card_request(ctx.fs, "");
   load_configuration(ctx);
   open_station_files(ctx);
   s.screen_function(7);
