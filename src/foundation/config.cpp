@@ -432,14 +432,19 @@ ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& sc
   return c;
 }
 
-ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
-                                    Screen& screen, Input& input, const ConfigStepRunner& run_step,
-                                    OrderCounter counter) {
+void require_program_data(FileSystem& fs, const std::string& data_dir) {
   const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
   // Opening creates a missing file; an empty configuration would only end later in an
   // error screen that names no file, so stop here with a message that says what to do.
   if (!fs.exists(path))
     throw MissingProgramData(data_dir, path, fs.exists(data_dir.empty() ? "." : data_dir));
+}
+
+ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
+                                    Screen& screen, Input& input, const ConfigStepRunner& run_step,
+                                    OrderCounter counter) {
+  const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
+  require_program_data(fs, data_dir);
   ProgramDataLoad load;
   load.file = fs.open_records(path, kProgramDataRecordLength);
   load.config = read_program_config(kind, *load.file, screen, input, run_step, counter);

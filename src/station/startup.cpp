@@ -179,6 +179,10 @@ void run_station(StationContext& ctx) {
   ctx.startup.handed_over_state = hand_over_text(ctx.state);
   if (sold_by_card(ctx.state)) ctx.startup.card_hold = ErrorTrap::LeaveHold(ctx.trap);
   ctx.names = load_name_tables();
+  // Completing the sales stopped stations left opens the register and the daily sales
+  // file, and would create them in a folder that holds no data set (a mistyped
+  // TILL_DATA): that is said first, and nothing is made there.
+  require_program_data(ctx.fs, ctx.data_dir);
   // A sale a station left pending when it stopped is completed before anything of the
   // data set is read (posting moves the program data's order counter).
   recover_sales_at_start(ctx);
