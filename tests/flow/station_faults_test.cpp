@@ -461,3 +461,36 @@ TEST(StationFaults, AFullOrDamagedCounterOfAFileOnAnotherFilesNumber) {
 
 }  // namespace
 }  // namespace till::posting_flow
+
+namespace till::posting_flow {
+namespace {
+
+// A file the sale opens only when it first writes to it (the tender file, the serial
+// file, a deposit file), that cannot be opened (here a folder stands at its name, as a
+// file that is not the station's user's to write would fail): its retry line names it,
+// not the step before it.
+TEST(StationFaults, AFileOpenedForTheSaleThatCannotBeOpenedIsNamed) {
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"TENDERS.DAT", "{T2} (TENDERS)"},
+      {"SERIAL.DAT", "{W} (SALES-ORDER)"},
+      {"DEPOSIT.DAT", "{J} (EMPLOYEE)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Sale sale;
+    std::filesystem::remove(sale.data.dir / c.file);
+    std::filesystem::create_directory(sale.data.dir / c.file);
+    const Outcome r = sale.run("");
+    ASSERT_FALSE(r.waits.empty());
+    const std::string line = row_text(r.waits.back(), 25, 1, 80);
+    std::string all;
+    for (int row = 1; row <= 25; ++row) all += row_text(r.waits.back(), row, 1, 80) + "\n";
+    EXPECT_NE(line.find(c.line), std::string::npos) << all;
+  }
+}
+
+}  // namespace
+}  // namespace till::posting_flow
