@@ -3,8 +3,9 @@
 // number is never used again and nothing is posted under it; the log says which numbers
 // those are, so that a printout showing one of them is known to be no sale. One text line
 // per number: "MM-DD-YYYY HH:MM:SS  station S  invoice N of MM-DD-YY  reason", the time
-// by the station's clock and the business date in force (a line of an earlier version
-// has no " of MM-DD-YY": its business date is not known).
+// by the station's clock and the business date in force. A line without " of MM-DD-YY"
+// (of an earlier version, or logged by a start before it has read the business date)
+// belongs to the day of its time.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "records/file_replacement.h"
 #include "reports/charts.h"
 #include "reports/leaving.h"
 #include "reports/locations.h"
@@ -51,6 +52,10 @@ void run_roster(RosterContext& ctx) {
   ctx.config = std::move(load.config);
   s.set_colour_settings(ctx.config.colour_settings());
 
+  // Held for the run, so that tilldata replaces no customer file under the reports; a
+  // replacement under way or stopped half-way refuses the start.
+  const RunHold hold = hold_for_run(ctx.fs, ctx.data_dir, *customer_reader("roster"));
+  refuse_while_files_are_replaced(ctx.fs, ctx.data_dir);
   open_customer_file(ctx);
 
   const std::string& caller = ctx.state.caller_id;

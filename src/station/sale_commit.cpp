@@ -11,6 +11,7 @@
 
 #include "foundation/chain.h"
 #include "foundation/printer_channel.h"
+#include "records/file_replacement.h"
 #include "records/sales.h"
 #include "records/station_files.h"
 #include "records/void_log.h"
@@ -119,7 +120,8 @@ std::string own_id(const StationContext& ctx) {
 }
 
 // The business date in force, for the void log: the day whose X and Z reports list the
-// number.
+// number. Empty at a start that has not read the program data yet: the log then goes by
+// the day of the void's time.
 std::string business_date(const StationContext& ctx) {
   return rtrim(ctx.config.business_date);
 }
@@ -520,6 +522,9 @@ bool recover_sales_at_start(StationContext& ctx) {
               lock_step(reg.file(), log, file_no::redo, tag::redo_replay, own.record);
           ctx.startup.register_record = own.record;
         }
+        // From here on no tilldata replaces a file while the station runs; one under way or
+        // stopped half-way refuses the start before anything is written.
+        refuse_while_files_are_replaced(ctx.fs, ctx.data_dir);
         bool known = false;
         for (const StationEntry& e : all) known = known || e.record == own.record;
         if (!known) {

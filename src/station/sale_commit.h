@@ -28,7 +28,9 @@ std::string hand_over_text(const SharedState& state);
 uint64_t sale_token(const StationContext& ctx, const Order& order);
 
 // At start-up, with the data files open: the station's running lock taken (its record in
-// the register made when it has none), and, under daily sales record 1, every sale a
+// the register made when it has none; a replacement of files by tilldata under way or
+// stopped half-way then refuses the start: FilesBeingReplaced, with nothing written),
+// and, under daily sales record 1, every sale a
 // stopped station left pending completed (this station's own last run included; each
 // logged as perhaps not printed, and kept in ctx.startup.unprinted_invoices for the main
 // screen), every card exchange a stopped station left unfinished logged and kept in

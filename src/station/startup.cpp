@@ -187,6 +187,9 @@ void run_station(StationContext& ctx) {
   // data set is read (posting moves the program data's order counter).
   recover_sales_at_start(ctx);
   if (!ctx.startup.card_exchange_may_run) remove_left_card_request(ctx.fs, "");
+  // What was opened before the running lock was held (the daily sales file, waited on
+  // there) is opened again: tilldata may have put a new file in its place meanwhile.
+  ctx.files.close_all();
   load_configuration(ctx);
   open_station_files(ctx);
   s.screen_function(7);

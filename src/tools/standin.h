@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/programs.h"
 #include "platform/record_file.h"
+#include "records/file_replacement.h"
 
 namespace till::standin {
 
@@ -114,8 +115,13 @@ inline int run(int argc, char** argv, ProgramKind kind, const ProgramAbout& abou
   Context ctx{screen, input, state, fs, env->data_dir, env->station, *env->clock, *env->printers,
               trap};
   ChainSite site{kind, screen, trap, fs, *env->starter, state, env->state_file.path, {}};
+  // A stand-in that reads the customer file, or hands a customer's record on, is seen by
+  // tilldata for its run, and does not start while customer files are being replaced.
+  const CustomerReader* reader = customer_reader(about.program);
+  const RunHold hold = reader ? hold_for_run(fs, env->data_dir, *reader) : RunHold{};
   std::string next;
   const int status = run_giving_terminal_back(program_name, *env->console, screen, [&] {
+    if (reader) refuse_while_files_are_replaced(fs, env->data_dir);
     try {
       try {
         body(ctx);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "flow/posting_fixture.h"
+#include "flow/station_processes.h"
 #include "records/station_register.h"
 #include "records/void_log.h"
 
@@ -22,43 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using station_flow::spit;
-
-// A station run as a program: its own shared-state, key and screen files.
-pid_t launch(PostingData& d, const SharedState& s, const std::string& keys,
-             const std::map<std::string, std::string>& env = {}) {
-  const std::string id = s.station_id;
-  spit(d.dir / ("STATE" + id + ".TXT"), encode_shared_state(s));
-  spit(d.dir / ("keys" + id + ".txt"), keys);
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  if (::chdir(d.dir.c_str()) != 0) ::_exit(126);
-  const int out = ::open(("out" + id + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ::dup2(out, 1);
-  ::dup2(out, 2);
-  ::setenv("TILL_DATA", d.dir.c_str(), 1);
-  ::setenv("TILL_STATE", (d.dir / ("STATE" + id + ".TXT")).c_str(), 1);
-  ::setenv("TILL_KEYS", (d.dir / ("keys" + id + ".txt")).c_str(), 1);
-  ::setenv("TILL_SCREEN", (d.dir / ("screen" + id + ".txt")).c_str(), 1);
-  ::setenv("TILL_LPT1", (d.dir / ("LPT" + id + ".PRN")).c_str(), 1);
-  ::setenv("TILL_NOW", "01-15-2024 10:30:00", 1);
-  ::setenv("TILL_CHAIN", "stop", 1);
-  ::setenv("TILL_SUITE_DIR", TILL_BIN_DIR, 1);
-  for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-  const std::string path = std::string(TILL_BIN_DIR) + "/tillmain";
-  ::execl(path.c_str(), "tillmain", static_cast<char*>(nullptr));
-  ::_exit(127);
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-bool still_running(pid_t pid) {
-  int status = 0;
-  return ::waitpid(pid, &status, WNOHANG) == 0;
-}
 
 SharedState cash_sale_at(const std::string& id) {
   SharedState s = PostingData::sold(0, "CASH-SALE", true);
@@ -82,22 +46,13 @@ void others_post_while(PostingData& d, pid_t a) {
   EXPECT_TRUE(still_running(a)) << "station A was done before the others";
 }
 
-// The invoice numbers the invoice report holds, each once.
-std::multiset<int> report_numbers(PostingData& d) {
-  std::multiset<int> numbers;
-  const int64_t next = read_next_record(d.rec<InvoiceReportHeader>("INVOIRPT.DAT", 1).raw,
-                                        InvoiceReportHeader::F::next_record);
-  for (int64_t n = 2; n < next; ++n) numbers.insert(d.rec<InvoiceReportRecord>("INVOIRPT.DAT", n).invoice_number());
-  return numbers;
-}
-
 TEST(SeveralStations, OthersPostWhileAStationStandsAtItsSlowPrinter) {
   PostingData d;
   d.part("BOLT", 100, 3);
   d.part("NUT", 100, 1);
   d.order({{"BOLT", 2, 5, 3}}, 0, 0, "", "1");
   const pid_t a = launch(d, cash_sale_at("1"), "60{Enter}{Esc}",
-                         {{"TILL_LPT1", "|sleep 2; cat >> " + (d.dir / "LPT1.PRN").string()}});
+                         slow_printer(d, "1"));
   std::this_thread::sleep_for(400ms);  // A has its number and is at its printer
   others_post_while(d, a);
   EXPECT_EQ(wait_for(a), 0) << slurp(d.dir / "out1.txt");
@@ -149,7 +104,7 @@ TEST(SeveralStations, AStartNeverWaitsForAStoppedSalesCustomerWhileItHoldsTheSho
   two.station_id = "2";
   d.order({{"BOLT", 1, 20, 3}}, 0, 0, "", "2");
   const pid_t b = launch(d, two, "{Esc}",
-                         {{"TILL_LPT1", "|sleep 2; cat >> " + (d.dir / "LPT2.PRN").string()}});
+                         slow_printer(d, "2"));
   std::this_thread::sleep_for(500ms);  // 2 holds the customer, at its printer
   SharedState three;
   three.station_id = "3";

@@ -19,6 +19,8 @@
 #include "foundation/customer.h"
 #include "platform/faulty_file_system.h"
 #include "records/inventory.h"
+#include "records/station_register.h"
+#include "tools/tilldata/beside_stations.h"
 #include "tools/tilldata/file_set.h"
 #include "tools/tilldata/tool.h"
 
@@ -58,8 +60,134 @@ class BesideStations : public TilldataTest {
     return std::atoi(r.out.c_str() + at + 7);
   }
 
+  // Station `id`'s record in the register of stations, as a station writes it: a sale
+  // of `invoice` on its way to the files, and the customer record it holds for it.
+  std::unique_ptr<RecordFile> register_station(const std::string& id, int invoice,
+                                               int held_customer,
+                                               StationState state = StationState::intended) {
+    auto reg = records("STATIONS.DAT", kRegisterRecordLength);
+    StationEntry e;
+    e.record = 2;
+    e.station_id = id;
+    e.state = state;
+    e.invoice_number = invoice;
+    e.held_customer = held_customer;
+    reg->write(2, encode_station_entry(e));
+    return reg;
+  }
+  // Every file of the data folder and its bytes.
+  std::map<std::string, std::string> everything() {
+    std::map<std::string, std::string> all;
+    for (const std::string& name : listing()) all[name] = stored(name);
+    return all;
+  }
+  // The names of the files that differ between two of those (or are in one only).
+  static std::vector<std::string> changed(const std::map<std::string, std::string>& a,
+                                          const std::map<std::string, std::string>& b) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : a)
+      if (!b.count(name) || b.at(name) != bytes) names.push_back(name);
+    for (const auto& [name, bytes] : b)
+      if (!a.count(name)) names.push_back(name);
+    return names;
+  }
+
   std::unique_ptr<FileSystem> files;
 };
+
+// A station that stopped with invoice 17 on its way to the files (the register says so;
+// no process holds its record): every command that writes refuses with the same line,
+// and nothing of the data folder changes.
+TEST_F(BesideStations, EveryCommandThatWritesRefusesWhileAStoppedStationsSaleIsPending) {
+  register_station("3", 17, 0);
+  spit(root / "order.csv", "part_number,quantity\nFLT-100,1\n");
+  spit(root / "parts.csv", "part_number,price\nFLT-100,7.25\n");
+  spit(root / "old.csv", "old_part_number,new_part_number\nFLT-99,FLT-100\n");
+  spit(root / "one.csv", "company_name\nONLY ONE\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"config", "set", "business_date", "03-05-27"},
+      {"employees", "add", "ZZZ", "ZED", "9"},
+      {"gl", "set", "16", "1100", "--replace"},
+      {"gl", "account", "1100", "CASH IN DRAWER"},
+      {"order", "put", "2", (root / "order.csv").string()},
+      {"inventory", "import", (root / "parts.csv").string(), "--replace"},
+      {"supersede", "import", (root / "old.csv").string()},
+      {"customers", "import", (root / "one.csv").string(), "--replace"},
+      {"init", data.string(), "--force"},
+      {"day", "open", "03-05-27"},
+      {"day", "report", "--close"},
+  };
+  const auto before = everything();
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const ToolRun r = tilldata(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "tilldata: station 3 stopped with invoice 17 on its way to the files; nothing was "
+              "written. Start any station (it completes that sale first), then run the command "
+              "again\n");
+    EXPECT_EQ(changed(everything(), before), std::vector<std::string>{});
+  }
+}
+
+// While a station runs (its record held) in a sale to customer 1001, and the customer
+// reports are open (their shared hold), the files replaced whole are not: each is named;
+// a change of single records goes on beside them. A customer record held names the
+// station the register says holds it.
+TEST_F(BesideStations, FilesAreReplacedOnlyWhileNoProgramKeepsThemOpen) {
+  auto reg = register_station("3", 17, 2);
+  auto running = std::make_unique<RecordLock>(*reg, 2);
+  auto reports = std::make_unique<RecordLock>(*reg, kMaxStations + 2, 1, RecordLock::Kind::shared);
+  spit(root / "one.csv", "company_name\nONLY ONE\n");
+  const auto customers_before = customer_set();
+  const std::string both =
+      "tilldata: station 3 is running (in a sale to customer 1001) and roster (the customer "
+      "reports) is open: replacing ";
+  const std::string rest =
+      " now would leave them with the old files; nothing was written. Leave each station for "
+      "the main menu (Esc at its menu) and close the other programs, then run the command "
+      "again\n";
+  EXPECT_EQ(tilldata({"customers", "import", (root / "one.csv").string(), "--replace"}).err,
+            both + "I-CUST.DAT, A-CUST.DAT and Z-CUST.DAT" + rest);
+  EXPECT_EQ(tilldata({"init", data.string(), "--force"}).err, both + "the files of the data set" + rest);
+  fs::remove(data / "SERIAL.DAT");
+  EXPECT_EQ(tilldata({"init", data.string(), "--missing"}).err, both + "SERIAL.DAT" + rest);
+  EXPECT_FALSE(fs::exists(data / "SERIAL.DAT"));
+  EXPECT_EQ(customer_set(), customers_before);
+  EXPECT_FALSE(fs::exists(data / "TILLDATA.NEW"));
+  EXPECT_EQ(tilldata({"config", "set", "business_date", "03-05-27"}).status, 0);
+
+  {
+    FixedClock clock(DateTime{2027, 3, 4, 10, 0, 0});
+    std::ostringstream out, err;
+    tilldata::Tool tool{*files, clock, data.string(), out, err, false, 0};
+    auto customers = records("I-CUST.DAT", kCustomerRecordLength);
+    RecordLock sale(*customers, 2);
+    auto mine = records("I-CUST.DAT", kCustomerRecordLength);
+    tilldata::WantedLock wanted{mine.get(), 1, 8,
+                                [](int64_t n) { return "customer " + std::to_string(n + 999); }, {},
+                                "I-CUST.DAT"};
+    try {
+      tilldata::take_locks(tool, {wanted});
+      ADD_FAILURE() << "took a customer a station holds";
+    } catch (const tilldata::ToolError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "customer 1001 is in use at station 3; nothing was written. Try again when its "
+                "sale is done.");
+    }
+  }
+
+  running.reset();  // the station ends, its sale written
+  register_station("3", 0, 0, StationState::idle);
+  EXPECT_EQ(tilldata({"customers", "import", (root / "one.csv").string(), "--replace"}).err,
+            "tilldata: roster (the customer reports) is open: replacing I-CUST.DAT, A-CUST.DAT "
+            "and Z-CUST.DAT now would leave it with the old files; nothing was written. Leave "
+            "each station for the main menu (Esc at its menu) and close the other programs, "
+            "then run the command again\n");
+  reports.reset();
+  EXPECT_EQ(tilldata({"customers", "import", (root / "one.csv").string(), "--replace"}).status, 0);
+  EXPECT_EQ(tilldata({"init", data.string(), "--missing"}).status, 0);
+}
 
 // The case: a station holds customer 1001 for a sale. In either order of the
 // rows the import refuses without writing; the station then writes its copy of the

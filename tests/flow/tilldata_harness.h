@@ -39,6 +39,35 @@ struct ToolRun {
 inline constexpr uid_t kOtherUser = 65534;
 inline constexpr gid_t kOtherGroup = 65534;
 
+// Runs tilldata with the arguments on the data folder `data` (through TILL_DATA) at a
+// fixed clock, its outputs kept in files of `out_dir`; `prefix` comes before it on the
+// command line (setpriv, to run it as another user).
+inline ToolRun run_tilldata(const fs::path& data, const fs::path& out_dir,
+                            const std::vector<std::string>& args,
+                            const std::vector<std::string>& prefix = {}) {
+  const fs::path out = out_dir / "stdout", err = out_dir / "stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(o, 1);
+    dup2(e, 2);
+    setenv("TILL_DATA", data.c_str(), 1);
+    setenv("TILL_NOW", "03-04-2027 10:00:00", 1);
+    std::vector<std::string> argv_text = prefix;
+    argv_text.push_back(std::string(TILL_BIN_DIR) + "/tilldata");
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
 class TilldataTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,34 +84,14 @@ class TilldataTest : public ::testing::Test {
   // `as_other_user`, as kOtherUser when the tests run as root (the tree is given to
   // that user first), as the tests' own user otherwise.
   ToolRun tilldata(const std::vector<std::string>& args, bool as_other_user = false) {
-    const fs::path out = root / "stdout", err = root / "stderr";
     const bool drop = as_other_user && ::geteuid() == 0;
     if (drop) give_tree_to_other_user();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      dup2(o, 1);
-      dup2(e, 2);
-      setenv("TILL_DATA", data.c_str(), 1);
-      setenv("TILL_NOW", "03-04-2027 10:00:00", 1);
-      const std::string bin = std::string(TILL_BIN_DIR) + "/tilldata";
-      std::vector<std::string> argv_text;
-      if (drop) {
-        argv_text = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kOtherUser),
-                     "--regid=" + std::to_string(kOtherGroup), "--clear-groups"};
-      }
-      argv_text.push_back(bin);
-      argv_text.insert(argv_text.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& a : argv_text) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+    std::vector<std::string> prefix;
+    if (drop) {
+      prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kOtherUser),
+                "--regid=" + std::to_string(kOtherGroup), "--clear-groups"};
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    return run_tilldata(data, root, args, prefix);
   }
 
   // Everything under the test's folder belongs to kOtherUser, so that the modes alone

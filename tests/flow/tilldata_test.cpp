@@ -20,6 +20,7 @@
 #include "foundation/customer.h"
 #include "records/accounting.h"
 #include "records/sales.h"
+#include "records/station_register.h"
 #include "support/command_run.h"
 #include "support/fake_console.h"
 
@@ -622,25 +623,44 @@ TEST_F(TilldataTest, ChangesToTheBooksOnFileAskForReplace) {
 }
 
 // A new daily sales file goes on from the invoice posted last, found by record order in
-// the invoice report, the history and the journal (the counter wraps after 30000, so
-// the highest number need not be the latest); a new program data file goes on from the
-// order number of the last receivable.
+// the invoice report, the history and the journal, the void log, and the register of
+// stations (a sale on its way to the files), since the counter wraps after 30000 and the
+// highest number need not be the latest; a new program data file goes on from the order
+// number of the last receivable.
 TEST_F(TilldataTest, InitMissingGoesOnWithTheNumbersOnFile) {
   const struct {
     std::vector<int> report;  // invoice numbers in record order
     int history, journal;     // the last of each; 0: none
     int next;
+    int voided = 0;   // the last number of VOIDS.LOG
+    int pending = 0;  // a sale pending in STATIONS.DAT
   } cases[] = {
       {{55, 56, 57}, 57, 57, 58},
       {{29999, 30000, 1, 2}, 2, 2, 3},
       {{119, 120}, 120, 95, 121},  // the journal switched off a while
       {{29999, 30000}, 30000, 30000, 1},
       {{}, 0, 0, 1},
+      {{55, 56, 57}, 57, 57, 60, 59},       // given up at the printer after 57 and 58
+      {{29999, 30000}, 30000, 30000, 2, 29990, 1},  // a sale of 1 on its way
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("next " + std::to_string(c.next));
     ASSERT_EQ(tilldata({"init", data.string(), "--force"}).status, 0);
+    fs::remove(data / "VOIDS.LOG");
+    fs::remove(data / "STATIONS.DAT");
+    if (c.voided)
+      spit(data / "VOIDS.LOG", "03-04-2027 09:00:00  station 2  invoice " +
+                                   std::to_string(c.voided) + "  printout given up at the printer\n");
     auto files = make_posix_file_system();
+    if (c.pending) {
+      StationEntry e;
+      e.record = 2;
+      e.station_id = "2";
+      e.state = StationState::intended;
+      e.invoice_number = c.pending;
+      files->open_records((data / "STATIONS.DAT").string(), kRegisterRecordLength)
+          ->write(2, encode_station_entry(e));
+    }
     auto rpt = files->open_records((data / "INVOIRPT.DAT").string(), 128);
     int64_t n = 2;
     for (int number : c.report) {

@@ -24,6 +24,9 @@ struct WantedLock {
   // name the range is named as a whole (`whole`).
   std::function<std::string(int64_t n)> name;
   std::string whole;
+  // The file's name in the register of stations ("I-CUST.DAT", "HISTORY.DAT") when a
+  // station says there which record of it it holds: the refusal names that station.
+  std::string register_name;
 };
 
 // Every lock wanted, held together until the value goes.
@@ -42,7 +45,10 @@ class HeldLocks {
 // Takes every lock of `wanted`, all or none: a record held by another program (a
 // station in the middle of a sale) makes it let go of what it took, wait a little and
 // try again, for at most the tool's lock wait (--wait). Still held then: a ToolError of
-// one line naming the record and saying that nothing was written.
+// one line naming the record (and the station holding it, where the register of stations
+// says) and saying that nothing was written. Once every lock is held, no stopped
+// station's sale may be pending (check_no_sale_is_pending): a station that stopped while
+// it held one of these records refuses the command then.
 HeldLocks take_locks(Tool& tool, const std::vector<WantedLock>& wanted);
 
 // The lock of a whole record file: every record it may hold, so that no station holds
@@ -50,16 +56,20 @@ HeldLocks take_locks(Tool& tool, const std::vector<WantedLock>& wanted);
 WantedLock whole_file(RecordFile& file, const std::string& name,
                       std::function<std::string(int64_t n)> record_name = {});
 
-// Called by every command that writes to the data set, before it changes anything.
-// Where the stations' own running locks and the list of pending sales are built, this
-// is where the tool refuses while a station that is not running left a sale pending
-// (or completes it as a station would). Today it checks nothing.
+// Called by every command that writes to the data set, before it changes anything (and
+// again by take_locks once it holds its locks): a station that does not run and left a
+// sale on its way to the files (its number taken, its intent or its images in its side
+// file) refuses the command with one line naming the station and the invoice, and saying
+// that starting a station completes it. The tool does not complete it itself: a station
+// writes a stopped station's sale as it writes its own, and only a station does.
 void check_no_sale_is_pending(Tool& tool);
 
-// Called by every command that replaces whole files (`customers import`, `init
-// --force`), before it changes anything. A running station keeps its files open and
-// would go on writing to the old file; once the stations hold running locks of their
-// own, this refuses while any station runs, naming them. Today it checks nothing.
+// Called by every command that replaces whole files (`customers import`, `init`, every
+// FileSet), before it changes anything and again once TILLDATA.NEW is there: a running
+// station keeps its files open for its whole run and would go on writing to the old
+// file, and the customer readers (the customer reports, order entry, the name look-up,
+// customer maintenance) keep what they read of the customer file; while any of them
+// runs the command refuses, naming them. `files` are the files it would replace.
 void check_no_station_is_running(Tool& tool, const std::vector<std::string>& files);
 
 }  // namespace till::tilldata

@@ -272,6 +272,8 @@ OldCustomerFiles lock_customer_files(Tool& tool, const DataSetFiles& files) {
       };
     }
     wanted.push_back(whole_file(*old.files.back(), path, record_name));
+    // The stations say in their register which customer of the shop's file they hold.
+    if (name == &files.customer_file) wanted.back().register_name = *name;
   }
   old.locks = take_locks(tool, wanted);
   const std::string path = tool.path(files.customer_file);
@@ -517,8 +519,10 @@ const Command kCustomersCommand{
     "nothing is written and every bad row is listed with its line number. Bytes outside\n"
     "the named fields are written as blanks; the header record keeps its heading text.\n"
     "The three new files are written beside the old ones and put in place together,\n"
-    "keeping the old files' mode and group; while a station holds a customer (in the\n"
-    "middle of a sale) the import waits (--wait), then refuses and writes nothing.\n\n"
+    "keeping the old files' mode and group. A running station keeps the customer file\n"
+    "open: while one runs, or the customer reports, order entry, the name look-up or\n"
+    "customer maintenance is open, the import refuses, naming them, and writes nothing\n"
+    "(leave each station for the main menu and close the others, then import again).\n\n"
     "--suffix N      the data set: I-CUSTN.DAT (1 or none: I-CUST.DAT)\n"
     "--encoding E    utf8 (the default; a byte-order mark is skipped) or cp437, the bytes\n"
     "                as the data files store them. Text is stored in code page 437: a\n"

@@ -153,10 +153,11 @@ bool close_day(Tool& tool, const std::string& d, const std::string& operator_ini
     sales = tool.fs.open_records(sales_path, kSalesRecordLength);
     hold = wait_for_lock(*sales, 1, std::string(kSalesFileName) + " record 1");
   }
+  // Before the day book is opened: a refused close makes no file.
+  check_no_sale_is_pending(tool);
   std::unique_ptr<RecordFile> book = day_book(tool);
   if (std::optional<FoundDay> found = find_day(*book, d); found && found->day.closed())
     return false;
-  check_no_sale_is_pending(tool);
   refuse_pending_sales(tool);
   const DayRecord::Cuts cuts = cuts_now(tool);
   const std::string at = day_file_time(tool.clock.now());

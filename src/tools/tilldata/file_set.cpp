@@ -5,6 +5,7 @@
 
 #include "platform/error.h"
 #include "tools/tilldata/backup.h"
+#include "tools/tilldata/beside_stations.h"
 
 namespace till::tilldata {
 
@@ -16,9 +17,6 @@ namespace {
 constexpr char kWriting = 'W';   // new files being written: undo by removing them
 constexpr char kRenaming = 'R';  // every new file on the disk: complete the renames
 constexpr std::string_view kStagingSuffix = ".new";
-
-// The lock on the record: its first byte, far enough for any record of names.
-constexpr int64_t kRecordLockBytes = int64_t{1} << 20;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -40,13 +38,14 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-FileSet::FileSet(Tool& tool, std::string dir, std::vector<std::string> names)
+FileSet::FileSet(Tool& tool, std::string dir, std::vector<std::string> names,
+                 PendingSales pending)
     : tool_(tool), dir_(std::move(dir)), names_(std::move(names)) {
   finish_stopped_replacement(tool_, dir_);
   const std::string record = path(kReplacementRecordName);
   record_ = tool_.fs.open_records(record, 1);
   try {
-    record_lock_ = RecordLock(*record_, 1, kRecordLockBytes);
+    record_lock_ = RecordLock(*record_, 1, kReplacementLockBytes);
   } catch (const BasicError& e) {
     if (e.code() != err::kAccessDenied) throw;
     throw ToolError("another run of tilldata is replacing files in " + dir_ +
@@ -59,6 +58,23 @@ FileSet::FileSet(Tool& tool, std::string dir, std::vector<std::string> names)
                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   record_->sync();
   tool_.fs.sync_directory(dir_);
+  // Looked for only now that the record stands: a station or a reader starting from here
+  // on sees it and refuses to start (records/file_replacement.h).
+  try {
+    Tool in_dir{tool_};
+    in_dir.data_dir = dir_;
+    if (pending == PendingSales::refuse) check_no_sale_is_pending(in_dir);
+    check_no_station_is_running(in_dir, names_);
+  } catch (...) {
+    record_lock_.release();
+    record_.reset();
+    try {
+      tool_.fs.remove_file(record);
+      tool_.fs.sync_directory(dir_);
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 FileSet::~FileSet() {
@@ -165,7 +181,7 @@ void finish_stopped_replacement(Tool& tool, const std::string& dir) {
     std::unique_ptr<RecordFile> file = tool.fs.open_records(record, 1);
     RecordLock lock;
     try {
-      lock = RecordLock(*file, 1, kRecordLockBytes);
+      lock = RecordLock(*file, 1, kReplacementLockBytes);
     } catch (const BasicError& e) {
       if (e.code() == err::kAccessDenied) return;  // a run replacing files right now
       throw;

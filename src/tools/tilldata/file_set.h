@@ -12,18 +12,25 @@
 #include <vector>
 
 #include "platform/record_file.h"
+#include "records/file_replacement.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
 
-inline constexpr std::string_view kReplacementRecordName = "TILLDATA.NEW";
+// Whether a sale that a stopped station left pending refuses the replacement. Only files
+// that are missing may be made beside one (init --missing: the sale is completed into
+// them by the next station that starts).
+enum class PendingSales { refuse, allow };
 
 class FileSet {
  public:
   // Starts replacing the files `names` of `dir` (plain names; a file not there yet is
-  // created). The record of the replacement is written and flushed first. Another run of
-  // the tool replacing files in `dir` at this moment: ToolError.
-  FileSet(Tool& tool, std::string dir, std::vector<std::string> names);
+  // created). The record of the replacement is written and flushed first; then, while it
+  // stands, no station may be running nor a customer reader open, and (`pending`) no
+  // stopped station's sale pending: otherwise ToolError naming them, the record removed
+  // again. Another run of the tool replacing files in `dir` at this moment: ToolError.
+  FileSet(Tool& tool, std::string dir, std::vector<std::string> names,
+          PendingSales pending = PendingSales::refuse);
   // Not committed (an error on the way): every new file written so far and the record
   // are removed; the old files were never touched.
   ~FileSet();

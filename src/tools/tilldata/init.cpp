@@ -10,8 +10,11 @@
 #include "foundation/config.h"
 #include "records/accounting.h"
 #include "records/inventory.h"
+#include "records/redo_file.h"
 #include "records/sales.h"
 #include "records/station_files.h"
+#include "records/station_register.h"
+#include "records/void_log.h"
 #include "tools/tilldata/backup.h"
 #include "tools/tilldata/beside_stations.h"
 #include "tools/tilldata/customers.h"
@@ -97,20 +100,74 @@ std::optional<R> last_record(Tool& tool, const std::string& dir, std::string_vie
   return read_record<R>(*file, last);
 }
 
-// The latest number of a void log (invoice numbers given up at the printer) is one
-// more candidate once stations keep one; none today.
-std::optional<int> latest_void_number(Tool&, const std::string&) { return std::nullopt; }
+// The number of the last line of the void log (numbers given up at the printer), by the
+// log's order.
+std::optional<int> latest_void_number(Tool& tool, const std::string& dir) {
+  const std::vector<VoidEntry> voids = read_void_log(tool.fs, dir);
+  if (voids.empty()) return std::nullopt;
+  return voids.back().invoice_number;
+}
 
 struct LatestInvoice {
   int number = 0;
   std::string file;
 };
 
+// What the side files (station + ".RDO") hold: the invoice number of every sale whose
+// record images are there (it was being written, or was written), and the side files
+// that hold a sale's intent alone (its number, if it took one, is in the register only).
+struct SideFiles {
+  std::vector<LatestInvoice> numbered;
+  std::vector<std::string> intent_only;
+  std::vector<std::string> with_a_sale;  // either
+};
+
+SideFiles side_files(Tool& tool, const std::string& dir) {
+  SideFiles found;
+  std::vector<std::string> names = tool.fs.list_directory(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (!name.ends_with(kRedoSuffix) || name.size() == kRedoSuffix.size()) continue;
+    std::unique_ptr<RecordFile> file =
+        tool.fs.open_records_for_reading(path_in(dir, name), kRedoBlockLength);
+    std::vector<uint8_t> head(kRedoBlockLength);
+    file->read(1, head);
+    RedoFile redo(*file);
+    const uint64_t id = redo_identity(head);
+    if (!redo.read_intent(id)) continue;  // none, cleared, or damaged
+    found.with_a_sale.push_back(name);
+    if (const std::optional<RedoPlan> plan = redo.read_plan(id))
+      found.numbered.push_back({plan->invoice_number, name});
+    else
+      found.intent_only.push_back(name);
+  }
+  return found;
+}
+
+// The numbers the register of stations holds: a sale pending or a number void (taken,
+// perhaps printed, not yet in the files), and each station's last sale written.
+std::vector<LatestInvoice> register_numbers(Tool& tool, const std::string& dir) {
+  std::vector<LatestInvoice> out;
+  const std::string path = path_in(dir, std::string(kStationRegisterName));
+  if (!tool.fs.exists(path)) return out;
+  auto file = tool.fs.open_records_for_reading(path, kRegisterRecordLength);
+  for (const StationEntry& e : StationRegister(*file).read_all()) {
+    if (e.damaged) continue;
+    const std::string of = std::string(kStationRegisterName) + " (station " + e.station_id;
+    if (e.state == StationState::intended || e.state == StationState::voided)
+      out.push_back({e.invoice_number,
+                     of + (e.state == StationState::intended ? "'s sale pending)" : "'s void number)")});
+    if (e.last_invoice != 0) out.push_back({e.last_invoice, of + "'s last sale)"});
+  }
+  return out;
+}
+
 // The invoice number posted last: the last record of the invoice report, the history
-// and the journal (and the void log), each by record order, since the counter wraps
-// from 30000 to 1 and the highest number need not be the latest. They agree unless a
-// file was cut short or the journal was switched off for a while: the latest is the one
-// the others are behind in the counter's cycle.
+// and the journal, the last line of the void log, the numbers the register of stations
+// and the side files hold, each by record order, since the counter wraps from 30000 to
+// 1 and the highest number need not be the latest. They agree unless a file was cut
+// short or the journal was switched off for a while: the latest is the one the others
+// are behind in the counter's cycle.
 std::optional<LatestInvoice> latest_invoice(Tool& tool, const std::string& dir) {
   std::vector<LatestInvoice> seen;
   if (auto r = last_record<InvoiceReportHeader, InvoiceReportRecord>(
@@ -126,7 +183,9 @@ std::optional<LatestInvoice> latest_invoice(Tool& tool, const std::string& dir) 
     std::from_chars(ref.data(), ref.data() + ref.size(), n);
     seen.push_back({n, std::string(kJournalFileName)});
   }
-  if (auto n = latest_void_number(tool, dir)) seen.push_back({*n, "the void log"});
+  if (auto n = latest_void_number(tool, dir)) seen.push_back({*n, std::string(kVoidLogName)});
+  for (LatestInvoice& l : register_numbers(tool, dir)) seen.push_back(std::move(l));
+  for (LatestInvoice& l : side_files(tool, dir).numbered) seen.push_back(std::move(l));
   std::erase_if(seen, [](const LatestInvoice& l) {
     return l.number < 1 || l.number > kLastInvoiceNumber;
   });
@@ -140,6 +199,17 @@ std::optional<LatestInvoice> latest_invoice(Tool& tool, const std::string& dir) 
       return a;
   }
   return seen.front();
+}
+
+// With the register of stations lost, a side file that still holds a sale may be a sale
+// on its way to the files (its number taken, perhaps printed) or one written already: the
+// register said which, and under which number. None of them is completed (a side file
+// never brings a sale back on its own: a station makes a new register, with a new data
+// set number, and its side files then belong to no sale); each is said, for the
+// station's printout to be checked. Empty while the register is there.
+SideFiles sales_the_lost_register_held(Tool& tool, const std::string& dir) {
+  if (tool.fs.exists(path_in(dir, std::string(kStationRegisterName)))) return {};
+  return side_files(tool, dir);
 }
 
 // The order number of the last receivable on file: the only file that keeps one.
@@ -211,7 +281,8 @@ std::vector<std::string> file_names(const InitOptions& o) {
 class NewFiles {
  public:
   NewFiles(Tool& tool, const InitOptions& o, std::vector<std::string> names)
-      : names_(std::move(names)), set_(tool, o.dir, names_) {}
+      : names_(std::move(names)),
+        set_(tool, o.dir, names_, o.missing ? PendingSales::allow : PendingSales::refuse) {}
 
   bool wanted(std::string_view name) const {
     return std::find(names_.begin(), names_.end(), name) != names_.end();
@@ -302,12 +373,24 @@ std::string sales_file(Tool& tool, const InitOptions& o, NewFiles& files) {
   sales.set_current_day_record(0);
   sales.set_next_invoice_number(1);
   if (o.missing && files.wanted(kSalesFileName)) {
-    if (const std::optional<LatestInvoice> latest = latest_invoice(tool, o.dir)) {
-      const int next = invoice_number_after(latest->number);
+    const std::optional<LatestInvoice> latest = latest_invoice(tool, o.dir);
+    // A sale the lost register held may have taken any of the next numbers: one is left
+    // out for each, so that none is ever given twice.
+    const size_t unknown = sales_the_lost_register_held(tool, o.dir).intent_only.size();
+    if (latest || unknown > 0) {
+      int next = latest ? invoice_number_after(latest->number) : 1;
+      for (size_t i = 0; i < unknown; ++i) next = invoice_number_after(next);
       sales.set_next_invoice_number(int16_t(next));
-      files.notes.push_back(std::string(kSalesFileName) + ": invoices go on from " +
-                            std::to_string(next) + ", after invoice " +
-                            std::to_string(latest->number) + " of " + latest->file);
+      std::string note = std::string(kSalesFileName) + ": invoices go on from " +
+                         std::to_string(next);
+      if (latest) note += ", after invoice " + std::to_string(latest->number) + " of " + latest->file;
+      if (unknown > 0)
+        note += (latest ? " and " : ", ") +
+                (unknown == 1 ? "one number left out for the sale whose number the lost "
+                              : std::to_string(unknown) +
+                                    " numbers left out for the sales whose numbers the lost ") +
+                std::string(kStationRegisterName) + " held";
+      files.notes.push_back(note);
     }
   }
   return bytes_of(sales);
@@ -385,7 +468,7 @@ int size_on_file(Tool& tool, const InitOptions& o, std::string_view name, int re
 }
 
 // Every file of a data set there, locked whole while it is replaced: a station in the
-// middle of a sale keeps init --force waiting, then refused.
+// middle of a sale keeps init --force waiting, then refused. `tool` works in the data set.
 HeldLocks lock_data_set(Tool& tool, const InitOptions& o, const std::vector<std::string>& present,
                         std::vector<std::unique_ptr<RecordFile>>& open) {
   std::vector<WantedLock> wanted;
@@ -532,12 +615,25 @@ int run_init(Tool& tool, const Args& args) {
   Tool in_dir{tool};
   in_dir.data_dir = o.dir;
   if (o.missing) {
+    const std::vector<std::string> unknown_sales =
+        sales_the_lost_register_held(tool, o.dir).with_a_sale;
+    auto say_unknown_sales = [&] {
+      for (const std::string& side_file : unknown_sales)
+        tool.out << side_file << " holds a sale its station may have left on its way to the "
+                 << "files, but " << kStationRegisterName << ", which said whether and under "
+                 << "which invoice number, is missing: the sale is not completed. Check the "
+                 << "station's last printout against the invoice report\n";
+    };
     if (missing.empty()) {
       tool.out << "nothing is missing in " << o.dir << "\n";
+      say_unknown_sales();
       if (!o.group.empty()) say_shared(tool, o, share_folder(tool, o));
       return 0;
     }
-    check_no_sale_is_pending(in_dir);
+    // A sale a stopped station left pending does not stop it: only missing files are
+    // made, and the next station to start completes the sale into them, its number
+    // kept free (latest_invoice). A running station would go on with its files.
+    check_no_station_is_running(in_dir, missing);
     // A missing hashed file gets the size the rest of the data set expects.
     o.inventory_size =
         size_on_file(tool, o, kInventoryFileName, InventoryRecord::kLength, true, o.inventory_size);
@@ -551,6 +647,11 @@ int run_init(Tool& tool, const Args& args) {
     tool.out << "created the missing files in " << o.dir << ":" << created
              << " (empty; no other file was changed)\n";
     for (const std::string& note : files.notes) tool.out << note << "\n";
+    say_unknown_sales();
+    for (const StationPresence& p : station_presence(tool.fs, o.dir))
+      if (p.pending)
+        tool.out << "station " << p.station_id << " stopped with invoice " << p.invoice_number
+                 << " on its way to the files: the next station to start completes it\n";
     if (!o.group.empty()) say_shared(tool, o, share_folder(tool, o));
     return 0;
   }
@@ -566,7 +667,7 @@ int run_init(Tool& tool, const Args& args) {
     }
     check_no_sale_is_pending(in_dir);
     check_no_station_is_running(in_dir, present);
-    locks = lock_data_set(tool, o, present, open);
+    locks = lock_data_set(in_dir, o, present, open);
   }
   NewFiles files(tool, o, file_names(o));
   write_data_set(tool, o, files);

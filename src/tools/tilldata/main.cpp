@@ -19,7 +19,9 @@ void print_overview(std::ostream& out) {
          "Creates, shows and changes the shared data files of a shop. DIR is the data\n"
          "directory; without --data it is TILL_DATA, or the working directory. A command\n"
          "that changes records waits up to SECONDS (default 2) for a record a station\n"
-         "holds, then refuses.\n\n"
+         "holds, then refuses. Files are replaced whole (customers import, init) only\n"
+         "while no station runs; nothing is written while a station that stopped has a\n"
+         "sale on its way to the files (start any station to complete it).\n\n"
          "Commands:\n";
   for (const Command* c : commands()) {
     std::string name(c->name);
