@@ -484,6 +484,12 @@ ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& sc
   return c;
 }
 
+void require_program_data(FileSystem& fs, const std::string& data_dir) {
+  const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
+  if (!fs.exists(path))
+    throw MissingProgramData(data_dir, path, fs.exists(data_dir.empty() ? "." : data_dir));
+}
+
 ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
                                     Screen& screen, Input& input, const ConfigStepRunner& run_step,
                                     OrderCounter counter) {

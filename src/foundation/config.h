@@ -202,6 +202,10 @@ struct ProgramDataLoad {
   std::unique_ptr<RecordFile> file;
 };
 
+// MissingProgramData when data_dir holds no #PGM.DAT: for a start that would otherwise
+// open (and so create) other files of the data set before its configuration.
+void require_program_data(FileSystem& fs, const std::string& data_dir);
+
 // Opens data_dir/#PGM.DAT, reads the records of the program's start-up in their
 // order, derives the values and performs the write-backs: record 16 when the highest
 // order number is below the next one or the next one is above 99998 (the latter with

@@ -2,7 +2,10 @@
 // sale whose printout was given up after some of it may have reached the printer. Such a
 // number is never used again and nothing is posted under it; the log says which numbers
 // those are, so that a printout showing one of them is known to be no sale. One text line
-// per number: "MM-DD-YYYY HH:MM:SS  station S  invoice N  reason".
+// per number: "MM-DD-YYYY HH:MM:SS  station S  invoice N of MM-DD-YY  reason", the time
+// by the station's clock and the business date in force. A line without " of MM-DD-YY"
+// (of an earlier version, or logged by a start before it has read the business date)
+// belongs to the day of its time.
 #pragma once
 
 #include <string>
@@ -20,6 +23,7 @@ struct VoidEntry {
   std::string station_id;
   int invoice_number = 0;
   std::string reason;
+  std::string business_date;  // MM-DD-YY; empty when the line does not say
 };
 
 // "MM-DD-YYYY HH:MM:SS" of a time, and an entry's line (with its line end).
@@ -27,6 +31,9 @@ std::string void_log_time(const DateTime& when);
 std::string void_log_line(const VoidEntry& entry);
 // The log's lines; a line not in the form is left out. No log: none.
 std::vector<VoidEntry> parse_void_log(const std::string& text);
+// The business date a void belongs to: its own, or for a line that does not say, the day
+// of its time (MM-DD-YY).
+std::string void_business_date(const VoidEntry& entry);
 
 // Appends one line and flushes it (BasicError on failure: a void that is not logged is
 // not yet void). Made under the lock of daily sales record 1, so lines never mix.

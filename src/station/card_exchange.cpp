@@ -202,6 +202,13 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
   }
 }
 
+void remove_left_card_request(FileSystem& fs, const std::string& work_dir) {
+  try {
+    remove_if_there(fs, path_in(work_dir, std::string(kCardRequestFile)));
+  } catch (const BasicError&) {
+  }
+}
+
 CardOutcome run_card_exchange(CardExchangeSite& site, const CardRequest& request,
                               bool scanned_card) {
   exchange_card_request(site, request, scanned_card);

@@ -88,6 +88,13 @@ void exchange_card_request(CardExchangeSite& site, const CardRequest& request,
 CardOutcome run_card_exchange(CardExchangeSite& site, const CardRequest& request,
                               bool scanned_card);
 
+// A request left in `work_dir` by a station that stopped during its exchange (killed, the
+// power cut) holds a card number, and nothing will remove it but this: called at a start
+// of the station when the register names no exchange of a running station (stations that
+// share one working folder share its exchange files). A request that cannot be removed
+// is left for the next start.
+void remove_left_card_request(FileSystem& fs, const std::string& work_dir);
+
 // The judgement alone, on the reply held in the shared state. Approved: the response
 // file is removed, the screen cleared and the card-activity mark written. Declined: the
 // reply is shown with " Press Any Key ", a key is read and the screen cleared; the

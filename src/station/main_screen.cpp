@@ -2,6 +2,7 @@
 // lines, order number, labels), then the lower panel with the station line.
 #include "station/main_screen.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <algorithm>
@@ -169,9 +170,12 @@ void show_unprinted_invoice_warning(StationContext& ctx, int invoice_number) {
 }
 
 void show_unknown_refund_warning(StationContext& ctx, int credited_invoice, float amount) {
+  // The memo's amount is below 0 for a sale credited back (a refund to the card) and
+  // above it for a credited credit memo (a charge): the words say which, the figure is
+  // what the card terminal shows.
   char text[64];
-  std::snprintf(text, sizeof text, "Refund of %.2f for Invoice %d Not Known Done.",
-                double(amount), credited_invoice);
+  std::snprintf(text, sizeof text, "%s of %.2f for Invoice %d Not Known Done.",
+                amount > 0 ? "Charge" : "Refund", std::fabs(double(amount)), credited_invoice);
   show_start_up_warning(ctx, text, "Its Station Stopped: Check It at the Card Terminal.");
 }
 

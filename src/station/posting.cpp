@@ -361,6 +361,9 @@ void plan_lines(const Sale& sale, SaleBooks& books, StepLog& log) {
                HistoryHeader::F::next_record, history_lines + 1);
   RecordFile* serial = nullptr;
   if (serials > 0) {
+    // Opened at the sale's first serial number: a file that cannot be opened is named by
+    // this step, not the one before it.
+    log.at(file_no::sales_order, tag::serial_record);
     serial = &books.serial_file();
     lock_appends(books.plan(), *serial, log, file_no::sales_order, tag::serial_record,
                  SerialHeader::F::next_record, serials);
@@ -519,6 +522,7 @@ void plan_deposit(const Sale& sale, SaleBooks& books, StepLog& log) {
   const SharedState& st = sale.state;
   const float total = sale.totals.total;
   if (st.card_type.empty() || !sale.settings.record_card_sales || total == 0) return;
+  log.at(file_no::employee, tag::deposit_append);
   RecordFile& f = books.deposit_file(sale.settings.deposit_file);
   {
     // A new deposit file gets its counter at once, before the first append reads it.

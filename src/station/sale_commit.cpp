@@ -2,7 +2,9 @@
 // only, the register of stations, the side files, and the sales stopped stations left.
 #include "station/sale_commit.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -117,6 +119,13 @@ std::string own_id(const StationContext& ctx) {
   return effective_station_id(ctx.state.station_id);
 }
 
+// The business date in force, for the void log: the day whose X and Z reports list the
+// number. Empty at a start that has not read the program data yet: the log then goes by
+// the day of the void's time.
+std::string business_date(const StationContext& ctx) {
+  return rtrim(ctx.config.business_date);
+}
+
 StationRegister station_register(StationContext& ctx) {
   return StationRegister(*ctx.startup.register_file);
 }
@@ -168,16 +177,18 @@ class Completion {
       case StationState::voided:
         append_void(ctx_.fs, ctx_.data_dir,
                     VoidEntry{void_log_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
-                              "printout given up at the printer"});
+                              "printout given up at the printer", business_date(ctx_)});
         set_idle(reg, entry);
         return false;
       case StationState::card_exchange:
         if (!at_start_) return false;
         log_line(ctx_, entry.station_id,
                  "credit memo of invoice " + std::to_string(entry.held_invoice) +
-                     ": its station stopped during the card exchange of " +
-                     format_amount(entry.amount) +
-                     ": whether the card was refunded is not known, check it at the card terminal");
+                     ": its station stopped during the card " +
+                     (entry.amount > 0 ? "charge of " : "refund of ") +
+                     format_amount(std::fabs(entry.amount)) + ": whether the card was " +
+                     (entry.amount > 0 ? "charged" : "refunded") +
+                     " is not known, check it at the card terminal");
         ctx_.startup.unknown_refunds.emplace_back(entry.held_invoice, entry.amount);
         set_idle(reg, entry);
         return false;
@@ -205,7 +216,7 @@ class Completion {
              "invoice " + std::to_string(entry.invoice_number) + " not completed: " + file + " " + why);
     append_void(ctx_.fs, ctx_.data_dir,
                 VoidEntry{void_log_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
-                          "not completed: " + file + " " + why});
+                          "not completed: " + file + " " + why, business_date(ctx_)});
     set_idle(reg, entry);
   }
 
@@ -550,9 +561,18 @@ bool quiet_start(StationContext& ctx) {
 bool recover_sales_at_start(StationContext& ctx) {
   ctx.step(file_no::redo, std::string(tag::redo_replay));
   ctx.trap.attempt(loc::redo_replay, [&] {
-    if (!ctx.startup.register_file)
-      ctx.startup.register_file =
-          ctx.fs.open_records(ctx.data_path(kStationRegisterName), kRegisterRecordLength);
+    if (ctx.startup.register_file) return;
+    const std::string path = ctx.data_path(kStationRegisterName);
+    try {
+      ctx.startup.register_file = ctx.fs.open_existing_records(path, kRegisterRecordLength);
+    } catch (const BasicError& e) {
+      if (e.code() != err::kFileNotFound) throw;
+      // No register yet: the data set's first start of a station, or a folder that holds
+      // no data set at all (a mistyped TILL_DATA), which is said before anything, the
+      // register and the daily sales file of the completions among it, is made there.
+      require_program_data(ctx.fs, ctx.data_dir);
+      ctx.startup.register_file = ctx.fs.open_records(path, kRegisterRecordLength);
+    }
   });
   if (quiet_start(ctx)) return false;
   bool completed = false;
@@ -580,11 +600,18 @@ bool recover_sales_at_start(StationContext& ctx) {
           reg.flush();
           all.push_back(own);
         }
+        const size_t told_before = ctx.startup.unknown_refunds.size();
+        const auto exchanges = std::count_if(all.begin(), all.end(), [](const StationEntry& e) {
+          return e.state == StationState::card_exchange;
+        });
         if (complete_stopped_sales(ctx, log, all, ctx.startup.data_set, counter, true,
                                    HeldRecords{})) {
           completed = true;
           all = reg.read_all();
         }
+        // Every exchange the register named was a stopped station's, told of just now.
+        ctx.startup.card_exchange_may_run =
+            ctx.startup.unknown_refunds.size() - told_before != size_t(exchanges);
         own = own_entry(ctx, all);
         ctx.startup.last_sale_token = own.last_token;
         ctx.startup.last_sale_invoice = own.last_invoice;
@@ -704,7 +731,7 @@ void SaleCommit::void_number(const std::string& reason) {
                     reg.flush();
                     append_void(ctx_.fs, ctx_.data_dir,
                                 VoidEntry{void_log_time(ctx_.clock.now()), own_id(ctx_),
-                                          job_.invoice_number, reason});
+                                          job_.invoice_number, reason, business_date(ctx_)});
                     write_idle(reg, own);
                   });
 }

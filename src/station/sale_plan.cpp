@@ -169,17 +169,22 @@ void check_room(StationContext& ctx, InvoiceJob& job) {
         HistoryHeader::F::next_record, lines + 1, 0);
   check(ctx.files[file_no::journal], file_no::journal, tag::journal_entry,
         JournalHeader::F::next_record, int64_t(job.journal.size()), 0);
+  // The files opened for the check alone are opened in its step, so that one that
+  // cannot be opened is told of there.
+  std::unique_ptr<RecordFile> opened;
   const std::string serial_path = ctx.data_path(kSerialFileName);
   if (serials > 0 && ctx.fs.exists(serial_path)) {
-    auto f = ctx.fs.open_records(serial_path, SerialHeader::kLength);
-    check(*f, file_no::sales_order, tag::serial_record, SerialHeader::F::next_record, serials,
+    steps.run(file_no::sales_order, tag::serial_record,
+              [&] { opened = ctx.fs.open_records(serial_path, SerialHeader::kLength); });
+    check(*opened, file_no::sales_order, tag::serial_record, SerialHeader::F::next_record, serials,
           file_no::serial);
   }
   const std::string deposit_path = ctx.data_path(job.settings.deposit_file);
   if (!job.state.card_type.empty() && job.settings.record_card_sales && job.totals.total != 0 &&
       ctx.fs.exists(deposit_path)) {
-    auto f = ctx.fs.open_records(deposit_path, DepositHeader::kLength);
-    check(*f, file_no::employee, tag::deposit_append, DepositHeader::F::next_record, 1,
+    steps.run(file_no::employee, tag::deposit_append,
+              [&] { opened = ctx.fs.open_records(deposit_path, DepositHeader::kLength); });
+    check(*opened, file_no::employee, tag::deposit_append, DepositHeader::F::next_record, 1,
           file_no::deposit);
   }
 }

@@ -50,6 +50,7 @@ void keep_invoice_copy(StationContext& ctx, const InvoiceJob& job, const std::st
 }
 
 void plan_tender_record(const Sale& sale, SaleBooks& books, StepLog& log) {
+  log.at(file_no::tenders, tag::tender_record);
   RecordFile& f = books.open_file(file_slot::tenders, std::string(kTenderFileName),
                                   file_no::tenders, kDayFileRecordLength);
   const SharedState& st = sale.state;

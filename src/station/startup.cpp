@@ -9,6 +9,7 @@
 #include "records/accounting.h"
 #include "records/sales.h"
 #include "records/station_files.h"
+#include "station/card_exchange.h"
 #include "station/credit_lookup.h"
 #include "station/invoice_print.h"
 #include "station/leaving.h"
@@ -205,6 +206,7 @@ void run_station(StationContext& ctx) {
   // A sale a station left pending when it stopped is completed before anything of the
   // data set is read (posting moves the program data's order counter).
   recover_sales_at_start(ctx);
+  if (!ctx.startup.card_exchange_may_run) remove_left_card_request(ctx.fs, "");
   // What was opened before the running lock was held (the daily sales file, waited on
   // there) is opened again: tilldata may have put a new file in its place meanwhile.
   ctx.files.close_all();

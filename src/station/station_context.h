@@ -122,6 +122,10 @@ struct StartupRecords {
   // The card refunds whose exchange a stopped station started and never finished: the
   // main screen warns of each (credited invoice, amount), to be checked at the terminal.
   std::vector<std::pair<int, float>> unknown_refunds;
+  // False when the register, read at the start, names no card exchange of a running
+  // station: a card request file in the station's folder is then one a stopped exchange
+  // left behind.
+  bool card_exchange_may_run = true;
   // The shop's register (STATIONS.DAT) and this station's running lock on its record,
   // held for the whole run; its record there; the station's side file; the data set's
   // number. The lock is declared first so that the file goes first: closing it lets go

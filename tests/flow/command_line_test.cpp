@@ -55,4 +55,34 @@ TEST(CommandLine, HelpAndVersionTouchNeitherTerminalNorData) {
   fs::remove_all(dir);
 }
 
+// A station pointed at a folder that holds no data set (a TILL_DATA mistyped, or a
+// folder not made into one yet) says so and how to put it right, and makes nothing
+// there: a file it left would make `tilldata init` of that folder, the way the message
+// offers, refuse it as a data set already there.
+TEST(CommandLine, AStationWithoutADataSetSaysSoAndMakesNothing) {
+  const fs::path root = fs::temp_directory_path() / ("till-nodata-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "work");
+  fs::create_directories(root / "empty");
+  struct Case {
+    fs::path data;
+    std::string says;
+  } cases[] = {{root / "empty", "no data set in " + (root / "empty").string() + " (TILL_DATA)"},
+               {root / "typo", "the data folder " + (root / "typo").string() +
+                                   " (TILL_DATA) does not exist"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    const ProgramRun r = till::testing::run_command(
+        "cd '" + (root / "work").string() + "' && env -i PATH=/usr/bin:/bin TILL_DATA='" +
+        c.data.string() + "' TILL_KEYS=/dev/null TILL_CHAIN=stop '" + TILL_BIN_DIR +
+        "/tillmain' </dev/null 2>&1");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tilldata init " + c.data.string()), std::string::npos) << r.out;
+  }
+  EXPECT_TRUE(fs::is_empty(root / "empty")) << "left a file behind";
+  EXPECT_FALSE(fs::exists(root / "typo"));
+  fs::remove_all(root);
+}
+
 }  // namespace

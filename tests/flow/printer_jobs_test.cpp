@@ -151,7 +151,9 @@ TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesItsNumberVoid) {
   EXPECT_EQ(left.next_program, "MAINHUB") << left.status << " " << left.err;
   EXPECT_LE(other.count("INVOIRPT.DAT", 128), 1) << "nothing posted";
   const std::string voids = slurp(other.dir / "VOIDS.LOG");
-  EXPECT_EQ(voids, "01-15-2024 10:30:00  station 1  invoice 1  printout given up at the printer\n");
+  EXPECT_EQ(voids,
+            "01-15-2024 10:30:00  station 1  invoice 1 of 01-15-24  printout given up at the "
+            "printer\n");
   other.order({{"BOLT", 1, 7, 3}}, 0);
   other.state(PostingData::sold(0, "CASH-SALE", true));
   ASSERT_EQ(other.run("tillmain", "10{Enter}{Esc}").next_program, "TILLMAIN");

@@ -207,18 +207,23 @@ TEST(SeveralStations, ACardExchangeStoppedHalfWayIsToldWithTheInvoiceAndTheAmoun
                             {{"TILL_SUITE_DIR", suite.string()}})),
             0);
   EXPECT_EQ(report_numbers(d), std::multiset<int>{1});
+  // The request the stopped station left holds the card number.
+  ASSERT_NE(slurp(d.dir / "REQUEST.TXT").find("4111111111111111"), std::string::npos);
 
   SharedState next;
   next.station_id = "2";
   EXPECT_EQ(wait_for(launch(d, next, "")), 3);
   const std::string screens = slurp(d.dir / "screen2.txt.log");
-  EXPECT_NE(screens.find("Warning! Refund of -10.00 for Invoice 1 Not Known Done."), std::string::npos)
+  // The amount as the card terminal shows the refund, without the memo's minus sign.
+  EXPECT_NE(screens.find("Warning! Refund of 10.00 for Invoice 1 Not Known Done."), std::string::npos)
       << screens;
   EXPECT_NE(screens.find("Its Station Stopped: Check It at the Card Terminal."), std::string::npos);
   EXPECT_EQ(slurp(d.dir / "PRINTER.LOG"),
             "01-15-2024 10:30:00  station 1  credit memo of invoice 1: its station stopped during "
-            "the card exchange of -10.00: whether the card was refunded is not known, check it at "
+            "the card refund of 10.00: whether the card was refunded is not known, check it at "
             "the card terminal\n");
+  // The next start in the stopped station's folder removed the card number's file.
+  EXPECT_FALSE(fs::exists(d.dir / "REQUEST.TXT"));
   EXPECT_EQ(report_numbers(d), std::multiset<int>{1});
   // Told once.
   fs::remove(d.dir / "screen2.txt.log");

@@ -5,6 +5,7 @@
 // worked out here by hand from the sales this test made.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -313,6 +314,96 @@ TEST_F(ShopDay, OnlyAPostedInvoiceIsPrintedAgain) {
             "job 1, copy 1: invoice 1 of 01-15-24 (ORIGINAL): Taxable 10.00  Labor 0.00"
             "  Sales-Tax 0.60  Shipping 0.00  TOTAL 10.60\n")
       << shown.out;
+}
+
+// The void numbers of the day are on its X and Z reports, so that a manager can hold a
+// half-printed invoice against them: those the stations logged with the business date in
+// force, and a line of an earlier version (no business date) by the day of its time; a
+// void after the close is marked so on the Z as it was closed.
+TEST_F(ShopDay, TheDaysVoidNumbersAreListedOnItsReports) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  auto give_up = [&](const std::string& when) {
+    d.order({kDearBolt}, 0, 0, "", "1");
+    d.state(PostingData::sold(0, "CHECK 1234", true));
+    const RunResult r = d.run("tillmain", "{Ctrl+Z}",
+                              {{"TILL_LPT1", "|cat >/dev/null; exit 1"}, {"TILL_NOW", when}});
+    ASSERT_EQ(r.next_program, "MAINHUB") << r.err;
+  };
+  give_up("01-15-2024 10:31:00");  // invoice 2
+  {
+    std::ofstream log(d.dir / "VOIDS.LOG", std::ios::app);
+    log << "01-15-2024 11:00:00  station 2  invoice 40  printout given up at the printer\n"
+        << "01-14-2024 17:00:00  station 2  invoice 39  printout given up at the printer\n"
+        << "01-15-2024 09:00:00  station 3  invoice 38 of 01-14-24  printout given up at "
+           "the printer\n";
+  }
+
+  const testing::CommandRun x = tilldata("day report");
+  ASSERT_EQ(x.status, 0) << x.out;
+  EXPECT_NE(x.out.find("VOID INVOICE NUMBERS (nothing posted under them)"), std::string::npos)
+      << x.out;
+  EXPECT_NE(x.out.find("  Invoice 2, Station 1, 10:31:00: printout given up at the printer\n"),
+            std::string::npos)
+      << x.out;
+  EXPECT_NE(x.out.find("  Invoice 40, Station 2, 11:00:00: printout given up at the printer\n"),
+            std::string::npos)
+      << x.out;
+  EXPECT_EQ(x.out.find("Invoice 39"), std::string::npos) << "a void of the day before";
+  EXPECT_EQ(x.out.find("Invoice 38"), std::string::npos) << "a void of another business date";
+  Csv r = rows_of(tilldata("day report --csv").out);
+  EXPECT_EQ((r[{"voids", "count"}]), (std::pair<std::string, std::string>{"2", ""}));
+  EXPECT_TRUE((r.count({"void", "2"}) && r.count({"void", "40"})));
+
+  ASSERT_EQ(tilldata("day report --close").status, 0);
+  give_up("01-15-2024 18:30:00");  // invoice 3, after the close
+  now = "01-15-2024 18:45:00";
+  const testing::CommandRun z = tilldata("day report --close");
+  EXPECT_NE(z.out.find("  Invoice 40, Station 2, 11:00:00: printout given up at the printer\n"
+                       "  After the close:\n"
+                       "  Invoice 3, Station 1, 18:30:00: printout given up at the printer\n"),
+            std::string::npos)
+      << z.out;
+  r = rows_of(tilldata("day report --close --csv").out);
+  EXPECT_TRUE(r.count({"after close void", "3"}));
+  EXPECT_EQ((r[{"voids", "count"}].first), "3");
+
+  // A day without a void says so.
+  now = "01-16-2024 08:00:00";
+  ASSERT_EQ(tilldata("day open").status, 0);
+  EXPECT_NE(tilldata("day report").out.find("VOID INVOICE NUMBERS: NONE"), std::string::npos);
+}
+
+// A reprint that does not print says why once: what the print command did, in one line.
+TEST_F(ShopDay, AReprintThatDoesNotPrintSaysWhyOnce) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  const testing::CommandRun r = tilldata("reprint 1 --to LPT1:", "TILL_LPT1='|true'");
+  EXPECT_EQ(r.status, 1);
+  const std::string said = "ended without taking the job: 0 of ";
+  const size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(said, at + 1), std::string::npos) << r.out;
+  const std::string log = slurp(d.dir / "PRINTER.LOG");
+  EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << log;
+}
+
+// A port that is no port is said so, before anything is done: never a file named after
+// it, and never a day closed whose Z then does not print.
+TEST_F(ShopDay, APrinterPortMistypedIsRefused) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  const testing::CommandRun z = tilldata("day report --close --print LPT9:");
+  EXPECT_EQ(z.status, 2) << z.out;
+  EXPECT_NE(z.out.find("--print takes a printer port (LPT1: to LPT3:, COM1: to COM4:), not "
+                       "'LPT9:'"),
+            std::string::npos)
+      << z.out;
+  EXPECT_EQ(tilldata("day report").out.find("closed"), std::string::npos) << "the day is open";
+  const testing::CommandRun reprint = tilldata("reprint 1 --to LPT4:");
+  EXPECT_EQ(reprint.status, 1);
+  EXPECT_NE(reprint.out.find("'LPT4:' is not a printer port"), std::string::npos) << reprint.out;
+  EXPECT_FALSE(fs::exists(d.dir / "LPT9:"));
+  EXPECT_FALSE(fs::exists(d.dir / "LPT4:"));
+  // A file is still a file.
+  EXPECT_EQ(tilldata("reprint 1 --to again.prn").status, 0);
 }
 
 // A card sale whose station stopped while it printed is completed by the next start,

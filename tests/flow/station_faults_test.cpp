@@ -180,7 +180,7 @@ struct Sale {
   bool voided() {
     return data.rec<SalesHeader>("SALES.DAT", 1).next_invoice_number() == 2 &&
            data.count("HISTORY.DAT", 128) <= 1 && data.part_record("BOLT").stock_count_a() == 10 &&
-           slurp(data.dir / "VOIDS.LOG").find("invoice 1  printout given up") != std::string::npos;
+           slurp(data.dir / "VOIDS.LOG").find("invoice 1 of 01-15-24  printout given up") != std::string::npos;
   }
   // The register says station 1 has a sale pending.
   bool pending() {
@@ -457,6 +457,39 @@ TEST(StationFaults, AFullOrDamagedCounterOfAFileOnAnotherFilesNumber) {
     EXPECT_TRUE(r.showed(6, 11, c.line));
     EXPECT_TRUE(sale.untouched());
     EXPECT_EQ(sale.data.count(c.file, c.length), c.records) << "nothing appended";
+  }
+}
+
+}  // namespace
+}  // namespace till::posting_flow
+
+namespace till::posting_flow {
+namespace {
+
+// A file the sale opens only when it first writes to it (the tender file, the serial
+// file, a deposit file), that cannot be opened (here a folder stands at its name, as a
+// file that is not the station's user's to write would fail): its retry line names it,
+// not the step before it.
+TEST(StationFaults, AFileOpenedForTheSaleThatCannotBeOpenedIsNamed) {
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"TENDERS.DAT", "{T2} (TENDERS)"},
+      {"SERIAL.DAT", "{W} (SALES-ORDER)"},
+      {"DEPOSIT.DAT", "{J} (EMPLOYEE)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Sale sale;
+    std::filesystem::remove(sale.data.dir / c.file);
+    std::filesystem::create_directory(sale.data.dir / c.file);
+    const Outcome r = sale.run("");
+    ASSERT_FALSE(r.waits.empty());
+    const std::string line = row_text(r.waits.back(), 25, 1, 80);
+    std::string all;
+    for (int row = 1; row <= 25; ++row) all += row_text(r.waits.back(), row, 1, 80) + "\n";
+    EXPECT_NE(line.find(c.line), std::string::npos) << all;
   }
 }
 

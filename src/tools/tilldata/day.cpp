@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "foundation/config.h"
+#include "platform/device.h"
 #include "platform/error.h"
 #include "platform/user.h"
 #include "records/day_files.h"
@@ -184,6 +185,10 @@ int run_report(Tool& tool, const Args& args) {
     throw UsageError(
         "--print prints the report as a page; "
         "--csv and --json write it as data");
+  // Said before the day is closed, never found out after it.
+  if (!port.empty() && !parse_port_name(port))
+    throw UsageError("--print takes a printer port (" + std::string(port_names_text()) +
+                     "), not '" + port + "'");
   const std::string op = option_value(args, "--operator");
   if (!op.empty() && !close) throw UsageError("--operator names who closed the day: with --close");
   if (op.size() > 3) throw UsageError("--operator takes the operator's initials (3 letters)");
@@ -259,9 +264,10 @@ const Command kDayCommand{
     "invoices and credit memos by tender (cash, check, each card type, on account,\n"
     "refunds), by station and by operator, with counts, totals, tax, discounts and the\n"
     "cash that should be in the drawer (the opening float, the cash sales and the cash\n"
-    "refunds); --counted AMOUNT the cash counted, and the over or short. The files are\n"
-    "held against one another (invoice report, history, the day's record, the tender\n"
-    "file, the journal) and the report says whether they agree to the cent.\n"
+    "refunds); --counted AMOUNT the cash counted, and the over or short; the day's void\n"
+    "invoice numbers (VOIDS.LOG), under which nothing was posted. The files are held\n"
+    "against one another (invoice report, history, the day's record, the tender file,\n"
+    "the journal) and the report says whether they agree to the cent.\n"
     "--close makes it the Z report: the day is closed (when, by whom, --operator the\n"
     "operator's initials, the count), and what is posted on it afterwards shows in its\n"
     "reports as after the close. A second --close of the day shows the Z as it was closed.\n"

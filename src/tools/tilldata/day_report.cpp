@@ -84,6 +84,12 @@ struct JournalTotals {
   int64_t gross = 0;
 };
 
+// "MM-DD-YYYY HH:MM:SS" as "YYYY-MM-DD HH:MM:SS", which orders as the times do.
+std::string sortable_time(const std::string& t) {
+  if (t.size() < 19) return t;
+  return t.substr(6, 4) + "-" + t.substr(0, 5) + t.substr(10);
+}
+
 std::string company_name(Tool& tool) {
   const std::string path = tool.path(std::string(kProgramDataFileName));
   const ProgramDataField* f = find_program_data_field("company_name");
@@ -386,6 +392,11 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool c
 
   out.invoices = match_invoices(reports, summaries, tenders, discounts, out.invoice_problems);
   const bool closed = out.day && out.day->closed();
+  for (VoidEntry& v : read_void_log(tool.fs, tool.data_dir)) {
+    if (void_business_date(v) != d) continue;
+    const bool after = closed && sortable_time(v.when) >= sortable_time(out.day->closed_at());
+    out.voids.push_back({std::move(v), after});
+  }
   const DayRecord::Cuts cut = closed ? out.day->cuts() : DayRecord::Cuts{};
   std::vector<int> ranks[4];
   for (DayInvoice& inv : out.invoices) {

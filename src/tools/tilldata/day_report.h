@@ -1,8 +1,9 @@
 // The X and Z reports of a business day: every invoice and credit memo of the day
 // gathered from the files the stations write (the invoice report, the history's
 // summaries, the day's record, the tender file, the journal, the day book), summed by
-// tender, station and operator with the cash the drawer should hold; the files held
-// against one another to the cent; and the report as text lines, CSV, JSON or PCL.
+// tender, station and operator with the cash the drawer should hold; the day's void
+// numbers (VOIDS.LOG); the files held against one another to the cent; and the report as
+// text lines, CSV, JSON or PCL.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "records/day_files.h"
+#include "records/void_log.h"
 #include "tools/tilldata/tool.h"
 
 namespace till::tilldata {
@@ -64,6 +66,13 @@ struct DayFigures {
   Tally checks;                              // check sales
 };
 
+// A void number of the day (VOIDS.LOG): a number taken for a sale whose printout was given
+// up, under which nothing was posted.
+struct DayVoid {
+  VoidEntry entry;
+  bool after_close = false;
+};
+
 // One figure as each file has it: where they differ, the report says so.
 struct FileFigure {
   std::string figure;                                  // "invoices", "total", "tax", ...
@@ -80,6 +89,7 @@ struct DayReport {
   bool closed_now = false;       // this run closed the day
   std::optional<DayRecord> day;  // the day book's record (opened, float, closed)
   std::vector<DayInvoice> invoices;
+  std::vector<DayVoid> voids;  // in the order logged
   DayFigures figures;      // the day, up to its close when it is closed
   DayFigures after_close;  // posted after the close
   // The tender file's cover of the day: every invoice has its record, some, or none

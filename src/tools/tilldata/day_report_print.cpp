@@ -140,6 +140,31 @@ void figure_lines(std::vector<std::string>& out, const DayFigures& f) {
   out.push_back(row("Discounts", "", cents_text(f.discounts)));
 }
 
+// The void numbers: a sale's number under which nothing was posted, because its printout
+// was given up after some of it may have reached the printer. A manager holds the paper
+// of such a number against this list.
+void void_lines(std::vector<std::string>& out, const DayReport& r) {
+  out.push_back("");
+  if (r.voids.empty()) {
+    out.push_back("VOID INVOICE NUMBERS: NONE");
+    return;
+  }
+  out.push_back(row("VOID INVOICE NUMBERS (nothing posted under them)", "Count", "", {}, 0));
+  out.push_back(row("Void numbers", std::to_string(r.voids.size()), ""));
+  for (const bool after : {false, true}) {
+    bool first = true;
+    for (const DayVoid& v : r.voids) {
+      if (v.after_close != after) continue;
+      if (after && first) out.push_back("  After the close:");
+      first = false;
+      const VoidEntry& e = v.entry;
+      const std::string time = e.when.size() >= 19 ? e.when.substr(11) : e.when;
+      paragraph(out, "Invoice " + std::to_string(e.invoice_number) + ", " +
+                         station_name(e.station_id) + ", " + time + ": " + e.reason);
+    }
+  }
+}
+
 void drawer_lines(std::vector<std::string>& out, const DayReport& r) {
   out.push_back("");
   out.push_back("CASH DRAWER");
@@ -221,6 +246,7 @@ std::vector<std::string> body(const DayReport& r) {
   day_lines(out, r);
   out.push_back("");
   figure_lines(out, r.figures);
+  void_lines(out, r);
   drawer_lines(out, r);
   after_close_lines(out, r);
   file_lines(out, r);
@@ -334,6 +360,10 @@ std::string day_report_csv(const DayReport& r) {
   add("drawer", "checks", std::to_string(r.figures.checks.count),
       cents_text(r.figures.checks.cents));
   if (r.day && r.day->closed()) figures("after close ", r.after_close);
+  add("voids", "count", std::to_string(r.voids.size()), "");
+  for (const DayVoid& v : r.voids)
+    add(v.after_close ? "after close void" : "void", std::to_string(v.entry.invoice_number), "",
+        "");
   add("files", "agree", "", r.files_agree() ? "yes" : "no");
   for (const FileFigure& f : r.checks)
     for (const auto& [file, value] : f.files)
@@ -369,6 +399,15 @@ std::string day_report_json(const DayReport& r) {
        ",\"over_short\":" +
        (r.counted ? cents_text(*r.counted - r.expected_cash()) : std::string("null")) + "}";
   s += ",\"after_close\":" + json_figures(r.after_close);
+  s += ",\"voids\":[";
+  for (size_t i = 0; i < r.voids.size(); ++i) {
+    const VoidEntry& e = r.voids[i].entry;
+    s += (i ? "," : "") + std::string("{\"invoice\":") + std::to_string(e.invoice_number) +
+         ",\"station\":" + json_text(e.station_id) + ",\"time\":" + json_text(e.when) +
+         ",\"reason\":" + json_text(e.reason) +
+         ",\"after_close\":" + (r.voids[i].after_close ? "true" : "false") + "}";
+  }
+  s += "]";
   s +=
       ",\"files\":{\"agree\":" + std::string(r.files_agree() ? "true" : "false") + ",\"figures\":[";
   for (size_t i = 0; i < r.checks.size(); ++i) {

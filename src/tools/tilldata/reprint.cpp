@@ -63,6 +63,11 @@ KeptInvoice kept_invoice(Tool& tool, const std::string& number, const std::strin
 std::string print_to(Tool& tool, const std::string& destination, const std::string& bytes,
                      const std::string& what) {
   const std::optional<PortName> port = parse_port_name(destination);
+  // "LPT4:", "PRN:": a port mistyped, never a file that takes its name.
+  if (!port && destination.ends_with(':') && destination.find('/') == std::string::npos)
+    throw ToolError("'" + destination + "' is not a printer port (" +
+                    std::string(port_names_text()) + "); a file of that name is ./" +
+                    destination);
   if (!port) {
     try {
       tool.fs.append_file(destination, bytes);
@@ -80,8 +85,9 @@ std::string print_to(Tool& tool, const std::string& destination, const std::stri
   try {
     printers->deliver(device, job, [](const JobWait&) {});
   } catch (const BasicError& e) {
-    std::string said = e.what();
-    if (!e.note().empty()) said += " (" + e.note() + ")";
+    // The whole story, what the printer said among it (the error's note is the short
+    // form of the same words, for a printer line).
+    const std::string said = e.what();
     append_printer_log(
         tool.fs, tool.path(std::string(kPrinterLogName)), tool.clock.now(), "tool",
         described + "  " + what + "  error " + std::to_string(e.code()) + ": " + said);
