@@ -10,6 +10,7 @@
 #include <set>
 
 #include "foundation/chain.h"
+#include "foundation/config.h"
 #include "foundation/printer_channel.h"
 #include "records/file_replacement.h"
 #include "records/sales.h"
@@ -498,6 +499,17 @@ uint64_t sale_token(const StationContext& ctx, const Order& order) {
   for (size_t i = 0; i < digest.size(); ++i) digest[i] = uint8_t(order.digest >> (8 * i));
   c.add(digest);
   return c.value();
+}
+
+void require_daily_sales_file(FileSystem& fs, const std::string& data_dir) {
+  const std::string path = path_in(data_dir, std::string(kSalesFileName));
+  if (fs.exists(path)) return;
+  throw MissingDataFile("the daily sales file " + std::string(kSalesFileName) +
+                            " is missing from " + data_folder_text(data_dir) +
+                            "; a new one would number the invoices from 1 again. Make it "
+                            "again, its numbers going on after the latest on file, with every "
+                            "station stopped: tilldata init " + data_dir + " --missing",
+                        path);
 }
 
 bool recover_sales_at_start(StationContext& ctx) {

@@ -183,6 +183,7 @@ void run_station(StationContext& ctx) {
   // file, and would create them in a folder that holds no data set (a mistyped
   // TILL_DATA): that is said first, and nothing is made there.
   require_program_data(ctx.fs, ctx.data_dir);
+  require_daily_sales_file(ctx.fs, ctx.data_dir);
   // A sale a station left pending when it stopped is completed before anything of the
   // data set is read (posting moves the program data's order counter).
   recover_sales_at_start(ctx);
