@@ -348,7 +348,7 @@ TEST_F(ShopDay, OnlyAPostedInvoiceIsPrintedAgain) {
   SharedState check = PostingData::sold(0, "CHECK 1234", true);
   d.state(check);
   const RunResult given_up =
-      d.run("tillmain", "{Ctrl+Z}", {{"TILL_LPT1", "|cat >/dev/null; exit 1"}});
+      d.run("tillmain", "{Ctrl+Z}x", {{"TILL_LPT1", "|cat >/dev/null; exit 1"}});
   ASSERT_EQ(given_up.next_program, "MAINHUB") << given_up.err;
 
   const testing::CommandRun refused = tilldata("reprint 2 --to again.prn");
@@ -377,7 +377,7 @@ TEST_F(ShopDay, TheDaysVoidNumbersAreListedOnItsReports) {
   auto give_up = [&](const std::string& when) {
     d.order({kDearBolt}, 0, 0, "", "1");
     d.state(PostingData::sold(0, "CHECK 1234", true));
-    const RunResult r = d.run("tillmain", "{Ctrl+Z}",
+    const RunResult r = d.run("tillmain", "{Ctrl+Z}x",
                               {{"TILL_LPT1", "|cat >/dev/null; exit 1"}, {"TILL_NOW", when}});
     ASSERT_EQ(r.next_program, "MAINHUB") << r.err;
   };
