@@ -745,24 +745,30 @@ namespace till {
 namespace {
 
 // The void invoice numbers, as the stations log them, listed for the bookkeeper: a line
-// each (a reason with a comma quoted), in CSV or JSON, within the dates asked for.
+// each (a reason with a comma quoted), in CSV or JSON, with the business date in force
+// (a line that does not say it goes by the day of its time), within the business dates
+// asked for.
 TEST_F(TilldataTest, VoidInvoiceNumbersAreListed) {
   fs::create_directories(data);
   spit(data / "VOIDS.LOG",
        "01-15-2024 10:30:00  station 1  invoice 12  printout given up at the printer\n"
-       "02-01-2024 08:05:09  station 3  invoice 40  not completed: 3.RDO was made for another data "
-       "set, or damaged\n");
+       "02-01-2024 00:05:00  station 2  invoice 39 of 01-31-24  printout given up at the "
+       "printer\n"
+       "02-01-2024 08:05:09  station 3  invoice 40 of 02-01-24  not completed: 3.RDO was made "
+       "for another data set, or damaged\n");
   const ToolRun csv = tilldata({"export", "invoices", "--voids"});
   EXPECT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out,
-            "time,station,invoice,reason\n"
-            "2024-01-15 10:30:00,1,12,printout given up at the printer\n"
+            "time,station,invoice,reason,business_date\n"
+            "2024-01-15 10:30:00,1,12,printout given up at the printer,2024-01-15\n"
+            "2024-02-01 00:05:00,2,39,printout given up at the printer,2024-01-31\n"
             "2024-02-01 08:05:09,3,40,\"not completed: 3.RDO was made for another data set, or "
-            "damaged\"\n");
+            "damaged\",2024-02-01\n");
   const ToolRun json = tilldata({"export", "invoices", "--voids", "--json", "--from", "2024-02-01"});
   EXPECT_EQ(json.out,
             "[\n{\"time\":\"2024-02-01 08:05:09\",\"station\":\"3\",\"invoice\":40,"
-            "\"reason\":\"not completed: 3.RDO was made for another data set, or damaged\"}\n]\n");
+            "\"reason\":\"not completed: 3.RDO was made for another data set, or damaged\","
+            "\"business_date\":\"2024-02-01\"}\n]\n");
   EXPECT_NE(tilldata({"export", "daily", "--voids"}).status, 0);
 }
 
