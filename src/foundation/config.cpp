@@ -379,9 +379,7 @@ std::string missing_data_text(const std::string& data_dir, bool folder_exists) {
       data_dir;
   if (!folder_exists)
     return "the data folder " + data_dir + " (TILL_DATA) does not exist: " + point;
-  const std::string where = data_dir == "." ? "the working folder (TILL_DATA is not set)"
-                                            : data_dir + " (TILL_DATA)";
-  return "no data set in " + where + ": it has no program data file " +
+  return "no data set in " + data_folder_text(data_dir) + ": it has no program data file " +
          std::string(kProgramDataFileName) + "; " + point;
 }
 
@@ -389,7 +387,11 @@ std::string missing_data_text(const std::string& data_dir, bool folder_exists) {
 
 MissingProgramData::MissingProgramData(const std::string& data_dir, const std::string& path,
                                        bool folder_exists)
-    : std::runtime_error(missing_data_text(data_dir, folder_exists)), path_(path) {}
+    : MissingDataFile(missing_data_text(data_dir, folder_exists), path) {}
+
+std::string data_folder_text(const std::string& data_dir) {
+  return data_dir == "." ? "the working folder (TILL_DATA is not set)" : data_dir + " (TILL_DATA)";
+}
 
 ColourSettings ProgramConfig::colour_settings() const {
   ColourSettings s;

@@ -27,17 +27,29 @@ inline constexpr std::string_view kOrderNumberResetNotice =
     "Notice! Your Beginning Order Number Is Being Reset to 1 ";
 inline constexpr float kHighestOrderNumber = 99998.0f;
 
-// Thrown instead of creating an empty #PGM.DAT: an empty file would only fail later
-// with a less helpful error, and a station must not invent the configuration. The
-// message says first how to point TILL_DATA at the shop's data folder (a mistyped one is
-// the likelier mistake), then how to make a new data set.
-class MissingProgramData : public std::runtime_error {
+// Thrown instead of creating a file of the data set that a program must not make on its
+// own: the message says which file and what to do. The programs end with status 2.
+class MissingDataFile : public std::runtime_error {
  public:
-  MissingProgramData(const std::string& data_dir, const std::string& path, bool folder_exists);
+  MissingDataFile(const std::string& message, const std::string& path)
+      : std::runtime_error(message), path_(path) {}
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
+};
+
+// The data folder as a message names it: "/srv/till/data (TILL_DATA)", or "the working
+// folder (TILL_DATA is not set)" for ".".
+std::string data_folder_text(const std::string& data_dir);
+
+// Thrown instead of creating an empty #PGM.DAT: an empty file would only fail later
+// with a less helpful error, and a station must not invent the configuration. The
+// message says first how to point TILL_DATA at the shop's data folder (a mistyped one is
+// the likelier mistake), then how to make a new data set.
+class MissingProgramData : public MissingDataFile {
+ public:
+  MissingProgramData(const std::string& data_dir, const std::string& path, bool folder_exists);
 };
 
 struct ProgramConfig {

@@ -151,7 +151,7 @@ int run_giving_terminal_back(const char* program_name, Console& console, const S
   } catch (const ScriptExhausted&) {
     give_back(nullptr);
     return kExitScriptUsedUp;
-  } catch (const MissingProgramData& e) {
+  } catch (const MissingDataFile& e) {
     give_back(e.what());
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());
     return kExitNoProgramData;

@@ -21,7 +21,8 @@
 namespace till {
 
 // Exit statuses besides 0 and 1: a key script used up (the headless harness waits for
-// this one) and a data directory without its program data file.
+// this one) and a data directory without its program data file (or another file a
+// program must not make on its own: MissingDataFile).
 inline constexpr int kExitScriptUsedUp = 3;
 inline constexpr int kExitNoProgramData = 2;
 
@@ -56,9 +57,9 @@ int run_until_chain(ChainSite& site, int last_resort_location, const std::functi
 
 // Runs `body` (which returns the exit status) and gives the terminal back with the
 // screen's last picture whatever escapes it: kExitScriptUsedUp when a key script is used
-// up, kExitNoProgramData with the message when the program data file is missing, and 1
-// with the message when a seam itself fails (the terminal gone, a screen dump that
-// cannot be written), rather than an abort.
+// up, kExitNoProgramData with the message when the program data file (or another
+// MissingDataFile) is missing, and 1 with the message when a seam itself fails (the
+// terminal gone, a screen dump that cannot be written), rather than an abort.
 int run_giving_terminal_back(const char* program_name, Console& console, const Screen& screen,
                              const std::function<int()>& body);
 

@@ -353,10 +353,10 @@ void show_card_warnings(StationContext& ctx, const InvoiceJob& job) {
   }
 }
 
-// The printer given up (Ctrl+Z at its line) after the card was charged: the sale has been
-// posted all the same, and the operator is told so on the printer line's row, in its
-// colours, before the reprint prompt.
-void show_posted_not_printed(StationContext& ctx, int invoice_number) {
+// The printer given up (Ctrl+Z at its line): what became of the sale, said on the printer
+// line's row in its colours, and a key: "Invoice N", then `what`, then `then`.
+void show_printout_given_up(StationContext& ctx, int invoice_number, std::string_view what,
+                            std::string_view then) {
   Screen& s = ctx.screen;
   s.error_tone();
   s.at(25, 2, 7, std::string(78, ' '));
@@ -364,12 +364,25 @@ void show_posted_not_printed(StationContext& ctx, int invoice_number) {
   s.screen_function(7);
   s.print_number(invoice_number);
   s.screen_function(10);
-  s.print("Is Posted But Not Printed  ");
+  s.print(what);
   s.screen_function(6);
-  s.print("Reprint It, Press any key ");
+  s.print(then);
   s.screen_function(7);
   s.wait_key();
   s.at(25, 2, std::string(78, ' '));
+}
+
+// After the card was charged: the sale has been posted all the same, and the reprint
+// prompt follows.
+void show_posted_not_printed(StationContext& ctx, int invoice_number) {
+  show_printout_given_up(ctx, invoice_number, "Is Posted But Not Printed  ",
+                         "Reprint It, Press any key ");
+}
+
+// Before anything paid: nothing of the sale was posted and its number is void; the station
+// then leaves for the main menu.
+void show_void_not_posted(StationContext& ctx, int invoice_number) {
+  show_printout_given_up(ctx, invoice_number, "Is Void, Nothing Was Posted  ", "Press any key ");
 }
 
 // The job as the printer log names it.
@@ -442,6 +455,7 @@ void print_invoice(StationContext& ctx, InvoiceJob& job) {
       const SharedState leaving = ctx.state;
       commit.void_number("printout given up at the printer");
       ctx.state = leaving;
+      show_void_not_posted(ctx, job.invoice_number);
       throw;
     }
     // The customer has paid and has no invoice yet, and the reprint prompt is the only

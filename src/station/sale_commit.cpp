@@ -10,6 +10,7 @@
 #include <set>
 
 #include "foundation/chain.h"
+#include "foundation/config.h"
 #include "foundation/printer_channel.h"
 #include "records/file_replacement.h"
 #include "records/sales.h"
@@ -558,6 +559,17 @@ bool quiet_start(StationContext& ctx) {
 
 }  // namespace
 
+void require_daily_sales_file(FileSystem& fs, const std::string& data_dir) {
+  const std::string path = path_in(data_dir, std::string(kSalesFileName));
+  if (fs.exists(path)) return;
+  throw MissingDataFile("the daily sales file " + std::string(kSalesFileName) +
+                            " is missing from " + data_folder_text(data_dir) +
+                            "; a new one would number the invoices from 1 again. Make it "
+                            "again, its numbers going on after the latest on file, with every "
+                            "station stopped: tilldata init " + data_dir + " --missing",
+                        path);
+}
+
 bool recover_sales_at_start(StationContext& ctx) {
   ctx.step(file_no::redo, std::string(tag::redo_replay));
   ctx.trap.attempt(loc::redo_replay, [&] {
@@ -575,6 +587,8 @@ bool recover_sales_at_start(StationContext& ctx) {
     }
   });
   if (quiet_start(ctx)) return false;
+  // Completing a sale appends to the daily sales file, which would make it here anew.
+  require_daily_sales_file(ctx.fs, ctx.data_dir);
   bool completed = false;
   // Waited for as the start-up waits for the record: the same line, the same step.
   under_shop_lock(

@@ -27,6 +27,12 @@ namespace till::station {
 std::string hand_over_text(const SharedState& state);
 uint64_t sale_token(const StationContext& ctx, const Order& order);
 
+// At start-up, before anything of the data set is opened: MissingDataFile, with nothing
+// made, when the data folder has no daily sales file. A new one made by the station would
+// number the invoices from 1 again; tilldata init --missing makes it with the numbers
+// going on after the latest on file.
+void require_daily_sales_file(FileSystem& fs, const std::string& data_dir);
+
 // At start-up, with the data files open: the station's running lock taken (its record in
 // the register made when it has none; a replacement of files by tilldata under way or
 // stopped half-way then refuses the start: FilesBeingReplaced, with nothing written),

@@ -10,11 +10,13 @@ namespace till::station {
 // start-up and its branch under the station's last resort (an error no step caught: the
 // error screen and the main menu), then, once the flow has unwound, the files closed
 // and the next program started. Returns the exit status. A used-up key script and a
-// missing program data file go on to the caller (ScriptExhausted, MissingProgramData).
+// missing program data or daily sales file go on to the caller (ScriptExhausted,
+// MissingDataFile).
 int run_station_program(StationContext& ctx);
 
 // The whole start-up and the branch; never returns (every way out throws ChainTo).
-// A missing program data file throws MissingProgramData before anything is drawn.
+// A missing program data file throws MissingProgramData, a missing daily sales file
+// MissingDataFile, before anything is drawn or made.
 [[noreturn]] void run_station(StationContext& ctx);
 
 // The station's data files that its start reads, opened in their order with their

@@ -40,16 +40,21 @@ std::string money_text(double v) {
   return format_using("######.##", {v});
 }
 
-// The question rows; the message row 22 stays until the next answer is in.
+constexpr int kMessageRow = 22;
+
+// The question rows.
 void clear_prompts(Screen& s) {
-  for (int row = kPromptRow; row <= 21; ++row) standin::say(s, row, fit(""));
+  for (int row = kPromptRow; row < kMessageRow; ++row) standin::say(s, row, fit(""));
 }
 
+// What was wrong, shown beside the question asked next.
 void message(Entry& e, const std::string& text) {
-  standin::say(e.c.screen, 22, fit(text), 12);
+  standin::say(e.c.screen, kMessageRow, fit(text), 12);
 }
 
-// Asks at `row`; false when the answer ended with Esc.
+// Asks at `row`; false when the answer ended with Esc. Once the answer is in, the message
+// row is blank again (a question asked on it too, as the labour's third is), so that no
+// message or answer outstays the question it belongs to.
 bool ask(Entry& e, int row, const std::string& question, CharClass cls, int length,
          bool capitals = true) {
   Screen& s = e.c.screen;
@@ -57,6 +62,7 @@ bool ask(Entry& e, int row, const std::string& question, CharClass cls, int leng
   s.set_colour(15, 1);
   s.move_cursor(row, int(6 + question.size()));
   e.c.input.line(cls, length, capitals);
+  message(e, "");
   return e.c.input.last_key != keycode::kEsc;
 }
 
@@ -213,6 +219,8 @@ void add_discount(Entry& e) {
 bool take_payment(Entry& e) {
   SharedState& st = e.c.state;
   for (;;) {
+    // Asked again: the card's questions of the try before are gone.
+    clear_prompts(e.c.screen);
     const std::string q = e.record > 1 ? "Payment: C cash, H check, V/M/A/D card, N net-30: "
                                        : "Payment: C cash, H check, V/M/A/D card: ";
     if (!ask(e, kPromptRow, q, CharClass::any_printable, 1)) return false;
@@ -326,7 +334,6 @@ void take_lines(Entry& e) {
       back_to_station(e);
     }
     const std::string typed = e.c.input.entry_text;
-    message(e, "");
     if (typed.empty()) {
       if (!e.lines.empty()) return;
       message(e, "The order has no lines yet (Esc leaves without a sale).");

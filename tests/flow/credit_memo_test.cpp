@@ -161,7 +161,7 @@ TEST(CreditMemoFlow, CardSaleRefundedThroughTheCardClient) {
 // the memo is posted and must be reprinted, and the reprint prompt follows, where it is
 // printed once the printer is back), or the station killed by the print job itself (the
 // next start completes it). A memo paid back in cash keeps the old way: a printer given
-// up leaves nothing of it.
+// up leaves nothing of it, and the line says its number is void.
 TEST(CreditMemoFlow, ARefundPaidToTheCardIsNeverLostWithItsPrintout) {
   const std::string card_keys = "1{Enter}Y" "V4111 1111 1111 1111{Enter}0125{Enter}" "{Enter}";
   const std::string refused = "|cat > /dev/null; exit 1";
@@ -180,7 +180,7 @@ TEST(CreditMemoFlow, ARefundPaidToTheCardIsNeverLostWithItsPrintout) {
       {"card, Ctrl+Z at the printer line, then the reprint", true, refused_once,
        "{Ctrl+Z}xR{Esc}", true, "WICKET"},
       {"card, the station killed as it prints", true, "|kill -9 $PPID", "", true, ""},
-      {"cash, Ctrl+Z at the printer line", false, refused, "{Ctrl+Z}", false, "MAINHUB"},
+      {"cash, Ctrl+Z at the printer line", false, refused, "{Ctrl+Z}x", false, "MAINHUB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,6 +214,8 @@ TEST(CreditMemoFlow, ARefundPaidToTheCardIsNeverLostWithItsPrintout) {
       EXPECT_TRUE(shown(r, 25, 11, "Device Error 25  Printer is Not Ready"));
       EXPECT_EQ(shown(r, 25, 11, "Invoice 2 Is Posted But Not Printed  Reprint It, Press any key "),
                 c.on_file);
+      EXPECT_EQ(shown(r, 25, 11, "Invoice 2 Is Void, Nothing Was Posted  Press any key "),
+                !c.on_file);
     }
     const std::vector<HistoryRecord> s = data.summaries();
     EXPECT_EQ(s.size(), c.on_file ? 2u : 1u);

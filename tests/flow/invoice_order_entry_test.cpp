@@ -3,20 +3,27 @@
 // order file, and the station invoices and posts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flow/posting_fixture.h"
 
 namespace till::posting_flow {
 namespace {
 
-TEST(OrderEntry, ASaleRungUpIsInvoicedAndPosted) {
-  PostingData data;
-  data.part("BOLT", 10, 3, 5);
+// What the station hands order entry for an account customer, operator JQP logged in.
+SharedState handed_to_order_entry() {
   SharedState s;
   s.station_id = "1";
   s.caller_id = "NONE";
   s.customer_record = kInState;
   s.operator_initials = "JQP";
-  data.state(s);
+  return s;
+}
+
+TEST(OrderEntry, ASaleRungUpIsInvoicedAndPosted) {
+  PostingData data;
+  data.part("BOLT", 10, 3, 5);
+  data.state(handed_to_order_entry());
   RunResult r = data.run("counter",
                          "BOLT{Enter}3{Enter}"
                          "L{Enter}FIT{Enter}2{Enter}30{Enter}"
@@ -69,12 +76,7 @@ TEST(OrderEntry, ASaleRungUpIsInvoicedAndPosted) {
 TEST(OrderEntry, AReturnAndADiscountAreInvoicedAsCounterShowedThem) {
   PostingData data;
   data.part("BOLT", 10, 3, 5);
-  SharedState s;
-  s.station_id = "1";
-  s.caller_id = "NONE";
-  s.customer_record = kInState;
-  s.operator_initials = "JQP";
-  data.state(s);
+  data.state(handed_to_order_entry());
   RunResult r = data.run("counter",
                          "BOLT{Enter}20{Enter}"
                          "BOLT{Enter}-2{Enter}"
@@ -110,6 +112,43 @@ TEST(OrderEntry, EscapeLeavesWithoutASale) {
     return d.row(22).find("NOSUCH is not on file.") != std::string::npos;
   }));
   EXPECT_FALSE(fs::exists(data.dir / "1.DAT"));
+}
+
+// The message row (22) says what was wrong beside the question asked again, and is blank
+// again at the question after it: no labour rate (asked on that row) left at the next
+// part number, no card-number message left once a good number is in.
+TEST(OrderEntry, TheMessageRowIsClearedAtTheNextQuestion) {
+  PostingData data;
+  data.part("BOLT", 10, 3, 5);
+  data.state(handed_to_order_entry());
+  const RunResult r = data.run("counter",
+                               "L{Enter}FIT{Enter}2{Enter}42{Enter}"
+                               "{Enter}V{Enter}123{Enter}"
+                               "V{Enter}4111111111111111{Enter}0527{Enter}");
+  EXPECT_EQ(r.status, 3) << "at the tax rate";
+  // The screen of each wait, found by its question on row 19 to 21.
+  auto at = [&](int row, const std::string& question) -> const Dump* {
+    const Dump* found = nullptr;
+    for (const Dump& d : r.log)
+      if (d.text_at(row, 6, question) == question) found = &d;
+    return found;
+  };
+  const std::string blank(71, ' ');
+  const Dump* part = at(19, "Part number");
+  ASSERT_NE(part, nullptr);
+  EXPECT_NE(part->row(18).find("84.00"), std::string::npos) << "after the labour line";
+  EXPECT_EQ(part->cells(22, 6, 76), blank);
+  // The payment asked again, the message beside it, the short number gone.
+  const std::string message = "A card number has at least 12 digits.";
+  const auto again = std::find_if(r.log.begin(), r.log.end(),
+                                  [&](const Dump& d) { return d.shows(22, 6, message); });
+  ASSERT_NE(again, r.log.end());
+  EXPECT_TRUE(again->shows(19, 6, "Payment:"));
+  EXPECT_EQ(again->cells(20, 6, 76), blank);
+  const Dump* expiry = at(21, "Expiry (MMYY): ");
+  ASSERT_NE(expiry, nullptr);
+  EXPECT_EQ(expiry->cells(22, 6, 76), blank);
+  EXPECT_EQ(r.screen.cells(22, 6, 76), blank) << "at the tax rate";
 }
 
 TEST(OrderEntry, ACustomerPastTheFileIsRefused) {

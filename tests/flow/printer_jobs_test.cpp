@@ -145,7 +145,7 @@ TEST_F(PrinterJobs, AStalledPrinterTimesOutAndCtrlZLeavesItsNumberVoid) {
   PostingData other;
   other.order({{"BOLT", 1, 7, 3}}, 0);
   other.state(PostingData::sold(0, "CASH-SALE", true));
-  const RunResult left = other.run("tillmain", "{Ctrl+Z}",
+  const RunResult left = other.run("tillmain", "{Ctrl+Z}x",
                                    {{"TILL_LPT1", "|cat > /dev/null; sleep 60"},
                                     {"TILL_PRINTER_TIMEOUT", "1"}});
   EXPECT_EQ(left.next_program, "MAINHUB") << left.status << " " << left.err;
@@ -236,7 +236,7 @@ TEST_F(PrinterJobs, ACommandGivenUpPrintsNothingAfterCtrlZOrBesideTheRetry) {
   const std::string stalls_first =
       "|if [ -e tried ]; then cat >>printed.out; else touch tried; "
       "(trap '' TERM; sleep 2; cat >>printed.out); fi";
-  const RunResult left = sell_to(stalls_first, "{Ctrl+Z}", {{"TILL_PRINTER_TIMEOUT", "1"}});
+  const RunResult left = sell_to(stalls_first, "{Ctrl+Z}x", {{"TILL_PRINTER_TIMEOUT", "1"}});
   EXPECT_EQ(left.next_program, "MAINHUB") << left.err;
   EXPECT_FALSE(posted());
   fresh_queue();

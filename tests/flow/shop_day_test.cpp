@@ -288,6 +288,58 @@ TEST_F(ShopDay, ADayBeforeTheTenderFileIsReportedFromTheTerms) {
       << text;
 }
 
+// Sold orders of returned goods (a negative total) are money given back, or credited: each
+// is listed with the refunds of its tender, the cash one among the drawer's cash refunds;
+// the day's total, the drawer and the files' agreement stay as they are. By hand:
+//   1  cash sale   2 x 5.00 taxable + tax 0.60 = 10.60
+//   2  cash        a return at 7.37             = -7.37
+//   3  check       a return at 4.00             = -4.00
+//   4  VISA-CARD   a return at 1.83             = -1.83
+//   5  NET-30      a return at 3.00             = -3.00   all: 5, -5.60
+TEST_F(ShopDay, ReturnedGoodsAreRefundsOfTheirTender) {
+  ASSERT_EQ(tilldata("day open 01-15-24 --float 150").status, 0);
+  SharedState card = PostingData::sold(kInState, "VISA-CARD", true);
+  card.card_type = "VISA-CARD";
+  card.card_number = "4111111111111111";
+  card.card_expiry = "0527";
+  // As order entry writes a return: a negative price.
+  auto back = [](float price) { return Line{"BOLT", 1, -price, 3, false}; };
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  sell("1", "JQP", {back(7.37f)}, 0, PostingData::sold(0, "CASH-SALE", true), "{Esc}");
+  sell("1", "JQP", {back(4)}, 0, PostingData::sold(0, "CHECK 1234", true), "{Esc}");
+  sell("1", "JQP", {back(1.83f)}, 0, card, "{Esc}");
+  sell("1", "JQP", {back(3)}, 0, PostingData::sold(kInState, "NET-30", false), "{Esc}");
+
+  const testing::CommandRun x = tilldata("day report --csv");
+  Csv r = rows_of(x.out);
+  const Csv want = {
+      {{"sales", "Cash"}, {"1", "10.60"}},
+      {{"sales", "total"}, {"1", "10.60"}},
+      {{"refunds", "Cash refunds"}, {"1", "-7.37"}},
+      {{"refunds", "Check refunds"}, {"1", "-4.00"}},
+      {{"refunds", "VISA-CARD credits"}, {"1", "-1.83"}},
+      {{"refunds", "Returns on account"}, {"1", "-3.00"}},
+      {{"refunds", "total"}, {"4", "-16.20"}},
+      {{"all", "total"}, {"5", "-5.60"}},
+      {{"drawer", "cash sales"}, {"", "10.60"}},
+      {{"drawer", "cash refunds"}, {"", "-7.37"}},
+      {{"drawer", "expected"}, {"", "153.23"}},
+      {{"drawer", "checks"}, {"0", "0.00"}},
+      {{"files", "agree"}, {"", "yes"}},
+  };
+  for (const auto& [key, value] : want)
+    EXPECT_EQ(r[key], value) << key.first << "," << key.second << "\n" << x.out;
+  for (const auto& [key, value] : r) {
+    if (key.first == "sales" || key.first == "refunds") {
+      EXPECT_TRUE(want.count(key)) << key.first << "," << key.second;
+    }
+  }
+  // The day's record counts none of them in its credits column, and the report says why.
+  const std::string text = tilldata("day report").out;
+  EXPECT_NE(text.find("sales of returned goods are in its paid-at-the-sale"), std::string::npos)
+      << text;
+}
+
 // The printout given up before anything was posted is never printed as if it were the
 // sale of its number; an invoice never made is said to be none.
 TEST_F(ShopDay, OnlyAPostedInvoiceIsPrintedAgain) {
@@ -296,7 +348,7 @@ TEST_F(ShopDay, OnlyAPostedInvoiceIsPrintedAgain) {
   SharedState check = PostingData::sold(0, "CHECK 1234", true);
   d.state(check);
   const RunResult given_up =
-      d.run("tillmain", "{Ctrl+Z}", {{"TILL_LPT1", "|cat >/dev/null; exit 1"}});
+      d.run("tillmain", "{Ctrl+Z}x", {{"TILL_LPT1", "|cat >/dev/null; exit 1"}});
   ASSERT_EQ(given_up.next_program, "MAINHUB") << given_up.err;
 
   const testing::CommandRun refused = tilldata("reprint 2 --to again.prn");
@@ -325,7 +377,7 @@ TEST_F(ShopDay, TheDaysVoidNumbersAreListedOnItsReports) {
   auto give_up = [&](const std::string& when) {
     d.order({kDearBolt}, 0, 0, "", "1");
     d.state(PostingData::sold(0, "CHECK 1234", true));
-    const RunResult r = d.run("tillmain", "{Ctrl+Z}",
+    const RunResult r = d.run("tillmain", "{Ctrl+Z}x",
                               {{"TILL_LPT1", "|cat >/dev/null; exit 1"}, {"TILL_NOW", when}});
     ASSERT_EQ(r.next_program, "MAINHUB") << r.err;
   };

@@ -301,7 +301,8 @@ TEST(StationFaults, EveryOperationFailingNamesItsStepAndLeavesTheFilesWhole) {
 // The printer not ready: a key sends the whole job again, and the sale is printed once
 // and posted. Every sale's intent is on disk before the printer is tried. Ctrl+Z leaves
 // for the main menu with nothing of the sale posted and its number void (the printer may
-// have had part of it), unless a card paid for it: that money has moved, so Ctrl+Z posts
+// have had part of it), which the line says before a key, unless a card paid for it: that
+// money has moved, so Ctrl+Z posts
 // it all the same and the line says it must be reprinted, the hand-over is used up so
 // that a restart does not post it again, and the reprint prompt follows, where the
 // invoice is printed once the printer is back.
@@ -317,7 +318,7 @@ struct KeysCase {
 TEST(StationFaults, APrinterNotReady) {
   const FakePrinters::Outcome off_line{err::kDeviceFault, "off line"};
   const KeysCase cases[] = {
-      {false, "{Ctrl+Z}", false, "MAINHUB"},
+      {false, "{Ctrl+Z}x", false, "MAINHUB"},
       {true, "{Ctrl+Z}xR{Esc}", true, "TILLMAIN"},
       {false, "x{Esc}", true, "TILLMAIN"},
       {true, "x{Esc}", true, "TILLMAIN"},
@@ -339,8 +340,10 @@ TEST(StationFaults, APrinterNotReady) {
     EXPECT_TRUE(c.posted ? sale.posted() : sale.voided());
     EXPECT_FALSE(sale.pending());
     const bool told = r.showed(25, 11, "Invoice 1 Is Posted But Not Printed  Reprint It, Press any key ");
+    const bool told_void = r.showed(25, 11, "Invoice 1 Is Void, Nothing Was Posted  Press any key ");
     const bool given_up = std::string_view(c.keys).starts_with("{Ctrl+Z}");
     EXPECT_EQ(told, c.card && given_up);
+    EXPECT_EQ(told_void, !c.card && given_up);
     // The printed copy is the sale's invoice, not a credit of it.
     EXPECT_EQ(r.credit_lines_printed, 0);
     if (c.posted) {

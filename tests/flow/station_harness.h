@@ -133,6 +133,14 @@ class DataSet : public till::testing::HeadlessDataDir<Dump> {
       put_text(r, 25, 5, "LPT1:");
       put_text(r, 40, 1, "1");
     });
+    // A data set has its daily sales file (a station refuses to start without one), as
+    // an earlier station made it: record 1 zero bytes but for the invoice counter at 1
+    // (offset 8, an integer).
+    if (!fs::exists(dir / "SALES.DAT")) {
+      std::array<uint8_t, 128> r{};
+      put_int16(r, 8, 1);
+      file_system->open_records((dir / "SALES.DAT").string(), 128)->write(1, r);
+    }
   }
 
   void employees(const std::vector<Employee>& list) {

@@ -210,6 +210,33 @@ TEST(TilldataBesideStations, InitMissingKeepsTheNumbersOfSalesOnTheirWay) {
   }
 }
 
+// The daily sales file is lost after invoices 1 and 2: a station refuses to start, saying
+// which file and the command that makes it again, and makes nothing (a new file of its
+// own would number the next sale 1 again). Made by init --missing, it starts, and its
+// sale is invoice 3.
+TEST(TilldataBesideStations, AStationRefusesToStartWithoutTheDailySalesFile) {
+  PostingData d;
+  d.part("BOLT", 100, 3);
+  for (int i = 0; i < 2; ++i) {
+    d.order({{"BOLT", 1, 5, 3}}, 0, 0, "", "1");
+    ASSERT_EQ(wait_for(launch(d, sale_on_account_at("1"), "{Esc}")), 0);
+  }
+  fs::remove(d.dir / "SALES.DAT");
+  const std::string dir = d.dir.string();
+  EXPECT_EQ(wait_for(launch(d, station("2"), "")), 2);
+  EXPECT_EQ(slurp(d.dir / "out2.txt"),
+            "tillmain: the daily sales file SALES.DAT is missing from " + dir +
+                " (TILL_DATA); a new one would number the invoices from 1 again. Make it "
+                "again, its numbers going on after the latest on file, with every station "
+                "stopped: tilldata init " + dir + " --missing\n");
+  EXPECT_FALSE(fs::exists(d.dir / "SALES.DAT"));
+
+  ASSERT_EQ(tilldata(d, {"init", dir, "--missing"}).status, 0);
+  d.order({{"BOLT", 1, 5, 3}}, 0, 0, "", "2");
+  EXPECT_EQ(wait_for(launch(d, sale_on_account_at("2"), "{Esc}")), 0) << slurp(d.dir / "out2.txt");
+  EXPECT_EQ(report_numbers(d), (std::multiset<int>{1, 2, 3}));
+}
+
 // A station, the customer reports and order entry each refuse to start while tilldata
 // replaces files (its record locked) and after a replacement stopped half-way (its record
 // left), naming the record and what to do; once a tilldata command has completed the

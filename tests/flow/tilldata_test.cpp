@@ -745,25 +745,90 @@ namespace till {
 namespace {
 
 // The void invoice numbers, as the stations log them, listed for the bookkeeper: a line
-// each (a reason with a comma quoted), in CSV or JSON, within the dates asked for.
+// each (a reason with a comma quoted), in CSV or JSON, with the business date in force
+// (a line that does not say it goes by the day of its time), within the business dates
+// asked for.
 TEST_F(TilldataTest, VoidInvoiceNumbersAreListed) {
   fs::create_directories(data);
   spit(data / "VOIDS.LOG",
        "01-15-2024 10:30:00  station 1  invoice 12  printout given up at the printer\n"
-       "02-01-2024 08:05:09  station 3  invoice 40  not completed: 3.RDO was made for another data "
-       "set, or damaged\n");
+       "02-01-2024 00:05:00  station 2  invoice 39 of 01-31-24  printout given up at the "
+       "printer\n"
+       "02-01-2024 08:05:09  station 3  invoice 40 of 02-01-24  not completed: 3.RDO was made "
+       "for another data set, or damaged\n");
   const ToolRun csv = tilldata({"export", "invoices", "--voids"});
   EXPECT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out,
-            "time,station,invoice,reason\n"
-            "2024-01-15 10:30:00,1,12,printout given up at the printer\n"
+            "time,station,invoice,reason,business_date\n"
+            "2024-01-15 10:30:00,1,12,printout given up at the printer,2024-01-15\n"
+            "2024-02-01 00:05:00,2,39,printout given up at the printer,2024-01-31\n"
             "2024-02-01 08:05:09,3,40,\"not completed: 3.RDO was made for another data set, or "
-            "damaged\"\n");
+            "damaged\",2024-02-01\n");
   const ToolRun json = tilldata({"export", "invoices", "--voids", "--json", "--from", "2024-02-01"});
   EXPECT_EQ(json.out,
             "[\n{\"time\":\"2024-02-01 08:05:09\",\"station\":\"3\",\"invoice\":40,"
-            "\"reason\":\"not completed: 3.RDO was made for another data set, or damaged\"}\n]\n");
+            "\"reason\":\"not completed: 3.RDO was made for another data set, or damaged\","
+            "\"business_date\":\"2024-02-01\"}\n]\n");
   EXPECT_NE(tilldata({"export", "daily", "--voids"}).status, 0);
+}
+
+// 64-bit FNV-1a, the register's checksum.
+uint64_t fnv1a(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+std::string le(uint64_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+  return out;
+}
+
+// The register of stations shown field by field, from bytes laid out by hand: record 1
+// the data set's number, then a station idle after invoice 4, one with invoice 5 pending
+// for customer record 2, one whose checksum fails, and one never written.
+TEST_F(TilldataTest, TheRegisterOfStationsIsShownFieldByField) {
+  fs::create_directories(data);
+  std::string head = "TILLSTNS" + le(0x0123456789abcdefull, 8);
+  head += le(fnv1a(head), 8);
+  head.resize(128, '\0');
+  auto station = [](const std::string& id, int state, int invoice, uint64_t plan, uint64_t token,
+                    int last, int customer) {
+    std::string r = "STN1" + id + std::string(8 - id.size(), ' ') + char(state) +
+                    std::string(3, '\0') + le(uint64_t(invoice), 4) + le(plan, 8) +
+                    le(0, 4) + le(token, 8) + le(uint64_t(last), 4) + le(uint64_t(customer), 4) +
+                    le(0, 4);
+    r.resize(120, '\0');
+    return r + le(fnv1a(r), 8);
+  };
+  std::string damaged = station("3", 1, 6, 9, 0, 0, 0);
+  damaged[16] = 7;  // its invoice number changed after its checksum was made
+  spit(data / "STATIONS.DAT", head + station("1", 0, 0, 0, 0x1122334455667788ull, 4, 0) +
+                                  station("2", 1, 5, 0x0102030405060708ull, 0, 3, 2) + damaged +
+                                  std::string(128, '\0'));
+  const ToolRun all = tilldata({"show", "STATIONS.DAT"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out,
+            "STATIONS.DAT: 5 records of 128 bytes\n"
+            "record 1: data_set=0x0123456789abcdef\n"
+            "record 2: station_id=\"1\"  state=0 (idle)  invoice_number=0  "
+            "plan_id=0x0000000000000000  amount=0  last_token=0x1122334455667788  last_invoice=4  "
+            "held_customer=0  held_invoice=0\n"
+            "record 3: station_id=\"2\"  state=1 (sale pending)  invoice_number=5  "
+            "plan_id=0x0102030405060708  amount=0  last_token=0x0000000000000000  last_invoice=3  "
+            "held_customer=2  held_invoice=0\n"
+            "record 4: damaged (it fails its checksum: it says nothing)\n"
+            "record 5: blank\n");
+  const ToolRun one = tilldata({"show", "STATIONS.DAT", "3", "--json"});
+  EXPECT_EQ(one.out,
+            "{\"file\":\"STATIONS.DAT\",\"record_length\":128,\"records\":5,\"rows\":[{\"record\":3,"
+            "\"fields\":{\"station_id\":\"2\",\"state\":1,\"state_means\":\"sale pending\","
+            "\"invoice_number\":5,\"plan_id\":\"0x0102030405060708\",\"amount\":0,"
+            "\"last_token\":\"0x0000000000000000\",\"last_invoice\":3,\"held_customer\":2,"
+            "\"held_invoice\":0}}]}\n");
+  EXPECT_EQ(tilldata({"show", "STATIONS.DAT", "4", "--json"}).out,
+            "{\"file\":\"STATIONS.DAT\",\"record_length\":128,\"records\":5,\"rows\":[{\"record\":4,"
+            "\"damaged\":true}]}\n");
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ const LeaveCase kCases[] = {
      [](PostingData&, SharedState&, std::string& shell, OtherStation&) {
        shell += "export TILL_LPT1='|exit 3'\n";
      },
-     "Printer is Not Ready", "C-z", "MAINHUB"},
+     // Ctrl+Z, then a key for the line that says the number is void.
+     "Printer is Not Ready", "C-z x", "MAINHUB"},
     // A file-size limit of one block: the sale's writes go past it (the error screen, not
     // SIGXFSZ). Which step meets it first is the in-process tests' business.
     {"FileSizeLimit",

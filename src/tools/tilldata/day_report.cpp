@@ -102,7 +102,7 @@ std::string company_name(Tool& tool) {
 // Where an invoice's tender puts it in the figures, and the rank that orders the rows.
 std::pair<int, std::string> tender_row(const DayInvoice& inv) {
   const std::string card = inv.card_type.empty() ? std::string("CARD") : inv.card_type;
-  if (!inv.credit_memo) {
+  if (!inv.refund()) {
     switch (inv.tender) {
       case Tender::cash:
         return {0, "Cash"};
@@ -125,7 +125,8 @@ std::pair<int, std::string> tender_row(const DayInvoice& inv) {
     case Tender::account:
       break;
   }
-  return {3, "Credit memos on account"};
+  return inv.credit_memo ? std::pair<int, std::string>{3, "Credit memos on account"}
+                         : std::pair<int, std::string>{4, "Returns on account"};
 }
 
 void add_row(std::vector<std::pair<std::string, Tally>>& rows, std::vector<int>& ranks,
@@ -149,8 +150,8 @@ void add_row(std::vector<std::pair<std::string, Tally>>& rows, std::vector<int>&
 void add_to(DayFigures& f, std::vector<int>& sale_ranks, std::vector<int>& refund_ranks,
             const DayInvoice& inv) {
   f.all.add(inv.total);
-  (inv.credit_memo ? f.memos : f.invoices).add(inv.total);
-  if (inv.credit_memo)
+  (inv.refund() ? f.refunds_total : f.sales_total).add(inv.total);
+  if (inv.refund())
     add_row(f.refunds, refund_ranks, tender_row(inv), inv.total);
   else
     add_row(f.sales, sale_ranks, tender_row(inv), inv.total);
@@ -159,12 +160,12 @@ void add_to(DayFigures& f, std::vector<int>& sale_ranks, std::vector<int>& refun
   f.tax += inv.tax;
   f.discounts += inv.discount;
   if (inv.tender == Tender::cash) {
-    (inv.credit_memo ? f.cash_refunds : f.cash_sales) += inv.total;
+    (inv.refund() ? f.cash_refunds : f.cash_sales) += inv.total;
     f.cash_by_station[inv.station_id] += inv.total;
   } else {
     f.cash_by_station[inv.station_id] += 0;
   }
-  if (inv.tender == Tender::check && !inv.credit_memo) f.checks.add(inv.total);
+  if (inv.tender == Tender::check && !inv.refund()) f.checks.add(inv.total);
 }
 
 // The invoices of the day, matched across the files by number (two of one number, as
@@ -468,8 +469,9 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool c
     out.invoice_problems.push_back(std::string(kSalesFileName) + " has " +
                                    std::to_string(day.records) + " records of " + d +
                                    " (added together here)");
-  out.memos_outside_credits =
-      out.figures.memos.count + out.after_close.memos.count > 0 && day.credits == 0;
+  out.refunds_outside_credits =
+      out.figures.refunds_total.count + out.after_close.refunds_total.count > 0 &&
+      day.credits == 0;
   return out;
 }
 

@@ -50,20 +50,26 @@ struct DayInvoice {
   bool paid_at_sale = false;
   bool credit_invoice = false;
   bool after_close = false;
+
+  // Money given back or credited to an account: a credit memo, or a sale of returned
+  // goods (a sold order whose total is below 0). The report lists it with the refunds of
+  // its tender, a cash one with the drawer's cash refunds.
+  bool refund() const { return credit_memo || total < 0; }
 };
 
 // The figures of a set of invoices: the day up to its close, or what came after it.
 struct DayFigures {
-  // "Cash", "Check", each card type, "On account"; the credit memos by how they paid
-  // back: "Cash refunds", "Check refunds", "VISA-CARD credits", "Credit memos on account".
+  // The sales: "Cash", "Check", each card type, "On account"; the refunds (DayInvoice::
+  // refund) by how they paid back: "Cash refunds", "Check refunds", "VISA-CARD credits",
+  // "Credit memos on account", "Returns on account" (a sold order of returned goods).
   std::vector<std::pair<std::string, Tally>> sales, refunds;
   std::map<std::string, Tally> by_station;  // "" is a station not known
   std::map<std::string, int64_t> cash_by_station;
   std::map<std::string, Tally> by_operator;
-  Tally invoices, memos, all;
+  Tally sales_total, refunds_total, all;
   int64_t tax = 0, discounts = 0;
   int64_t cash_sales = 0, cash_refunds = 0;  // cents
-  Tally checks;                              // check sales
+  Tally checks;                              // checks received: the check sales
 };
 
 // A void number of the day (VOIDS.LOG): a number taken for a sale whose printout was given
@@ -97,7 +103,7 @@ struct DayReport {
   int with_tender_record = 0;
   std::vector<FileFigure> checks;
   std::vector<std::string> invoice_problems;  // an invoice one file has and another not
-  bool memos_outside_credits = false;  // credit memos the day's credits column does not count
+  bool refunds_outside_credits = false;  // refunds the day's credits column does not count
   std::optional<int64_t> counted;      // cents, this run's or the close's
   std::string printed_at;              // MM-DD-YYYY HH:MM:SS
 

@@ -121,10 +121,10 @@ void day_lines(std::vector<std::string>& out, const DayReport& r) {
 void figure_lines(std::vector<std::string>& out, const DayFigures& f) {
   out.push_back(row("SALES BY TENDER", "Count", "Amount", {}, 0));
   for (const auto& [name, t] : f.sales) out.push_back(tally_row(name, t));
-  out.push_back(tally_row("Sales", f.invoices));
+  out.push_back(tally_row("Sales", f.sales_total));
   out.push_back("REFUNDS AND CREDIT MEMOS");
   for (const auto& [name, t] : f.refunds) out.push_back(tally_row(name, t));
-  out.push_back(tally_row("Refunds and credit memos", f.memos));
+  out.push_back(tally_row("Refunds and credit memos", f.refunds_total));
   out.push_back(tally_row("ALL INVOICES AND CREDIT MEMOS", f.all, 0));
   out.push_back("");
   out.push_back(row("BY STATION", "Count", "Amount", "Cash", 0));
@@ -234,11 +234,12 @@ void file_lines(std::vector<std::string>& out, const DayReport& r) {
     }
     for (const std::string& p : r.invoice_problems) paragraph(out, p);
   }
-  if (r.memos_outside_credits)
+  if (r.refunds_outside_credits)
     paragraph(out,
               "The day's record (export daily) counts in its credits column only invoices "
-              "order entry marks as credits; the credit memos made at the stations are in "
-              "its paid-at-the-sale and on-account columns, as their tender has them.");
+              "order entry marks as credits; the credit memos made at the stations and the "
+              "sales of returned goods are in its paid-at-the-sale and on-account columns, as "
+              "their tender has them.");
 }
 
 std::vector<std::string> body(const DayReport& r) {
@@ -271,9 +272,9 @@ std::string json_rows(const std::vector<std::pair<std::string, Tally>>& rows,
 
 std::string json_figures(const DayFigures& f) {
   std::string s = "{\"sales\":" + json_rows(f.sales, "tender") +
-                  ",\"sales_total\":" + json_tally(f.invoices) +
+                  ",\"sales_total\":" + json_tally(f.sales_total) +
                   ",\"refunds\":" + json_rows(f.refunds, "tender") +
-                  ",\"refunds_total\":" + json_tally(f.memos) + ",\"all\":" + json_tally(f.all);
+                  ",\"refunds_total\":" + json_tally(f.refunds_total) + ",\"all\":" + json_tally(f.all);
   s += ",\"stations\":[";
   bool first = true;
   for (const auto& [id, t] : f.by_station) {
@@ -332,10 +333,10 @@ std::string day_report_csv(const DayReport& r) {
   auto figures = [&](const std::string& prefix, const DayFigures& f) {
     for (const auto& [name, t] : f.sales)
       add(prefix + "sales", name, std::to_string(t.count), cents_text(t.cents));
-    add(prefix + "sales", "total", std::to_string(f.invoices.count), cents_text(f.invoices.cents));
+    add(prefix + "sales", "total", std::to_string(f.sales_total.count), cents_text(f.sales_total.cents));
     for (const auto& [name, t] : f.refunds)
       add(prefix + "refunds", name, std::to_string(t.count), cents_text(t.cents));
-    add(prefix + "refunds", "total", std::to_string(f.memos.count), cents_text(f.memos.cents));
+    add(prefix + "refunds", "total", std::to_string(f.refunds_total.count), cents_text(f.refunds_total.cents));
     add(prefix + "all", "total", std::to_string(f.all.count), cents_text(f.all.cents));
     for (const auto& [id, t] : f.by_station) {
       const std::string name = id.empty() ? "not known" : id;

@@ -678,19 +678,21 @@ std::string ledger_text(Tool& tool, RecordFile& file, int64_t last, const DateRa
 }
 
 // `export invoices --voids`: the invoice numbers that are void (VOIDS.LOG), one row each:
-// when, the station, the number and why. Nothing was posted under them.
+// when, the station, the number, why, and the business date in force (a line that does
+// not say it belongs to the day of its time, as on the day's reports), by which the range
+// is taken, as the invoices' is. Nothing was posted under them.
 std::string void_rows(Tool& tool, const DateRange& range, bool json) {
   std::ostringstream text;
   if (json)
     text << "[";
   else
-    text << "time,station,invoice,reason\n";
+    text << "time,station,invoice,reason,business_date\n";
   bool first = true;
   for (const VoidEntry& v : read_void_log(tool.fs, tool.data_dir)) {
     // "MM-DD-YYYY HH:MM:SS" as "YYYY-MM-DD HH:MM:SS".
     const std::string when = v.when.substr(6, 4) + "-" + v.when.substr(0, 2) + "-" +
                              v.when.substr(3, 2) + v.when.substr(10);
-    const std::string day = when.substr(0, 10);
+    const std::string day = iso_date(void_business_date(v));
     if ((!range.from.empty() && day < range.from) || (!range.to.empty() && day > range.to))
       continue;
     auto csv = [](const std::string& f) {
@@ -709,10 +711,11 @@ std::string void_rows(Tool& tool, const DateRange& range, bool json) {
     };
     if (json) {
       text << (first ? "\n" : ",\n") << "{\"time\":" << js(when) << ",\"station\":" << js(v.station_id)
-           << ",\"invoice\":" << v.invoice_number << ",\"reason\":" << js(v.reason) << "}";
+           << ",\"invoice\":" << v.invoice_number << ",\"reason\":" << js(v.reason)
+           << ",\"business_date\":" << (day.empty() ? std::string("null") : js(day)) << "}";
     } else {
       text << csv(when) << "," << csv(v.station_id) << "," << v.invoice_number << "," << csv(v.reason)
-           << "\n";
+           << "," << day << "\n";
     }
     first = false;
   }
@@ -791,7 +794,7 @@ const Command kExportCommand{
     "  daily     SALES.DAT: the day's totals, one row per business day\n"
     "  invoices  INVOIRPT.DAT: the invoice report, one row per invoice; with --voids\n"
     "            the void invoice numbers instead (VOIDS.LOG: time, station, invoice,\n"
-    "            reason), numbers under which nothing was posted\n"
+    "            reason, business date), numbers under which nothing was posted\n"
     "  history   HISTORY.DAT: every invoice line, and each invoice's summary\n"
     "  aging     I-AGING.DAT: the receivables, one row per invoice\n"
     "  journal   JOURNAL.DAT: the general-ledger journal entries, with the account's\n"

@@ -1,5 +1,7 @@
 // `tilldata show FILE [RECORD] [--json]`: a data file as a person reads it, field by
 // field where the layout is known, in hex where it is not.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
@@ -11,6 +13,7 @@
 #include "records/inventory.h"
 #include "records/sales.h"
 #include "records/station_files.h"
+#include "records/station_register.h"
 #include "tools/tilldata/backup.h"
 #include "tools/tilldata/program_data.h"
 #include "tools/tilldata/tool.h"
@@ -338,6 +341,117 @@ int show_index(const ShowRequest& q, bool alphabetic) {
   return 0;
 }
 
+// --- the register of stations -------------------------------------------------------------
+
+// STATIONS.DAT: record 1 names the data set, each record after it is a station's (its
+// layout at the head of records/station_register.h). Numbers drawn or checksummed (the
+// data set, a plan's identity, a hand-over token) are shown in hex, as they are compared.
+std::string hex_number(uint64_t v) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+const char* state_words(StationState s) {
+  switch (s) {
+    case StationState::idle:
+      return "idle";
+    case StationState::intended:
+      return "sale pending";
+    case StationState::voided:
+      return "number void";
+    case StationState::card_exchange:
+      return "card exchange";
+  }
+  return "?";
+}
+
+bool all_zero(ConstBytes rec) {
+  return std::all_of(rec.begin(), rec.end(), [](uint8_t b) { return b == 0; });
+}
+
+// One record's fields as (name, value as text, value as JSON); empty for a record that is
+// blank (a station record never written, or a register without its data set yet) or
+// damaged (`damaged` set).
+std::vector<std::array<std::string, 3>> register_fields(RecordFile& file, int64_t n,
+                                                        ConstBytes rec, bool& damaged) {
+  damaged = false;
+  if (all_zero(rec)) return {};
+  if (n == 1) {
+    uint64_t data_set = 0;
+    StationRegister(file).read_all(&data_set);
+    if (data_set == 0) {
+      damaged = true;
+      return {};
+    }
+    const std::string id = hex_number(data_set);
+    return {{"data_set", id, json_string(id)}};
+  }
+  const StationEntry e = decode_station_entry(rec, int(n));
+  if (e.damaged) {
+    damaged = true;
+    return {};
+  }
+  const std::string plan = hex_number(e.plan_id), token = hex_number(e.last_token);
+  const std::string words = state_words(e.state);
+  const std::string number = std::to_string(int(e.state));
+  return {{"station_id", quoted(e.station_id), json_string(e.station_id)},
+          {"state", number + " (" + words + ")", number + ",\"state_means\":" + json_string(words)},
+          {"invoice_number", std::to_string(e.invoice_number), std::to_string(e.invoice_number)},
+          {"plan_id", plan, json_string(plan)},
+          {"amount", shortest(e.amount), shortest(e.amount)},
+          {"last_token", token, json_string(token)},
+          {"last_invoice", std::to_string(e.last_invoice), std::to_string(e.last_invoice)},
+          {"held_customer", std::to_string(e.held_customer), std::to_string(e.held_customer)},
+          {"held_invoice", std::to_string(e.held_invoice), std::to_string(e.held_invoice)}};
+}
+
+int show_register(const ShowRequest& q) {
+  auto file = q.tool->fs.open_records_for_reading(q.path, kRegisterRecordLength);
+  check_record(q, *file);
+  std::ostream& out = q.tool->out;
+  const int64_t count = file->record_count();
+  const int64_t from = q.record ? q.record : 1;
+  const int64_t to = q.record ? q.record : count;
+  if (q.json) {
+    out << "{\"file\":" << json_string(q.name) << ",\"record_length\":" << kRegisterRecordLength
+        << ",\"records\":" << count << ",\"rows\":[";
+    for (int64_t n = from; n <= to; ++n) {
+      const std::vector<uint8_t> rec = read_record(*file, n);
+      bool damaged = false;
+      const auto fields = register_fields(*file, n, rec, damaged);
+      out << (n > from ? "," : "") << "{\"record\":" << n;
+      if (damaged) out << ",\"damaged\":true";
+      if (!fields.empty()) {
+        out << ",\"fields\":{";
+        for (size_t i = 0; i < fields.size(); ++i)
+          out << (i ? "," : "") << json_string(fields[i][0]) << ":" << fields[i][2];
+        out << "}";
+      }
+      out << "}";
+    }
+    out << "]}\n";
+    return 0;
+  }
+  out << q.name << ": " << count << records_word(count) << " of " << kRegisterRecordLength
+      << " bytes\n";
+  for (int64_t n = from; n <= to; ++n) {
+    const std::vector<uint8_t> rec = read_record(*file, n);
+    bool damaged = false;
+    const auto fields = register_fields(*file, n, rec, damaged);
+    out << "record " << n << ":";
+    if (damaged)
+      out << " damaged (it fails its checksum: it says nothing)";
+    else if (fields.empty())
+      out << " blank";
+    for (size_t i = 0; i < fields.size(); ++i)
+      out << (i ? "  " : " ") << fields[i][0] << "=" << fields[i][1];
+    out << "\n";
+    if (q.record) hex_dump(out, rec);
+  }
+  return 0;
+}
+
 // --- files with a record layout, or none ------------------------------------------------
 
 void fields_text(std::ostream& out, ConstBytes rec, std::span<const FieldSpec> layout) {
@@ -504,6 +618,7 @@ int run_show(Tool& tool, const Args& args) {
     if (data_set_file(q.name, 'I')) return show_customers(q);
     if (data_set_file(q.name, 'A')) return show_index(q, true);
     if (data_set_file(q.name, 'Z')) return show_index(q, false);
+    if (q.name == kStationRegisterName) return show_register(q);
   }
   const LayoutFile* layout = layout_file(q.name);
   if (length == 0 && !layout) return show_text_file(q);
@@ -519,8 +634,9 @@ const Command kShowCommand{
     "usage: tilldata [--data DIR] show FILE [RECORD] [--json] [--length N]\n\n"
     "Shows FILE of the data directory (or FILE as a path when it holds a /): #PGM.DAT by\n"
     "its named fields; I-CUST.DAT as a list of customers, or one record field by field;\n"
-    "A-CUST.DAT and Z-CUST.DAT as their entries; the station's other files by their\n"
-    "record layouts (empty hash slots are counted, not listed); text files such as\n"
+    "A-CUST.DAT and Z-CUST.DAT as their entries; STATIONS.DAT, the register of stations,\n"
+    "as the data set's number and each station's record; the station's other files by\n"
+    "their record layouts (empty hash slots are counted, not listed); text files such as\n"
     "COUNTRY.DAT and AREACODE.TXT as their lines. With RECORD only that record (from 1),\n"
     "with its bytes in hex (for a text file: that line).\n\n"
     "--json      the same as one JSON object\n"
