@@ -142,9 +142,22 @@ void check_room(StationContext& ctx, InvoiceJob& job) {
     steps.run(fno, tag, [&] {
       std::vector<uint8_t> header(size_t(f.record_length()));
       f.read(1, header);
-      const int64_t n = read_next_record(header, counter);
+      int64_t n = read_next_record(header, counter);
       try {
-        const int64_t held = check_append_room(f, counter, n);
+        int64_t held = 0;
+        try {
+          held = check_append_room(f, counter, n);
+        } catch (const BasicError& e) {
+          if (e.code() != err::kDamagedFile) throw;
+          // Another station's sale writes record 1 before the records it appends (and
+          // holds record 1 locked until both are on disk): read without the lock, the
+          // counter may run ahead of the file for that moment. Only a counter past the
+          // end once that sale is written, seen under a lock of record 1, is damage.
+          RecordLock settled(f, 1, 1, RecordLock::Kind::shared);
+          f.read(1, header);
+          n = read_next_record(header, counter);
+          held = check_append_room(f, counter, n);
+        }
         if (own_number == 0) job.lengths_before_lock[fno] = held;
         if (counter.enc == Enc::int16 && n + count > 32767)
           throw BasicError(kFileFull, "the file's record counter is full", kFileFullNote);

@@ -45,7 +45,7 @@ pid_t start_station(PostingData& data, int station) {
     station_flow::spit(dir / ("STATE" + id + ".TXT"), encode_shared_state(s));
     const pid_t run = ::fork();
     if (run == 0) {
-      ::chdir(dir.c_str());
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
       const int out = ::open(("out" + id + ".txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       ::dup2(out, 1);
       ::dup2(out, 2);

@@ -422,6 +422,36 @@ TEST(StationFaults, AFullOrDamagedCounterIsNamedByItsStep) {
   }
 }
 
+// Another station's sale writes record 1 of a file before the records it appends, and
+// holds record 1 locked until both are written: a counter read at that moment without the
+// lock names records not there yet. That is no damage; once that sale lets go of the
+// record, the counter and the file agree, and this sale goes on after them.
+TEST(StationFaults, ACounterAheadOfAnotherStationsAppendIsNoDamage) {
+  Sale sale;
+  auto other = sale.data.records("HISTORY.DAT", 128);
+  std::vector<uint8_t> header(128);
+  other->read(1, header);
+  const int64_t next = read_next_record(header, HistoryHeader::F::next_record);
+  store_next_record(header, HistoryHeader::F::next_record, next + 3);
+  other->write(1, header);
+  auto held = std::make_unique<RecordLock>(*other, 1);
+  // A key for the retry line the wait shows, Esc at the reprint prompt.
+  const Outcome r = sale.run(" {Esc}", {}, {}, [&](WatchedConsole& console) {
+    console.at_timed_wait = [&] {
+      const std::vector<uint8_t> line(128, ' ');
+      for (int64_t n = next; n < next + 3; ++n) other->write(n, line);
+      held.reset();
+    };
+  });
+  EXPECT_EQ(r.error_location(), 0);
+  EXPECT_EQ(r.started, std::vector<std::string>{"TILLMAIN"});
+  EXPECT_TRUE(sale.posted());
+  other->read(1, header);
+  // The sale's own history lines (the stock line, the labour, the summary) come after the
+  // other sale's three.
+  EXPECT_EQ(read_next_record(header, HistoryHeader::F::next_record), next + 3 + 3);
+}
+
 // SERIAL.DAT's records are written under the order file's number and the deposit file's
 // under the employee file's, as the retry line has always shown them; a counter of
 // theirs that is full or damaged is still named by the file itself.
