@@ -124,6 +124,7 @@ class FaultyRecordFile : public RecordFile {
     faults_->before(FaultyFileSystem::Op::kWrite, path_);
     change([&] { base_->write_range(n, count, data); }, n, count);
   }
+  void start_sync() override { base_->start_sync(); }
   void sync() override {
     base_->sync();
     faults_->unflushed.erase(path_);

@@ -75,6 +75,11 @@ class RecordFile {
   // are on the disk and survive a power cut. Until then a power cut may lose any of
   // them, in any order. A failure is an I/O error (57) or a full disk (61).
   virtual void sync() = 0;
+  // Starts writing this file's changes to the disk without waiting for them, so that the
+  // flushes of several files that follow (sync() of each) wait for writes already under
+  // way together, not one file's after another's. Only a hint: nothing is durable until
+  // sync() returns, and a failure is reported there.
+  virtual void start_sync() {}
 
   // The locking primitives of the seam. The programs take their locks as RecordLock
   // values, never by hand: a RecordLock is released on every way out, and the file

@@ -180,6 +180,12 @@ class PosixRecordFile : public RecordFile {
 
   // fdatasync is enough: it also flushes the file's size when a write has extended it,
   // which is all of the metadata a record file needs to read its records back.
+  void start_sync() override {
+    // The flush that follows reports what fails; a file system without the call has
+    // nothing to start.
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+
   void sync() override {
     while (::fdatasync(fd_) != 0) {
       if (errno == EINTR) continue;

@@ -286,6 +286,9 @@ void apply_plan(WritePlan& plan, RedoTarget& target, StepLog& log, std::string_v
     written[images[i]->file] = true;
     i = j;
   }
+  // Every file's writes set going first, then each waited for.
+  for (size_t n = 0; n < written.size(); ++n)
+    if (written[n]) plan.files()[n].base->start_sync();
   for (size_t n = 0; n < written.size(); ++n) {
     if (!written[n]) continue;
     const WritePlan::File& f = plan.files()[n];
