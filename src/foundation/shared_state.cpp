@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <variant>
 
@@ -166,9 +165,9 @@ SharedStateFile shared_state_file_from_environment() {
   SharedStateFile file;
   const char* named = std::getenv("TILL_STATE");
   if (named && *named) {
-    file.path = std::filesystem::absolute(named).string();
+    file.path = absolute_path(named);
   } else {
-    file.path = (std::filesystem::current_path() / "TILLSTATE.TXT").string();
+    file.path = absolute_path("TILLSTATE.TXT");
     file.fresh = true;
   }
   ::setenv("TILL_STATE", file.path.c_str(), 1);
@@ -180,11 +179,13 @@ SharedState load_shared_state(FileSystem& fs, const SharedStateFile& file) {
     // Not flushed: lost, it reads as the same empty state. What a file of an earlier
     // chain said stays unread by this one; the station flushes it before it forgets the
     // token that an earlier "SOLD" in it would be known by.
-    // Written in place, with no new file beside it to make and rename: a crash leaves
-    // the old file, an empty one or a part of the new one, and a file cut short reads as
-    // fewer empty fields, the same empty state.
+    // Written in place, with no new file beside it to make and rename, and over the old
+    // bytes (cut to the new length first) rather than after cutting the file to nothing,
+    // which would make the close wait for the disk: a crash leaves the old file, the old
+    // file cut short (fewer of its fields, as the old file may come back anyway) or the
+    // new one, and a new file cut short reads as fewer empty fields, the same empty state.
     SharedState empty;
-    fs.write_file(file.path, encode_shared_state(empty), 0600);
+    fs.write_file_in_place(file.path, encode_shared_state(empty), 0600);
     return empty;
   }
   if (!fs.exists(file.path)) return SharedState{};

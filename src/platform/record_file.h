@@ -231,6 +231,17 @@ class FileSystem {
   virtual void write_file(const std::string& path, const std::string& content,
                           unsigned mode = kSharedFileMode) = 0;
 
+  // write_file() without cutting a file that is there to nothing first: the content goes
+  // over the old bytes and the file is then as long as the content. Cutting a file with
+  // data on the disk to nothing makes this file system's close write it out and wait (a
+  // guard for programs that truncate and write without flushing): 80 us against 9 here.
+  // For a file whose content a crash may leave as it was (the empty state a chain starts
+  // with). By default it is write_file().
+  virtual void write_file_in_place(const std::string& path, const std::string& content,
+                                   unsigned mode = kSharedFileMode) {
+    write_file(path, content, mode);
+  }
+
   // Creates a new file with `content` and the access `mode`. A file, a
   // directory or a symbolic link already standing at `path` is not reused or followed:
   // 58. For a file that others could otherwise plant or point elsewhere beforehand.
@@ -337,5 +348,10 @@ void report_oversized_writes_as_errors();
 // Path of `name` inside directory `dir`. The name must be a plain file name: a "/", a
 // "..", a control character or an empty name is a bad file name (BasicError 64).
 std::string path_in(const std::string& dir, const std::string& name);
+
+// `path` made absolute against the working folder, as std::filesystem::absolute gives it
+// (nothing normalised), without the path library, whose first use costs a start about
+// 25,000 instructions.
+std::string absolute_path(const std::string& path);
 
 }  // namespace till

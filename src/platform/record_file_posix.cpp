@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/descriptor.h"
@@ -350,6 +353,27 @@ void write_and_rename(const std::string& path, const std::string& content, unsig
   rename_over(write_beside(path, content, mode, flush), path);
 }
 
+// The content as the whole of the file at `path`, made when missing. `truncate` cuts the
+// file to nothing before the content goes in; without it the content goes over the old
+// bytes and the file is cut to the content's length before it (never to nothing).
+void write_whole(const std::string& path, const std::string& content, unsigned mode,
+                 bool truncate) {
+  Descriptor fd(open_or_create(path, truncate ? O_WRONLY | O_TRUNC : O_WRONLY, mode));
+  if (fd.get() < 0) throw_errno(errno, "open", path);
+  // The mode of open() applies only when the file is new. A file that already
+  // exists with wider permissions is narrowed before the content goes in, so a
+  // secret is never written into a file others can read.
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "stat", path);
+  if ((st.st_mode & 0777 & ~mode) != 0 && ::fchmod(fd.get(), st.st_mode & mode & 0777) != 0)
+    throw_errno(errno, "chmod", path);
+  if (!truncate && st.st_size > static_cast<off_t>(content.size()) &&
+      ::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0)
+    throw_errno(errno, "truncate", path);
+  write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0, path);
+  if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
+}
+
 class PosixFileSystem : public FileSystem {
   // A replacement's new file on the disk, waiting for its rename.
   class Prepared final : public Replacement {
@@ -420,17 +444,12 @@ class PosixFileSystem : public FileSystem {
   }
 
   void write_file(const std::string& path, const std::string& content, unsigned mode) override {
-    Descriptor fd(open_or_create(path, O_WRONLY | O_TRUNC, mode));
-    if (fd.get() < 0) throw_errno(errno, "open", path);
-    // The mode of open() applies only when the file is new. A file that already
-    // exists with wider permissions is narrowed before the content goes in, so a
-    // secret is never written into a file others can read.
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "stat", path);
-    if ((st.st_mode & 0777 & ~mode) != 0 && ::fchmod(fd.get(), st.st_mode & mode & 0777) != 0)
-      throw_errno(errno, "chmod", path);
-    write_all(fd.get(), reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0, path);
-    if (int e = fd.close_now(); e != 0) throw_errno(e, "close", path);
+    write_whole(path, content, mode, true);
+  }
+
+  void write_file_in_place(const std::string& path, const std::string& content,
+                           unsigned mode) override {
+    write_whole(path, content, mode, false);
   }
 
   void create_file(const std::string& path, const std::string& content, unsigned mode) override {
@@ -687,6 +706,17 @@ std::string path_in(const std::string& dir, const std::string& name) {
   if (bad) throw BasicError(err::kBadFileName, "bad file name \"" + name + "\"");
   if (dir.empty()) return name;
   return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string absolute_path(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  // A working folder that cannot be named is reported as the path library reports it.
+  if (!cwd) return std::filesystem::absolute(path).string();
+  std::string out(cwd.get());
+  if (path.empty()) return out;
+  if (out.back() != '/') out += '/';
+  return out + path;
 }
 
 }  // namespace till

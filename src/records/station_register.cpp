@@ -1,5 +1,6 @@
 #include "records/station_register.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstring>
@@ -111,10 +112,13 @@ uint64_t StationRegister::make_data_set_id() {
 
 std::vector<StationEntry> StationRegister::read_all(uint64_t* data_set) {
   std::vector<uint8_t> b(size_t(kMaxStations + 1) * kRegisterRecordLength);
-  file_.read_range(1, kMaxStations + 1, b);
+  // Only the records the file holds are looked at, the one cut short after them included:
+  // the rest read as zero bytes, places no station has taken.
+  const int64_t held = file_.read_some(1, kMaxStations + 1, b);
   if (data_set) *data_set = header_id(std::span<const uint8_t>(b).subspan(0, kRegisterRecordLength));
   std::vector<StationEntry> out;
-  for (int i = 1; i <= kMaxStations; ++i) {
+  const int last = int(std::min<int64_t>(kMaxStations, held));
+  for (int i = 1; i <= last; ++i) {
     const std::span<const uint8_t> rec(b.data() + size_t(i) * kRegisterRecordLength,
                                        kRegisterRecordLength);
     if (all_zero(rec)) continue;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform_test_support.h"
 
@@ -322,6 +323,44 @@ TEST_F(RecordFileTest, WholeFiles) {
   EXPECT_TRUE(fs->exists(old_file));
   fs->remove_file(old_file);
   EXPECT_FALSE(fs->exists(old_file));
+}
+
+TEST_F(RecordFileTest, WholeFilesWrittenInPlace) {
+  // Over a longer old content, over a shorter one, and a file made anew: each time the
+  // file holds the new content alone, within the access asked for.
+  const std::string state = dir / "STATE.TXT";
+  struct {
+    const char* old_content;
+    const char* content;
+  } cases[] = {{"station_id=3\ncaller_id=SOLD\norder_number=12\n", "station_id=\n"},
+               {"a\n", "station_id=\ncaller_id=\n"},
+               {nullptr, "station_id=\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    ::unlink(state.c_str());
+    if (c.old_content) test::write_text_file(state, c.old_content, 0644);
+    fs->write_file_in_place(state, c.content, 0600);
+    EXPECT_EQ(fs->read_file(state), c.content);
+    struct stat st;
+    ASSERT_EQ(::stat(state.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
+TEST(AbsolutePath, AgainstTheWorkingFolder) {
+  TempDir dir;
+  // In a process of its own: the working folder is the process's.
+  const auto child = test::run_in_child([&] {
+    if (::chdir(dir.path().c_str()) != 0) return 2;
+    const std::string cwd = std::filesystem::current_path().string();
+    if (absolute_path("TILLSTATE.TXT") != cwd + "/TILLSTATE.TXT") return 3;
+    if (absolute_path("sub/../S.TXT") != cwd + "/sub/../S.TXT") return 4;
+    if (absolute_path("/elsewhere/S.TXT") != "/elsewhere/S.TXT") return 5;
+    if (::chdir("/") != 0) return 2;
+    if (absolute_path("S.TXT") != "/S.TXT") return 6;
+    return 0;
+  });
+  EXPECT_EQ(child.status, 0);
 }
 
 TEST(PathIn, PlainNamesOnly) {
