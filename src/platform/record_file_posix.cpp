@@ -297,6 +297,19 @@ class PosixRecordFile : public RecordFile {
   int record_length_;
 };
 
+// A record file of `record_length` on the descriptor `open` gives (-1 with errno set when
+// it fails); a length below 1 is refused before anything is opened.
+template <class Open>
+std::unique_ptr<RecordFile> record_file_on(const std::string& path, int record_length,
+                                           const Open& open) {
+  if (record_length < 1)
+    throw BasicError(err::kInvalidArgument,
+                     "record length " + std::to_string(record_length) + " for " + path);
+  const int fd = open();
+  if (fd < 0) throw_errno(errno, "open", path);
+  return std::make_unique<PosixRecordFile>(fd, path, record_length);
+}
+
 // The file that replaces `old`: its mode (within `mode`), its group and, when we are root
 // (an administrator's tilldata on a shop's folder), its owner, so that a file rewritten
 // whole is as usable by the shop's users as it was. A group we may not give (not one of
@@ -402,14 +415,10 @@ class PosixFileSystem : public FileSystem {
 
  public:
   std::unique_ptr<RecordFile> open_records(const std::string& path, int record_length) override {
-    if (record_length < 1)
-      throw BasicError(err::kInvalidArgument,
-                       "record length " + std::to_string(record_length) + " for " + path);
     // The folder is not created: a missing data folder is a set-up mistake to report,
     // not something to paper over with a new empty folder.
-    int fd = open_or_create(path, O_RDWR, kSharedFileMode);
-    if (fd < 0) throw_errno(errno, "open", path);
-    return std::make_unique<PosixRecordFile>(fd, path, record_length);
+    return record_file_on(path, record_length,
+                          [&] { return open_or_create(path, O_RDWR, kSharedFileMode); });
   }
 
   bool exists(const std::string& path) override {
@@ -517,32 +526,20 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<RecordFile> open_records_made(const std::string& path, int record_length,
                                                 bool& made) override {
-    if (record_length < 1)
-      throw BasicError(err::kInvalidArgument,
-                       "record length " + std::to_string(record_length) + " for " + path);
-    int fd = open_or_create(path, O_RDWR, kSharedFileMode, &made);
-    if (fd < 0) throw_errno(errno, "open", path);
-    return std::make_unique<PosixRecordFile>(fd, path, record_length);
+    return record_file_on(path, record_length,
+                          [&] { return open_or_create(path, O_RDWR, kSharedFileMode, &made); });
   }
 
   std::unique_ptr<RecordFile> open_existing_records(const std::string& path,
                                                     int record_length) override {
-    if (record_length < 1)
-      throw BasicError(err::kInvalidArgument,
-                       "record length " + std::to_string(record_length) + " for " + path);
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) throw_errno(errno, "open", path);
-    return std::make_unique<PosixRecordFile>(fd, path, record_length);
+    return record_file_on(path, record_length,
+                          [&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); });
   }
 
   std::unique_ptr<RecordFile> open_records_for_reading(const std::string& path,
                                                        int record_length) override {
-    if (record_length < 1)
-      throw BasicError(err::kInvalidArgument,
-                       "record length " + std::to_string(record_length) + " for " + path);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw_errno(errno, "open", path);
-    return std::make_unique<PosixRecordFile>(fd, path, record_length);
+    return record_file_on(path, record_length,
+                          [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
   }
 
   void rename_file(const std::string& from, const std::string& to) override {
