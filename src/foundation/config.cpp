@@ -486,10 +486,19 @@ ProgramConfig read_program_config(ProgramKind kind, RecordFile& file, Screen& sc
   return c;
 }
 
+namespace {
+
+// The message tells a missing data folder from a folder without a data set.
+[[noreturn]] void throw_missing_program_data(FileSystem& fs, const std::string& data_dir,
+                                             const std::string& path) {
+  throw MissingProgramData(data_dir, path, fs.exists(data_dir.empty() ? "." : data_dir));
+}
+
+}  // namespace
+
 void require_program_data(FileSystem& fs, const std::string& data_dir) {
   const std::string path = path_in(data_dir, std::string(kProgramDataFileName));
-  if (!fs.exists(path))
-    throw MissingProgramData(data_dir, path, fs.exists(data_dir.empty() ? "." : data_dir));
+  if (!fs.exists(path)) throw_missing_program_data(fs, data_dir, path);
 }
 
 ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std::string& data_dir,
@@ -503,7 +512,7 @@ ProgramDataLoad load_program_config(ProgramKind kind, FileSystem& fs, const std:
     load.file = fs.open_existing_records(path, kProgramDataRecordLength);
   } catch (const BasicError& e) {
     if (e.code() != err::kFileNotFound) throw;
-    throw MissingProgramData(data_dir, path, fs.exists(data_dir.empty() ? "." : data_dir));
+    throw_missing_program_data(fs, data_dir, path);
   }
   load.config = read_program_config(kind, *load.file, screen, input, run_step, counter);
   if (kind == ProgramKind::Roster) load.file.reset();
