@@ -364,10 +364,7 @@ bool stop_requested(RosterContext& ctx, Scan& scan) {
 // The step of a read recorded for the trap, as ctx.step() does; a scan records the same
 // step for every customer, and most often it is the one recorded already.
 void step_unless_recorded(RosterContext& ctx, int file, std::string_view tag) {
-  const std::string& now = ctx.trap.location_tag();
-  if (ctx.trap.failing_file() == file && now.size() == tag.size() &&
-      std::equal(tag.begin(), tag.end(), now.begin()))
-    return;
+  if (ctx.trap.failing_file() == file && ctx.trap.location_tag() == tag) return;
   ctx.step(file, std::string(tag));
 }
 
