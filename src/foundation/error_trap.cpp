@@ -308,11 +308,11 @@ void ErrorTrap::show_error_screen(int code, int location) {
   if (code == err::kDamagedFile) {
     // The one failure that is the file's own: say which file, and that it needs repair
     // rather than a retry.
-    screen_.at(6, 11, std::string(label) + " File Is Damaged: Its Record Counter Is Past Its End");
+    screen_.at(6, 11, label + " File Is Damaged: Its Record Counter Is Past Its End");
   } else if (!note_.empty()) {
     // What the failing step itself said (a file whose counter is full, a printer's
     // words), beside the file's label, within the row.
-    const std::string line = label.empty() ? note_ : std::string(label) + " " + note_;
+    const std::string line = label.empty() ? note_ : label + " " + note_;
     screen_.at(6, 11, line.substr(0, 70));
   }
   screen_.at(8, 30, station ? "(PROGRAM - TILLMAIN)" : "(PROGRAM - ROSTER)");
