@@ -19,11 +19,8 @@ std::string whole_seconds(std::chrono::milliseconds ms) {
 // A printout's piece as the log names it: "customer report" for its first, "customer
 // report after 131,072 bytes" for one after the pieces printed before it.
 std::string piece_name(std::string_view what, size_t sent_before) {
-  std::string name(what);
-  if (sent_before == 0) return name;
-  std::string digits = std::to_string(sent_before);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return name + " after " + digits + " bytes";
+  if (sent_before == 0) return std::string(what);
+  return std::string(what) + " after " + count_text(sent_before) + " bytes";
 }
 
 // The printer's own words, and after them that the log could not be written and why,

@@ -271,12 +271,15 @@ std::string seconds_text(milliseconds ms) {
   return buf;
 }
 
-// A count of bytes as the operator reads it: "8,904".
+}  // namespace
+
 std::string count_text(size_t n) {
   std::string digits = std::to_string(n);
   for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
   return digits;
 }
+
+namespace {
 
 // What a command wrote on its standard error, as one readable line: control characters
 // and runs of blanks become one blank.

@@ -51,6 +51,8 @@ struct PortName {
 std::optional<PortName> parse_port_name(std::string_view name);
 // The list of the ports, for messages: "LPT1: to LPT3:, COM1: to COM4:".
 std::string_view port_names_text();
+// A count of bytes as the operator reads it: "8,904".
+std::string count_text(size_t n);
 
 // One print job: its bytes, and how many of them a file or device node has taken.
 struct PrintJob {
