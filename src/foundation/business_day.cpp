@@ -15,12 +15,6 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-int days_in(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 // Where record 1 keeps the two fields.
 constexpr size_t kDateOffset = 0, kDateWidth = 8;
 constexpr size_t kBannerOffset = 13, kBannerWidth = 18;
@@ -34,7 +28,7 @@ std::optional<BusinessDate> parse_business_date(std::string_view s) {
   auto two = [&](size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); };
   const int yy = two(6);
   BusinessDate d{yy >= 69 ? 1900 + yy : 2000 + yy, two(0), two(3)};
-  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > days_in(d.month, d.year))
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > days_in_month(d.month, d.year))
     return std::nullopt;
   return d;
 }

@@ -33,10 +33,6 @@ class SteadyWaitClock : public WaitClock {
   }
 };
 
-bool leap_year(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
 // "MM-DD-YYYY HH:MM:SS", exactly: a fixed clock that is silently misread would make
 // every dated record of a test run wrong in a way that is hard to trace.
 DateTime parse_fixed_time(const std::string& text) {
@@ -52,14 +48,18 @@ DateTime parse_fixed_time(const std::string& text) {
   }
   auto field = [&](size_t pos, size_t len) { return std::stoi(text.substr(pos, len)); };
   DateTime t{field(6, 4), field(0, 2), field(3, 2), field(11, 2), field(14, 2), field(17, 2)};
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (t.month < 1 || t.month > 12) return fail();
-  int days = kDays[t.month - 1] + (t.month == 2 && leap_year(t.year) ? 1 : 0);
-  if (t.day < 1 || t.day > days || t.hour > 23 || t.minute > 59 || t.second > 59) return fail();
+  if (t.day < 1 || t.day > days_in_month(t.month, t.year) || t.hour > 23 || t.minute > 59 || t.second > 59) return fail();
   return t;
 }
 
 }  // namespace
+
+int days_in_month(int month, int year) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
 
 std::unique_ptr<Clock> make_clock_from_environment() {
   const char* fixed = std::getenv("TILL_NOW");

@@ -18,6 +18,10 @@ class Clock {
   virtual DateTime now() = 0;
 };
 
+// The days of `month` (1 to 12) in `year`, February's 29 in a leap year of the Gregorian
+// calendar.
+int days_in_month(int month, int year);
+
 // TILL_NOW when set (a malformed value throws std::runtime_error naming it),
 // otherwise the system's local time.
 std::unique_ptr<Clock> make_clock_from_environment();
