@@ -12,6 +12,7 @@
 #include "foundation/chain.h"
 #include "foundation/config.h"
 #include "foundation/printer_channel.h"
+#include "records/day_files.h"
 #include "records/file_replacement.h"
 #include "records/sales.h"
 #include "records/station_files.h"
@@ -177,7 +178,7 @@ class Completion {
         return false;
       case StationState::voided:
         append_void(ctx_.fs, ctx_.data_dir,
-                    VoidEntry{void_log_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
+                    VoidEntry{day_file_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
                               "printout given up at the printer", business_date(ctx_)});
         set_idle(reg, entry);
         return false;
@@ -216,7 +217,7 @@ class Completion {
     log_line(ctx_, entry.station_id,
              "invoice " + std::to_string(entry.invoice_number) + " not completed: " + file + " " + why);
     append_void(ctx_.fs, ctx_.data_dir,
-                VoidEntry{void_log_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
+                VoidEntry{day_file_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
                           "not completed: " + file + " " + why, business_date(ctx_)});
     set_idle(reg, entry);
   }
@@ -744,7 +745,7 @@ void SaleCommit::void_number(const std::string& reason) {
                     reg.write(own);
                     reg.flush();
                     append_void(ctx_.fs, ctx_.data_dir,
-                                VoidEntry{void_log_time(ctx_.clock.now()), own_id(ctx_),
+                                VoidEntry{day_file_time(ctx_.clock.now()), own_id(ctx_),
                                           job_.invoice_number, reason, business_date(ctx_)});
                     write_idle(reg, own);
                   });
