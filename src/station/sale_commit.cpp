@@ -110,8 +110,7 @@ bool move_counter_past(StationContext& ctx, int n) {
   SalesHeader header;
   sales.read(1, header.bytes());
   const int counter = std::max<int>(1, header.next_invoice_number());
-  const int ahead = ((n - counter) % kLastInvoiceNumber + kLastInvoiceNumber) % kLastInvoiceNumber;
-  if (ahead >= kPendingWindow) return false;
+  if (invoice_numbers_ahead(counter, n) >= kPendingWindow) return false;
   header.set_next_invoice_number(invoice_number_after(n));
   sales.write(1, header.bytes());
   return true;
@@ -180,7 +179,7 @@ class Completion {
         append_void(ctx_.fs, ctx_.data_dir,
                     VoidEntry{day_file_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
                               "printout given up at the printer", business_date(ctx_)});
-        set_idle(reg, entry);
+        write_idle(reg, entry);
         return false;
       case StationState::card_exchange:
         if (!at_start_) return false;
@@ -192,7 +191,7 @@ class Completion {
                      (entry.amount > 0 ? "charged" : "refunded") +
                      " is not known, check it at the card terminal");
         ctx_.startup.unknown_refunds.emplace_back(entry.held_invoice, entry.amount);
-        set_idle(reg, entry);
+        write_idle(reg, entry);
         return false;
       case StationState::intended:
         return complete(reg, entry, counter);
@@ -207,8 +206,6 @@ class Completion {
     return text;
   }
 
-  void set_idle(StationRegister& reg, StationEntry& entry) { write_idle(reg, entry); }
-
   // A sale that cannot be completed from its side file is refused, once, with a line
   // naming the file; its number is void, never given again.
   void refuse(StationRegister& reg, StationEntry& entry, const std::string& file,
@@ -219,7 +216,7 @@ class Completion {
     append_void(ctx_.fs, ctx_.data_dir,
                 VoidEntry{day_file_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
                           "not completed: " + file + " " + why, business_date(ctx_)});
-    set_idle(reg, entry);
+    write_idle(reg, entry);
   }
 
   bool complete(StationRegister& reg, StationEntry& entry, int counter) {
@@ -241,8 +238,7 @@ class Completion {
       refuse(reg, entry, name, "was made for another data set");
       return false;
     }
-    const int behind = ((counter - entry.invoice_number) % 30000 + 30000) % 30000;
-    if (behind > kPendingWindow) {
+    if (invoice_numbers_ahead(entry.invoice_number, counter) > kPendingWindow) {
       refuse(reg, entry, name, "is not of this point of the sales file's history");
       return false;
     }
@@ -265,6 +261,9 @@ class Completion {
       }
       replay_plan(*images, target, log_, tag::redo_replay);
       target.read_written_again();
+      entry.last_token = sale.token;
+      entry.last_invoice = sale.invoice_number;
+      write_idle(reg, entry);
     } else {
       // Its station stopped before it wrote the sale. The sale's own records must all be
       // had at once, without waiting; one this station or another holds leaves it
@@ -277,13 +276,7 @@ class Completion {
         if (e.code() == err::kAccessDenied) return false;
         throw;
       }
-      redo.clear();
-      note_done(sale);
-      return true;
     }
-    entry.last_token = sale.token;
-    entry.last_invoice = sale.invoice_number;
-    set_idle(reg, entry);
     redo.clear();
     note_done(sale);
     return true;
