@@ -21,22 +21,6 @@ constexpr size_t kLengthAt = 8, kInvoiceAt = 12, kDateAt = 14, kStationAt = 22, 
                  kHeaderSumAt = 72;
 constexpr size_t kMadeWidth = 19;
 
-// An unsigned number of `width` bytes, least significant first.
-void put_le(Bytes b, size_t at, size_t width, uint64_t v) {
-  for (size_t i = 0; i < width; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-uint64_t get_le(ConstBytes b, size_t at, size_t width) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < width; ++i) v |= uint64_t(b[at + i]) << (8 * i);
-  return v;
-}
-
-uint64_t checksum(ConstBytes bytes) {
-  Checksum c;
-  c.add(bytes);
-  return c.value();
-}
-
 int64_t blocks_for(size_t job_length) {
   return static_cast<int64_t>((job_length + kCopyBlockLength - 1) / kCopyBlockLength);
 }
@@ -45,7 +29,7 @@ int64_t blocks_for(size_t job_length) {
 std::optional<InvoiceCopy> decode_header(ConstBytes b, uint32_t& length, uint64_t& job_sum) {
   if (std::string_view(reinterpret_cast<const char*>(b.data()), kMagic.size()) != kMagic)
     return std::nullopt;
-  if (get_le(b, kHeaderSumAt, 8) != checksum(b.first(kHeaderSumAt))) return std::nullopt;
+  if (get_le(b, kHeaderSumAt, 8) != checksum_of(b.first(kHeaderSumAt))) return std::nullopt;
   InvoiceCopy c;
   length = static_cast<uint32_t>(get_le(b, kLengthAt, 4));
   c.invoice_number = get_int16(b, kInvoiceAt);
@@ -96,8 +80,8 @@ std::vector<uint8_t> encode_invoice_copy(const InvoiceCopy& c) {
   put_int16(h, kCustomerAt, static_cast<int16_t>(c.customer_number));
   put_text(h, kMadeAt, kMadeWidth, c.made_at);
   std::memcpy(out.data() + kCopyBlockLength, c.job.data(), c.job.size());
-  put_le(h, kJobSumAt, 8, checksum(ConstBytes(out.data() + kCopyBlockLength, c.job.size())));
-  put_le(h, kHeaderSumAt, 8, checksum(h.first(kHeaderSumAt)));
+  put_le(h, kJobSumAt, 8, checksum_of(ConstBytes(out.data() + kCopyBlockLength, c.job.size())));
+  put_le(h, kHeaderSumAt, 8, checksum_of(h.first(kHeaderSumAt)));
   return out;
 }
 
@@ -125,7 +109,7 @@ std::vector<InvoiceCopy> read_invoice_copies(RecordFile& file) {
     }
     std::vector<uint8_t> job(size_t(job_blocks) * kCopyBlockLength);
     file.read_range(n + 1, job_blocks, job);
-    if (checksum(ConstBytes(job.data(), length)) != job_sum) {
+    if (checksum_of(ConstBytes(job.data(), length)) != job_sum) {
       ++n;
       continue;
     }

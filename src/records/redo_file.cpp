@@ -36,14 +36,6 @@ constexpr size_t kHeader = 64;
 // No sale comes near this (179 lines make about 100 KB); a length beyond it is damage.
 constexpr size_t kMaxBytes = size_t{64} << 20;
 
-void put_u(std::vector<uint8_t>& b, size_t at, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-uint64_t get_u(std::span<const uint8_t> b, size_t at, int bytes) {
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= uint64_t(b[at + size_t(i)]) << (8 * i);
-  return v;
-}
 void append_u(std::vector<uint8_t>& b, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
@@ -64,12 +56,6 @@ void append_write(std::vector<uint8_t>& b, char kind, const RedoPlan::Write& w) 
   b.insert(b.end(), w.bytes.begin(), w.bytes.end());
 }
 
-uint64_t checksum(std::span<const uint8_t> bytes) {
-  Checksum c;
-  c.add(bytes);
-  return c.value();
-}
-
 bool has_magic(std::span<const uint8_t> b, std::string_view magic) {
   return b.size() >= magic.size() && std::memcmp(b.data(), magic.data(), magic.size()) == 0;
 }
@@ -81,15 +67,15 @@ size_t blocks_for(size_t bytes) {
 // The length a header whole and sane gives, 0 otherwise.
 size_t whole_length(std::span<const uint8_t> b, std::string_view magic) {
   if (b.size() < kHeader || !has_magic(b, magic)) return 0;
-  if (checksum(b.subspan(0, 56)) != get_u(b, 56, 8)) return 0;
-  const size_t length = size_t(get_u(b, 8, 4));
+  if (checksum_of(b.subspan(0, 56)) != get_le(b, 56, 8)) return 0;
+  const size_t length = size_t(get_le(b, 8, 4));
   return length < kHeader || length > kMaxBytes ? 0 : length;
 }
 
 // The header sealed: the checksum of its first 56 bytes in 56-63, and the bytes made
 // whole blocks.
 void seal(std::vector<uint8_t>& b) {
-  put_u(b, 56, checksum(std::span<const uint8_t>(b).subspan(0, 56)), 8);
+  put_le(b, 56, 8, checksum_of(std::span<const uint8_t>(b).subspan(0, 56)));
   b.resize(blocks_for(b.size()) * kRedoBlockLength, 0);
 }
 
@@ -110,6 +96,22 @@ void Checksum::add(std::string_view text) {
   add(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+uint64_t checksum_of(std::span<const uint8_t> bytes) {
+  Checksum c;
+  c.add(bytes);
+  return c.value();
+}
+
+void put_le(std::span<uint8_t> b, size_t at, size_t width, uint64_t v) {
+  for (size_t i = 0; i < width; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+uint64_t get_le(std::span<const uint8_t> b, size_t at, size_t width) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < width; ++i) v |= uint64_t(b[at + i]) << (8 * i);
+  return v;
+}
+
 RedoPlan redo_plan_of(const WritePlan& plan, int invoice_number) {
   RedoPlan out;
   out.invoice_number = invoice_number;
@@ -120,16 +122,16 @@ RedoPlan redo_plan_of(const WritePlan& plan, int invoice_number) {
 }
 
 uint64_t redo_identity(std::span<const uint8_t> encoded) {
-  return get_u(encoded, 56, 8);
+  return get_le(encoded, 56, 8);
 }
 
 std::vector<uint8_t> encode_redo_intent(const RedoIntent& intent) {
   std::vector<uint8_t> b(kHeader + intent.sale.size(), 0);
   std::copy(intent.sale.begin(), intent.sale.end(), b.begin() + long(kHeader));
   std::memcpy(b.data(), kIntentMagic.data(), kIntentMagic.size());
-  put_u(b, 8, b.size(), 4);
-  put_u(b, 12, intent.data_set, 8);
-  put_u(b, 20, checksum(intent.sale), 8);
+  put_le(b, 8, 4, b.size());
+  put_le(b, 12, 8, intent.data_set);
+  put_le(b, 20, 8, checksum_of(intent.sale));
   seal(b);
   return b;
 }
@@ -138,11 +140,11 @@ std::optional<RedoIntent> decode_redo_intent(std::span<const uint8_t> b, uint64_
   const size_t length = whole_length(b, kIntentMagic);
   if (length == 0 || b.size() < length) return std::nullopt;
   const std::span<const uint8_t> sale = b.subspan(kHeader, length - kHeader);
-  if (checksum(sale) != get_u(b, 20, 8)) return std::nullopt;
+  if (checksum_of(sale) != get_le(b, 20, 8)) return std::nullopt;
   RedoIntent intent;
-  intent.data_set = get_u(b, 12, 8);
+  intent.data_set = get_le(b, 12, 8);
   intent.sale.assign(sale.begin(), sale.end());
-  if (id) *id = get_u(b, 56, 8);
+  if (id) *id = get_le(b, 56, 8);
   return intent;
 }
 
@@ -163,12 +165,12 @@ std::vector<uint8_t> encode_redo_plan(const RedoPlan& plan) {
     ++entries;
   }
   std::memcpy(b.data(), kPlanMagic.data(), kPlanMagic.size());
-  put_u(b, 8, b.size(), 4);
-  put_u(b, 12, entries, 4);
-  put_u(b, 16, plan.data_set, 8);
-  put_u(b, 24, uint32_t(plan.invoice_number), 4);
-  put_u(b, 28, checksum(std::span<const uint8_t>(b).subspan(kHeader)), 8);
-  put_u(b, 36, plan.intent, 8);
+  put_le(b, 8, 4, b.size());
+  put_le(b, 12, 4, entries);
+  put_le(b, 16, 8, plan.data_set);
+  put_le(b, 24, 4, uint32_t(plan.invoice_number));
+  put_le(b, 28, 8, checksum_of(std::span<const uint8_t>(b).subspan(kHeader)));
+  put_le(b, 36, 8, plan.intent);
   seal(b);
   return b;
 }
@@ -177,12 +179,12 @@ std::optional<RedoPlan> decode_redo_plan(std::span<const uint8_t> b, uint64_t* i
   const size_t length = whole_length(b, kPlanMagic);
   if (length == 0 || b.size() < length) return std::nullopt;
   const std::span<const uint8_t> entries = b.subspan(kHeader, length - kHeader);
-  if (checksum(entries) != get_u(b, 28, 8)) return std::nullopt;
+  if (checksum_of(entries) != get_le(b, 28, 8)) return std::nullopt;
   RedoPlan plan;
-  plan.data_set = get_u(b, 16, 8);
-  plan.invoice_number = int(int32_t(get_u(b, 24, 4)));
-  plan.intent = get_u(b, 36, 8);
-  const uint64_t count = get_u(b, 12, 4);
+  plan.data_set = get_le(b, 16, 8);
+  plan.invoice_number = int(int32_t(get_le(b, 24, 4)));
+  plan.intent = get_le(b, 36, 8);
+  const uint64_t count = get_le(b, 12, 4);
   size_t at = 0;
   auto need = [&](size_t n) { return at + n <= entries.size(); };
   for (uint64_t i = 0; i < count; ++i) {
@@ -198,8 +200,8 @@ std::optional<RedoPlan> decode_redo_plan(std::span<const uint8_t> b, uint64_t* i
       continue;
     }
     if ((kind != 'W' && kind != 'B') || !need(6)) return std::nullopt;
-    const size_t rec_length = size_t(get_u(entries, at, 2));
-    const int64_t record = int64_t(get_u(entries, at + 2, 4));
+    const size_t rec_length = size_t(get_le(entries, at, 2));
+    const int64_t record = int64_t(get_le(entries, at + 2, 4));
     at += 6;
     if (!need(rec_length)) return std::nullopt;
     RedoPlan::Write w{std::move(name), record,
@@ -212,7 +214,7 @@ std::optional<RedoPlan> decode_redo_plan(std::span<const uint8_t> b, uint64_t* i
       plan.writes.push_back(std::move(w));
   }
   if (at != entries.size()) return std::nullopt;
-  if (id) *id = get_u(b, 56, 8);
+  if (id) *id = get_le(b, 56, 8);
   return plan;
 }
 
@@ -243,7 +245,7 @@ std::optional<RedoIntent> RedoFile::read_intent(uint64_t id) {
   std::vector<uint8_t> head(kRedoBlockLength);
   file_.read(1, head);
   const size_t length = whole_length(head, kIntentMagic);
-  if (length == 0 || get_u(head, 56, 8) != id) return std::nullopt;
+  if (length == 0 || get_le(head, 56, 8) != id) return std::nullopt;
   std::vector<uint8_t> bytes(blocks_for(length) * kRedoBlockLength);
   file_.read_range(1, int64_t(blocks_for(length)), bytes);
   return decode_redo_intent(bytes);
@@ -255,7 +257,7 @@ std::optional<RedoPlan> RedoFile::read_plan(uint64_t intent) {
   std::vector<uint8_t> head(kRedoBlockLength);
   file_.read(1 + after, head);
   const size_t length = whole_length(head, kPlanMagic);
-  if (length == 0 || get_u(head, 36, 8) != intent) return std::nullopt;
+  if (length == 0 || get_le(head, 36, 8) != intent) return std::nullopt;
   std::vector<uint8_t> bytes(blocks_for(length) * kRedoBlockLength);
   file_.read_range(1 + after, int64_t(blocks_for(length)), bytes);
   return decode_redo_plan(bytes);

@@ -28,9 +28,9 @@ inline constexpr std::string_view kRedoSuffix = ".RDO";
 // station identifier + ".RDO" (the identifier must already be effective).
 std::string redo_file_name(std::string_view station_id);
 
-// A 64-bit FNV-1a checksum: of the side file's blocks and the register's records, to tell
-// what was written whole from what was torn or damaged, and of a sale's hand-over, so
-// that the same sold order handed over again is known by its token.
+// A 64-bit FNV-1a checksum: of the side file's blocks, the register's records and the
+// invoice copies, to tell what was written whole from what was torn or damaged, and of a
+// sale's hand-over, so that the same sold order handed over again is known by its token.
 class Checksum {
  public:
   void add(std::span<const uint8_t> bytes);
@@ -40,6 +40,13 @@ class Checksum {
  private:
   uint64_t h_ = 14695981039346656037ull;
 };
+// The checksum of `bytes` alone.
+uint64_t checksum_of(std::span<const uint8_t> bytes);
+
+// An unsigned number of `width` bytes, least significant first, as the suite's own files
+// (the side file, the register, the invoice copies) keep their numbers.
+void put_le(std::span<uint8_t> b, size_t at, size_t width, uint64_t v);
+uint64_t get_le(std::span<const uint8_t> b, size_t at, size_t width);
 
 // A sale's intent as the side file holds it.
 struct RedoIntent {

@@ -40,6 +40,11 @@ static_assert(layout_covers(SalesHeader::kLayout, 128));
 inline int16_t invoice_number_after(int used) {
   return static_cast<int16_t>(used > kLastInvoiceNumber - 1 ? 1 : used + 1);
 }
+// How far invoice number `to` lies ahead of `from`, the numbers going round after the
+// last (0 .. kLastInvoiceNumber - 1).
+inline int invoice_numbers_ahead(int from, int to) {
+  return ((to - from) % kLastInvoiceNumber + kLastInvoiceNumber) % kLastInvoiceNumber;
+}
 
 struct DailySalesRecord : RecordBytes<128> {
   struct F {

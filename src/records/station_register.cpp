@@ -19,19 +19,6 @@ constexpr std::string_view kHeaderMagic = "TILLSTNS";
 constexpr std::string_view kEntryMagic = "STN1";
 constexpr size_t kChecksumAt = 120;
 
-void put_u(std::span<uint8_t> b, size_t at, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-uint64_t get_u(std::span<const uint8_t> b, size_t at, int bytes) {
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= uint64_t(b[at + size_t(i)]) << (8 * i);
-  return v;
-}
-uint64_t checksum_of(std::span<const uint8_t> b) {
-  Checksum c;
-  c.add(b);
-  return c.value();
-}
 bool all_zero(std::span<const uint8_t> b) {
   for (uint8_t x : b)
     if (x) return false;
@@ -53,14 +40,14 @@ std::vector<uint8_t> encode_station_entry(const StationEntry& e) {
   std::memcpy(b.data(), kEntryMagic.data(), kEntryMagic.size());
   put_text(b, 4, 8, e.station_id);
   b[12] = uint8_t(e.state);
-  put_u(b, 16, uint32_t(e.invoice_number), 4);
-  put_u(b, 20, e.plan_id, 8);
-  put_u(b, 28, std::bit_cast<uint32_t>(e.amount), 4);
-  put_u(b, 32, e.last_token, 8);
-  put_u(b, 40, uint32_t(e.last_invoice), 4);
-  put_u(b, 44, uint32_t(e.held_customer), 4);
-  put_u(b, 48, uint32_t(e.held_invoice), 4);
-  put_u(b, kChecksumAt, checksum_of(std::span<const uint8_t>(b).subspan(0, kChecksumAt)), 8);
+  put_le(b, 16, 4, uint32_t(e.invoice_number));
+  put_le(b, 20, 8, e.plan_id);
+  put_le(b, 28, 4, std::bit_cast<uint32_t>(e.amount));
+  put_le(b, 32, 8, e.last_token);
+  put_le(b, 40, 4, uint32_t(e.last_invoice));
+  put_le(b, 44, 4, uint32_t(e.held_customer));
+  put_le(b, 48, 4, uint32_t(e.held_invoice));
+  put_le(b, kChecksumAt, 8, checksum_of(std::span<const uint8_t>(b).subspan(0, kChecksumAt)));
   return b;
 }
 
@@ -69,19 +56,19 @@ StationEntry decode_station_entry(std::span<const uint8_t> b, int record) {
   e.record = record;
   if (b.size() < size_t(kRegisterRecordLength) ||
       std::memcmp(b.data(), kEntryMagic.data(), kEntryMagic.size()) != 0 ||
-      checksum_of(b.subspan(0, kChecksumAt)) != get_u(b, kChecksumAt, 8)) {
+      checksum_of(b.subspan(0, kChecksumAt)) != get_le(b, kChecksumAt, 8)) {
     e.damaged = true;
     return e;
   }
   e.station_id = rtrim(get_text(b, 4, 8));
   e.state = StationState(b[12]);
-  e.invoice_number = int(int32_t(get_u(b, 16, 4)));
-  e.plan_id = get_u(b, 20, 8);
-  e.amount = std::bit_cast<float>(uint32_t(get_u(b, 28, 4)));
-  e.last_token = get_u(b, 32, 8);
-  e.last_invoice = int(int32_t(get_u(b, 40, 4)));
-  e.held_customer = int(int32_t(get_u(b, 44, 4)));
-  e.held_invoice = int(int32_t(get_u(b, 48, 4)));
+  e.invoice_number = int(int32_t(get_le(b, 16, 4)));
+  e.plan_id = get_le(b, 20, 8);
+  e.amount = std::bit_cast<float>(uint32_t(get_le(b, 28, 4)));
+  e.last_token = get_le(b, 32, 8);
+  e.last_invoice = int(int32_t(get_le(b, 40, 4)));
+  e.held_customer = int(int32_t(get_le(b, 44, 4)));
+  e.held_invoice = int(int32_t(get_le(b, 48, 4)));
   if (b[12] > uint8_t(StationState::card_exchange)) e.damaged = true;
   return e;
 }
@@ -89,8 +76,8 @@ StationEntry decode_station_entry(std::span<const uint8_t> b, int record) {
 namespace {
 uint64_t header_id(std::span<const uint8_t> b) {
   if (std::memcmp(b.data(), kHeaderMagic.data(), kHeaderMagic.size()) == 0 &&
-      checksum_of(b.subspan(0, 16)) == get_u(b, 16, 8))
-    return get_u(b, 8, 8);
+      checksum_of(b.subspan(0, 16)) == get_le(b, 16, 8))
+    return get_le(b, 8, 8);
   return 0;
 }
 }  // namespace
@@ -103,8 +90,8 @@ uint64_t StationRegister::make_data_set_id() {
     throw BasicError(err::kDamagedFile, "the station register's first record is damaged");
   std::memcpy(b.data(), kHeaderMagic.data(), kHeaderMagic.size());
   const uint64_t id = draw_id();
-  put_u(b, 8, id, 8);
-  put_u(b, 16, checksum_of(std::span<const uint8_t>(b).subspan(0, 16)), 8);
+  put_le(b, 8, 8, id);
+  put_le(b, 16, 8, checksum_of(std::span<const uint8_t>(b).subspan(0, 16)));
   file_.write(1, b);
   file_.sync();
   return id;

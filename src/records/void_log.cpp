@@ -1,16 +1,8 @@
 #include "records/void_log.h"
 
-#include <cstdio>
 #include <sstream>
 
 namespace till {
-
-std::string void_log_time(const DateTime& t) {
-  char when[32];
-  std::snprintf(when, sizeof when, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
-                t.minute, t.second);
-  return when;
-}
 
 std::string void_log_line(const VoidEntry& e) {
   return e.when + "  station " + e.station_id + "  invoice " + std::to_string(e.invoice_number) +

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/record_file.h"
 
 namespace till {
@@ -19,15 +18,14 @@ namespace till {
 inline constexpr std::string_view kVoidLogName = "VOIDS.LOG";
 
 struct VoidEntry {
-  std::string when;  // MM-DD-YYYY HH:MM:SS
+  std::string when;  // MM-DD-YYYY HH:MM:SS, as day_file_time gives it
   std::string station_id;
   int invoice_number = 0;
   std::string reason;
   std::string business_date;  // MM-DD-YY; empty when the line does not say
 };
 
-// "MM-DD-YYYY HH:MM:SS" of a time, and an entry's line (with its line end).
-std::string void_log_time(const DateTime& when);
+// An entry's line (with its line end).
 std::string void_log_line(const VoidEntry& entry);
 // The log's lines; a line not in the form is left out. No log: none.
 std::vector<VoidEntry> parse_void_log(const std::string& text);

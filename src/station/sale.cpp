@@ -13,10 +13,6 @@ namespace till::station {
 
 namespace {
 
-bool begins(std::string_view s, std::string_view prefix) {
-  return s.starts_with(prefix);
-}
-
 int first_code(std::string_view s) {
   return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
 }
@@ -41,7 +37,7 @@ float line_amount(const Sale& sale, OrderLine& ln) {
 void add_to_totals(InvoiceTotals& t, const OrderLine& ln, float e) {
   const float q = ln.quantity;
   t.all_lines += e;
-  if (begins(ln.part_number, "DISCOUNT")) {
+  if (ln.part_number.starts_with("DISCOUNT")) {
     t.discount += ln.unit_price;  // every discount line counts, not only the last
     return;
   }
@@ -55,7 +51,7 @@ void add_to_totals(InvoiceTotals& t, const OrderLine& ln, float e) {
 void figure_line(Sale& sale, OrderLine& ln, LineFigures& f) {
   const SharedState& state = sale.state;
   InvoiceTotals& t = sale.totals;
-  if (!begins(ln.description, "CORE-CHARGE") && begins(rtrim(ln.part_number), "DELETED")) {
+  if (skipped_line(ln)) {
     f.skipped = true;
     return;
   }
@@ -64,7 +60,7 @@ void figure_line(Sale& sale, OrderLine& ln, LineFigures& f) {
   // history's summary carries the freight mark when the invoice had shipping without a
   // freight line; as a freight line it would book the tax as freight and take back a row
   // that was never counted, pushing the totals of copy 1 off the form.
-  f.sales_tax = begins(ln.description, "SALES-TAX");
+  f.sales_tax = ln.description.starts_with("SALES-TAX");
   if (state.caller_id == "SOLD") {
     if (ln.is_labor()) t.labor += e;
     if (ln.is_sublet()) t.sublet += e;
@@ -197,6 +193,11 @@ float* total_fields(InvoiceTotals& t, size_t i) {
 float held_shipping(const Sale& sale) {
   const float s = sale.order.header.shipping;
   return sale.state.credit_invoice ? s : -s;
+}
+
+bool skipped_line(const OrderLine& line) {
+  return !line.description.starts_with("CORE-CHARGE") &&
+         rtrim(line.part_number).starts_with("DELETED");
 }
 
 void figure_sale(Sale& sale) {

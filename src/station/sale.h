@@ -122,6 +122,9 @@ struct Sale {
 // of a positive quantity positive, as the invoice prints it. A credit memo's labour and
 // sublet sums (L, SL) are kept as given: they are the credited invoice's.
 void figure_sale(Sale& sale);
+// A line the sale leaves out altogether: a deleted part's line (a core charge always
+// stays). It is neither looked up, printed nor counted.
+bool skipped_line(const OrderLine& line);
 // The totals block alone, from the sums figure_sale gathered: Xr, the tax, T.
 void total_sale(Sale& sale);
 

@@ -12,6 +12,7 @@
 #include "foundation/chain.h"
 #include "foundation/config.h"
 #include "foundation/printer_channel.h"
+#include "records/day_files.h"
 #include "records/file_replacement.h"
 #include "records/sales.h"
 #include "records/station_files.h"
@@ -109,8 +110,7 @@ bool move_counter_past(StationContext& ctx, int n) {
   SalesHeader header;
   sales.read(1, header.bytes());
   const int counter = std::max<int>(1, header.next_invoice_number());
-  const int ahead = ((n - counter) % kLastInvoiceNumber + kLastInvoiceNumber) % kLastInvoiceNumber;
-  if (ahead >= kPendingWindow) return false;
+  if (invoice_numbers_ahead(counter, n) >= kPendingWindow) return false;
   header.set_next_invoice_number(invoice_number_after(n));
   sales.write(1, header.bytes());
   return true;
@@ -177,9 +177,9 @@ class Completion {
         return false;
       case StationState::voided:
         append_void(ctx_.fs, ctx_.data_dir,
-                    VoidEntry{void_log_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
+                    VoidEntry{day_file_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
                               "printout given up at the printer", business_date(ctx_)});
-        set_idle(reg, entry);
+        write_idle(reg, entry);
         return false;
       case StationState::card_exchange:
         if (!at_start_) return false;
@@ -191,7 +191,7 @@ class Completion {
                      (entry.amount > 0 ? "charged" : "refunded") +
                      " is not known, check it at the card terminal");
         ctx_.startup.unknown_refunds.emplace_back(entry.held_invoice, entry.amount);
-        set_idle(reg, entry);
+        write_idle(reg, entry);
         return false;
       case StationState::intended:
         return complete(reg, entry, counter);
@@ -206,8 +206,6 @@ class Completion {
     return text;
   }
 
-  void set_idle(StationRegister& reg, StationEntry& entry) { write_idle(reg, entry); }
-
   // A sale that cannot be completed from its side file is refused, once, with a line
   // naming the file; its number is void, never given again.
   void refuse(StationRegister& reg, StationEntry& entry, const std::string& file,
@@ -216,9 +214,9 @@ class Completion {
     log_line(ctx_, entry.station_id,
              "invoice " + std::to_string(entry.invoice_number) + " not completed: " + file + " " + why);
     append_void(ctx_.fs, ctx_.data_dir,
-                VoidEntry{void_log_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
+                VoidEntry{day_file_time(ctx_.clock.now()), entry.station_id, entry.invoice_number,
                           "not completed: " + file + " " + why, business_date(ctx_)});
-    set_idle(reg, entry);
+    write_idle(reg, entry);
   }
 
   bool complete(StationRegister& reg, StationEntry& entry, int counter) {
@@ -240,8 +238,7 @@ class Completion {
       refuse(reg, entry, name, "was made for another data set");
       return false;
     }
-    const int behind = ((counter - entry.invoice_number) % 30000 + 30000) % 30000;
-    if (behind > kPendingWindow) {
+    if (invoice_numbers_ahead(entry.invoice_number, counter) > kPendingWindow) {
       refuse(reg, entry, name, "is not of this point of the sales file's history");
       return false;
     }
@@ -264,6 +261,9 @@ class Completion {
       }
       replay_plan(*images, target, log_, tag::redo_replay);
       target.read_written_again();
+      entry.last_token = sale.token;
+      entry.last_invoice = sale.invoice_number;
+      write_idle(reg, entry);
     } else {
       // Its station stopped before it wrote the sale. The sale's own records must all be
       // had at once, without waiting; one this station or another holds leaves it
@@ -276,13 +276,7 @@ class Completion {
         if (e.code() == err::kAccessDenied) return false;
         throw;
       }
-      redo.clear();
-      note_done(sale);
-      return true;
     }
-    entry.last_token = sale.token;
-    entry.last_invoice = sale.invoice_number;
-    set_idle(reg, entry);
     redo.clear();
     note_done(sale);
     return true;
@@ -744,7 +738,7 @@ void SaleCommit::void_number(const std::string& reason) {
                     reg.write(own);
                     reg.flush();
                     append_void(ctx_.fs, ctx_.data_dir,
-                                VoidEntry{void_log_time(ctx_.clock.now()), own_id(ctx_),
+                                VoidEntry{day_file_time(ctx_.clock.now()), own_id(ctx_),
                                           job_.invoice_number, reason, business_date(ctx_)});
                     write_idle(reg, own);
                   });

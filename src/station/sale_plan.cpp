@@ -17,10 +17,6 @@ namespace till::station {
 
 namespace {
 
-bool begins(std::string_view s, std::string_view p) {
-  return s.starts_with(p);
-}
-
 // An account number names an account when it holds something besides blanks and NULs.
 bool names_an_account(std::string_view account) {
   return account.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos;
@@ -45,8 +41,7 @@ void look_up_parts(StationContext& ctx, InvoiceJob& job, std::map<int64_t, Inven
     job.figures.assign(job.order.lines.size(), LineFigures{});
     for (size_t i = 0; i < job.order.lines.size(); ++i) {
       OrderLine& line = job.order.lines[i];
-      const bool core = begins(line.description, "CORE-CHARGE");
-      if (!core && !begins(rtrim(line.part_number), "DELETED") && looked_up_in_inventory(line))
+      if (!skipped_line(line) && looked_up_in_inventory(line))
         found[i] = find_part(files, line.part_number);
       job.figures[i].history_code = last;
     }
