@@ -114,15 +114,6 @@ int first_weekday(int month, int year) {
   return floor_mod(s - 2 * c, 7) + 1;
 }
 
-int days_in_month(int month, int year) {
-  if (month == 4 || month == 6 || month == 9 || month == 11) return 30;
-  if (month == 2) {
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return leap ? 29 : 28;
-  }
-  return 31;
-}
-
 std::string day_with_suffix(int day) {
   const char* suffix = "th";
   if (day < 11 || day > 13) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "station/station_context.h"
 
 namespace till::station {
@@ -15,9 +16,8 @@ namespace till::station {
 // Weekday of the first of month m in year y (the calendar of today, for every year):
 // 1 = Sunday ... 7 = Saturday.
 int first_weekday(int month, int year);
-// Days in the month; February has 29 in leap years (every fourth year, but not the
-// hundredth unless it is the four hundredth).
-int days_in_month(int month, int year);
+// Days in the month: the clock's own (February has 29 in leap years).
+using till::days_in_month;
 // "1st", "2nd", "11th", "23rd" ...
 std::string day_with_suffix(int day);
 // Row and column of day n in the five week columns.
