@@ -125,13 +125,12 @@ void open_station_files(StationContext& ctx) {
                    [&] { ctx.startup.customer_header = ctx.files.customers->peek_header(); });
 
   // A daily sales file that is not there is never made anew here: its invoice counter
-  // would start at 1 again, numbering sales the invoice report and the journal hold.
-  if (!ctx.files.is_open(file_no::sales)) {
-    try {
-      ctx.files.open_existing(file_no::sales, ctx.fs, ctx.data_path("SALES.DAT"), 128);
-    } catch (const BasicError& e) {
-      if (e.code() == err::kFileNotFound) require_daily_sales_file(ctx.fs, ctx.data_dir);
-    }
+  // would start at 1 again, numbering sales the invoice report and the journal hold. Any
+  // other failure to open it is met again by the step below, under the trap.
+  try {
+    ctx.files.open_existing(file_no::sales, ctx.fs, ctx.data_path("SALES.DAT"), 128);
+  } catch (const BasicError& e) {
+    if (e.code() == err::kFileNotFound) require_daily_sales_file(ctx.fs, ctx.data_dir);
   }
   open_file(ctx, file_no::sales, "SALES.DAT", 128, tag::sales_at_start, loc::open_sales);
   {
