@@ -86,6 +86,15 @@ struct ProgramData {
   float next_order_number = 42;
 };
 
+// The shared state of station `id` as WICKET starts it for a credit memo.
+inline SharedState credit_memo_state(const std::string& id) {
+  SharedState s;
+  s.station_id = id;
+  s.caller_id = "TURNPIKE";
+  s.return_program = "WICKET";
+  return s;
+}
+
 struct Employee {
   std::string initials, name, code;
 };
