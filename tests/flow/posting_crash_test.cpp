@@ -16,7 +16,6 @@
 #include <set>
 #include <algorithm>
 #include <regex>
-#include <sstream>
 
 #include "records/void_log.h"
 
@@ -447,7 +446,9 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
   {
     const fs::path count = fs::temp_directory_path() / ("crash-count-" + std::to_string(::getpid()) + "-" + sc.name);
     run_pair(sc, "faulty_tillmain", {{"TILL_FAULT", "count:" + count.string()}});
-    std::istringstream(slurp(count)) >> changes >> writes;
+    const station_flow::FaultCounts counted = station_flow::read_fault_counts(count);
+    changes = counted.changes;
+    writes = counted.writes;
     fs::remove(count);
   }
   ASSERT_GT(changes, 5);
@@ -477,7 +478,7 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
       const fs::path count = d.dir / "count.txt";
       run_station(d, "faulty_tillmain", "2", kStation2Keys,
                   {{"TILL_FAULT", "count:" + count.string()}});
-      std::istringstream(slurp(count)) >> replay_changes;
+      replay_changes = station_flow::read_fault_counts(count).changes;
     }
     ASSERT_GT(replay_changes, 10);
     for (long long k = 1; k <= replay_changes; ++k) {
