@@ -93,6 +93,15 @@ SharedState station_2_state() {
 }
 const char* kStation2Keys = "10{Enter}{Esc}";
 
+// The invoice numbers the void log holds (none without one).
+std::set<int> void_numbers(PostingData& d) {
+  std::set<int> numbers;
+  if (fs::exists(d.dir / "VOIDS.LOG"))
+    for (const VoidEntry& v : parse_void_log(slurp(d.dir / "VOIDS.LOG")))
+      numbers.insert(v.invoice_number);
+  return numbers;
+}
+
 // The books as the files hold them, read back and checked against each other.
 struct Books {
   std::map<int, float> report;   // invoice number -> total, from INVOIRPT.DAT
@@ -133,9 +142,7 @@ Books read_books(PostingData& d) {
   // or void.
   const SalesHeader head = d.rec<SalesHeader>("SALES.DAT", 1);
   int last = b.report.empty() ? 0 : b.report.rbegin()->first;
-  if (fs::exists(d.dir / "VOIDS.LOG"))
-    for (const VoidEntry& v : parse_void_log(slurp(d.dir / "VOIDS.LOG")))
-      last = std::max(last, v.invoice_number);
+  for (const int v : void_numbers(d)) last = std::max(last, v);
   if (head.next_invoice_number() <= last)
     b.fault("the invoice counter is " + std::to_string(head.next_invoice_number()) +
             " after invoice " + std::to_string(last));
@@ -211,10 +218,7 @@ Books read_books(PostingData& d) {
 int paper_mismatches(PostingData& d, const Books& books, int* printed = nullptr) {
   if (!fs::exists(d.dir / "LPT1.PRN")) return 0;
   const std::string paper = slurp(d.dir / "LPT1.PRN");
-  std::set<int> void_numbers;
-  if (fs::exists(d.dir / "VOIDS.LOG"))
-    for (const VoidEntry& v : parse_void_log(slurp(d.dir / "VOIDS.LOG")))
-      void_numbers.insert(v.invoice_number);
+  const std::set<int> voids = void_numbers(d);
   int mismatches = 0;
   // A copy begins with the printer set-up; the invoice number stands after pitch 7 on the
   // heading line, the customer number 13 blanks before the order number on the order
@@ -234,7 +238,7 @@ int paper_mismatches(PostingData& d, const Books& books, int* printed = nullptr)
     const std::string copy = paper.substr(from, to - from);
     const int number = headings[h].second;
     if (printed) ++*printed;
-    if (void_numbers.count(number)) continue;
+    if (voids.count(number)) continue;
     const auto posted = books.report.find(number);
     if (posted == books.report.end()) {
       ++mismatches;
