@@ -139,11 +139,7 @@ class CreditData : public station_flow::DataSet {
 
   // The station started by WICKET for a credit memo, typing `keys`.
   RunResult credit(const std::string& keys, const std::map<std::string, std::string>& env = {}) {
-    SharedState s;
-    s.station_id = "1";
-    s.caller_id = "TURNPIKE";
-    s.return_program = "WICKET";
-    state(s);
+    state(station_flow::credit_memo_state("1"));
     return run("tillmain", keys, env);
   }
 

@@ -6,13 +6,13 @@
 // One station runs in this process (its wait at "Entry OK" is where the others run), the
 // others as programs of their own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <functional>
 #include <thread>
 
 #include "flow/credit_flow.h"
+#include "flow/station_processes.h"
 #include "foundation/chain.h"
 #include "platform/clock.h"
 #include "platform/programs.h"
@@ -59,15 +59,11 @@ class HookConsole : public ScriptConsole {
 // One station started by WICKET for a credit memo; returns the program it would start.
 class Station {
  public:
-  Station(const fs::path& dir, const std::string& keys, const std::string& printer,
-          const std::string& id = "2")
+  Station(const fs::path& dir, const std::string& keys, const std::string& printer)
       : console(keys), fs(make_posix_file_system()), clock(DateTime{2024, 1, 15, 10, 30, 0}),
         printer_(printer) {
-    SharedState s;
-    s.station_id = id;
-    s.caller_id = "TURNPIKE";
-    s.return_program = "WICKET";
-    ctx.emplace(console, *fs, clock, starter, *printers, dir.string(), s, "");
+    ctx.emplace(console, *fs, clock, starter, *printers, dir.string(),
+                station_flow::credit_memo_state("2"), "");
   }
   std::string run() {
     ::setenv("TILL_LPT1", printer_.c_str(), 1);
@@ -101,41 +97,26 @@ TEST(CreditTwoStations, OnlyOnePrintsAndPostsWhileAThirdLooksUp) {
   // This station loads invoice 1 and waits at "Entry OK"; there station 3 looks the same
   // invoice up, and station 4 looks invoice 2 up.
   Station first(data.dir, "1{Enter}Y" "C" "{Enter}" "{Esc}", first_printer);
-  auto start = [&](const std::string& id, const std::string& keys) {
-    SharedState s;
-    s.station_id = id;
-    s.caller_id = "TURNPIKE";
-    s.return_program = "WICKET";
-    const std::string state = (data.dir / ("STATE" + id + ".TXT")).string();
-    spit(state, encode_shared_state(s));
-    const std::string key_file = (data.dir / ("keys" + id + ".txt")).string();
-    spit(key_file, keys);
-    return data.start("tillmain", "",
-                      {{"TILL_STATE", state},
-                       {"TILL_KEYS", key_file},
-                       {"TILL_SCREEN", (data.dir / ("screen" + id + ".txt")).string()},
-                       {"TILL_LPT1", (data.dir / ("LPT" + id + ".PRN")).string()}});
-  };
+  using posting_flow::launch;
+  using posting_flow::still_running;
   pid_t third = 0;
   bool third_waiting = false, fourth_done_at_once = false;
   first.console.at_question = [&] {
-    third = start("3", "1{Enter}" "{Esc}" "{Esc}");
-    const pid_t fourth = start("4", "2{Enter}N{Esc}");
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 40 && (done = ::waitpid(fourth, &status, WNOHANG)) == 0; ++i)
+    third = launch(data, station_flow::credit_memo_state("3"), "1{Enter}" "{Esc}" "{Esc}");
+    const pid_t fourth = launch(data, station_flow::credit_memo_state("4"), "2{Enter}N{Esc}");
+    bool fourth_running = true;
+    for (int i = 0; i < 40 && (fourth_running = still_running(fourth)); ++i)
       std::this_thread::sleep_for(50ms);
-    fourth_done_at_once = done == fourth;
+    fourth_done_at_once = !fourth_running;
     std::this_thread::sleep_for(600ms);
-    third_waiting = ::waitpid(third, &status, WNOHANG) == 0;
+    third_waiting = still_running(third);
     ::setenv("TILL_LPT1", first_printer.c_str(), 1);
   };
   EXPECT_EQ(first.run(), "WICKET");
   ::unsetenv("TILL_LPT1");
   EXPECT_TRUE(fourth_done_at_once) << "a look-up of another invoice waited";
   EXPECT_TRUE(third_waiting) << "the invoice being credited was not held";
-  int status = 0;
-  ::waitpid(third, &status, 0);
+  posting_flow::wait_for(third);
   const std::string third_screens = slurp(data.dir / "screen3.txt.log");
   EXPECT_NE(third_screens.find("{V4} (HISTORY)  File is in Use"), std::string::npos);
   EXPECT_NE(third_screens.find("Sorry, This Invoice has Already been Credited, Press Any Key "),
@@ -190,11 +171,7 @@ TEST(CreditTwoStations, CreditedWhileTheCustomerLockWasAwaited) {
   auto customers = data.file_system->open_records((data.dir / "I-CUST.DAT").string(), 512);
   auto history = data.file_system->open_records((data.dir / "HISTORY.DAT").string(), 128);
   customers->lock(kAccount);
-  SharedState s;
-  s.station_id = "1";
-  s.caller_id = "TURNPIKE";
-  s.return_program = "WICKET";
-  data.state(s);
+  data.state(station_flow::credit_memo_state("1"));
   const pid_t pid = data.start("tillmain", "1{Enter}");
   std::this_thread::sleep_for(1200ms);
   // The other station's posting marks the summary record, then lets the customer go.

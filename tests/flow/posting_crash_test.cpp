@@ -16,7 +16,6 @@
 #include <set>
 #include <algorithm>
 #include <regex>
-#include <sstream>
 
 #include "records/void_log.h"
 
@@ -94,6 +93,15 @@ SharedState station_2_state() {
 }
 const char* kStation2Keys = "10{Enter}{Esc}";
 
+// The invoice numbers the void log holds (none without one).
+std::set<int> void_numbers(PostingData& d) {
+  std::set<int> numbers;
+  if (fs::exists(d.dir / "VOIDS.LOG"))
+    for (const VoidEntry& v : parse_void_log(slurp(d.dir / "VOIDS.LOG")))
+      numbers.insert(v.invoice_number);
+  return numbers;
+}
+
 // The books as the files hold them, read back and checked against each other.
 struct Books {
   std::map<int, float> report;   // invoice number -> total, from INVOIRPT.DAT
@@ -134,9 +142,7 @@ Books read_books(PostingData& d) {
   // or void.
   const SalesHeader head = d.rec<SalesHeader>("SALES.DAT", 1);
   int last = b.report.empty() ? 0 : b.report.rbegin()->first;
-  if (fs::exists(d.dir / "VOIDS.LOG"))
-    for (const VoidEntry& v : parse_void_log(slurp(d.dir / "VOIDS.LOG")))
-      last = std::max(last, v.invoice_number);
+  for (const int v : void_numbers(d)) last = std::max(last, v);
   if (head.next_invoice_number() <= last)
     b.fault("the invoice counter is " + std::to_string(head.next_invoice_number()) +
             " after invoice " + std::to_string(last));
@@ -212,10 +218,7 @@ Books read_books(PostingData& d) {
 int paper_mismatches(PostingData& d, const Books& books, int* printed = nullptr) {
   if (!fs::exists(d.dir / "LPT1.PRN")) return 0;
   const std::string paper = slurp(d.dir / "LPT1.PRN");
-  std::set<int> void_numbers;
-  if (fs::exists(d.dir / "VOIDS.LOG"))
-    for (const VoidEntry& v : parse_void_log(slurp(d.dir / "VOIDS.LOG")))
-      void_numbers.insert(v.invoice_number);
+  const std::set<int> voids = void_numbers(d);
   int mismatches = 0;
   // A copy begins with the printer set-up; the invoice number stands after pitch 7 on the
   // heading line, the customer number 13 blanks before the order number on the order
@@ -235,7 +238,7 @@ int paper_mismatches(PostingData& d, const Books& books, int* printed = nullptr)
     const std::string copy = paper.substr(from, to - from);
     const int number = headings[h].second;
     if (printed) ++*printed;
-    if (void_numbers.count(number)) continue;
+    if (voids.count(number)) continue;
     const auto posted = books.report.find(number);
     if (posted == books.report.end()) {
       ++mismatches;
@@ -447,7 +450,9 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
   {
     const fs::path count = fs::temp_directory_path() / ("crash-count-" + std::to_string(::getpid()) + "-" + sc.name);
     run_pair(sc, "faulty_tillmain", {{"TILL_FAULT", "count:" + count.string()}});
-    std::istringstream(slurp(count)) >> changes >> writes;
+    const station_flow::FaultCounts counted = station_flow::read_fault_counts(count);
+    changes = counted.changes;
+    writes = counted.writes;
     fs::remove(count);
   }
   ASSERT_GT(changes, 5);
@@ -477,7 +482,7 @@ TEST_P(PostingCrash, EverySaleWhollyThereOrWhollyAbsent) {
       const fs::path count = d.dir / "count.txt";
       run_station(d, "faulty_tillmain", "2", kStation2Keys,
                   {{"TILL_FAULT", "count:" + count.string()}});
-      std::istringstream(slurp(count)) >> replay_changes;
+      replay_changes = station_flow::read_fault_counts(count).changes;
     }
     ASSERT_GT(replay_changes, 10);
     for (long long k = 1; k <= replay_changes; ++k) {

@@ -2,7 +2,6 @@
 // times on its own order file, half of them cash sales and half sales on account to the
 // same customer. Daily sales record 1 keeps them apart: every invoice number from 1 to
 // 100 is used once, and every record the two wrote is whole.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <set>
 
 #include "flow/posting_fixture.h"
+#include "flow/station_processes.h"
 #include "support/tmux_session.h"
 
 namespace till::posting_flow {
@@ -31,38 +31,16 @@ pid_t start_station(PostingData& data, int station) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   const std::string id = std::to_string(station);
-  const fs::path dir = data.dir;
   // Spare Esc keys: a retry line that shows while the other station holds a record
   // takes a key as a retry, and the reprint prompt still finds its Esc.
   std::string keys;
   for (int k = 0; k < 40; ++k) keys += "{Esc}";
-  station_flow::spit(dir / ("keys" + id + ".txt"), keys);
   for (int i = 0; i < kSalesPerStation; ++i) {
     data.order({{"BOLT", 1, price_of(station, i), 1}}, 0, 0, "", id);
     SharedState s = on_account(i) ? PostingData::sold(kInState, "NET-30", false)
                                   : PostingData::sold(0, "CHECK 1", true);
     s.station_id = id;
-    station_flow::spit(dir / ("STATE" + id + ".TXT"), encode_shared_state(s));
-    const pid_t run = ::fork();
-    if (run == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(127);
-      const int out = ::open(("out" + id + ".txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      ::setenv("TILL_DATA", dir.c_str(), 1);
-      ::setenv("TILL_STATE", (dir / ("STATE" + id + ".TXT")).c_str(), 1);
-      ::setenv("TILL_KEYS", (dir / ("keys" + id + ".txt")).c_str(), 1);
-      ::unsetenv("TILL_SCREEN");
-      ::setenv("TILL_LPT1", (dir / ("LPT" + id + ".PRN")).c_str(), 1);
-      ::setenv("TILL_NOW", "01-15-2024 10:30:00", 1);
-      ::setenv("TILL_CHAIN", "stop", 1);
-      const std::string path = std::string(TILL_BIN_DIR) + "/tillmain";
-      ::execl(path.c_str(), "tillmain", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(run, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ::_exit(10 + i % 80);
+    if (wait_for(launch(data, s, keys, {{"TILL_SCREEN", ""}})) != 0) ::_exit(10 + i % 80);
   }
   ::_exit(0);
 }

@@ -30,6 +30,17 @@ SharedState cash_sale_at(const std::string& id) {
   return s;
 }
 
+// Card authorization on, and the suite folder of a station whose card client is
+// `script` (a shell script): the environment to start that station with.
+std::map<std::string, std::string> card_client(PostingData& d, const std::string& script) {
+  d.pgm(8, 107, "Y");
+  const fs::path suite = d.dir / "suite";
+  fs::create_directories(suite);
+  spit(suite / "paylink", "#!/bin/sh\n" + script);
+  fs::permissions(suite / "paylink", fs::perms::owner_all);
+  return {{"TILL_SUITE_DIR", suite.string()}};
+}
+
 // Stations B, C and D each post two cash sales (of nuts: A's bolts are A's until its sale
 // is written) while station A is busy; every one of their sales takes far less than A's
 // wait, and all of them are done while A still waits.
@@ -68,17 +79,11 @@ TEST(SeveralStations, OthersPostWhileAStationWaitsForASlowCardClient) {
   // Invoice 1 to credit back to a card, with a card client that takes 3 s.
   d.order({{"BOLT", 2, 5, 3}}, 0, 0, "", "1");
   ASSERT_EQ(wait_for(launch(d, cash_sale_at("1"), "10{Enter}{Esc}")), 0);
-  d.pgm(8, 107, "Y");  // card authorization on
-  const fs::path suite = d.dir / "suite";
-  fs::create_directories(suite);
-  spit(suite / "paylink", "#!/bin/sh\nsleep 3\nexec " + std::string(TILL_BIN_DIR) + "/paylink \"$@\"\n");
-  fs::permissions(suite / "paylink", fs::perms::owner_all);
-  SharedState memo;
-  memo.station_id = "1";
-  memo.caller_id = "TURNPIKE";
-  memo.return_program = "WICKET";
-  const pid_t a = launch(d, memo, "1{Enter}Y" "V4111 1111 1111 1111{Enter}0127{Enter}" "{Enter}" "{Esc}",
-                         {{"TILL_SUITE_DIR", suite.string()}});
+  const auto slow_card =
+      card_client(d, "sleep 3\nexec " + std::string(TILL_BIN_DIR) + "/paylink \"$@\"\n");
+  const pid_t a = launch(d, station_flow::credit_memo_state("1"),
+                         "1{Enter}Y" "V4111 1111 1111 1111{Enter}0127{Enter}" "{Enter}" "{Esc}",
+                         slow_card);
   std::this_thread::sleep_for(600ms);  // A at its card client
   others_post_while(d, a);
   EXPECT_EQ(wait_for(a), 0) << slurp(d.dir / "out1.txt");
@@ -194,17 +199,10 @@ TEST(SeveralStations, ACardExchangeStoppedHalfWayIsToldWithTheInvoiceAndTheAmoun
   d.part("BOLT", 100, 3);
   d.order({{"BOLT", 2, 5, 3}}, 0, 0, "", "1");
   ASSERT_EQ(wait_for(launch(d, cash_sale_at("1"), "10{Enter}{Esc}")), 0);
-  d.pgm(8, 107, "Y");  // card authorization on
-  const fs::path suite = d.dir / "suite";
-  fs::create_directories(suite);
-  spit(suite / "paylink", "#!/bin/sh\nkill -9 $PPID\n");
-  fs::permissions(suite / "paylink", fs::perms::owner_all);
-  SharedState memo;
-  memo.station_id = "1";
-  memo.caller_id = "TURNPIKE";
-  memo.return_program = "WICKET";
-  EXPECT_NE(wait_for(launch(d, memo, "1{Enter}Y" "V4111 1111 1111 1111{Enter}0127{Enter}" "{Enter}",
-                            {{"TILL_SUITE_DIR", suite.string()}})),
+  const auto killing_card = card_client(d, "kill -9 $PPID\n");
+  EXPECT_NE(wait_for(launch(d, station_flow::credit_memo_state("1"),
+                            "1{Enter}Y" "V4111 1111 1111 1111{Enter}0127{Enter}" "{Enter}",
+                            killing_card)),
             0);
   EXPECT_EQ(report_numbers(d), std::multiset<int>{1});
   // The request the stopped station left holds the card number.

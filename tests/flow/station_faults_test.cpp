@@ -16,7 +16,6 @@
 #include "flow/posting_fixture.h"
 #include "platform/console.h"
 #include "platform/faulty_file_system.h"
-#include "records/station_register.h"
 #include "platform/script_console.h"
 #include "records/station_register.h"
 #include "station/locations.h"

@@ -78,6 +78,17 @@ struct Dump {
 
 using RunResult = till::testing::HeadlessRun<Dump>;
 
+// What faulty_tillmain's count:PATH leaves in PATH when its run ends: the changes to
+// files, the record writes and the lock attempts (those refused included).
+struct FaultCounts {
+  long long changes = 0, writes = 0, locks = 0;
+};
+inline FaultCounts read_fault_counts(const fs::path& path) {
+  FaultCounts c;
+  std::istringstream(slurp(path)) >> c.changes >> c.writes >> c.locks;
+  return c;
+}
+
 // The settings of the program data file that the front end looks at.
 struct ProgramData {
   std::string company = "TEST PARTS CO.";
@@ -85,6 +96,15 @@ struct ProgramData {
   bool require_login = false;
   float next_order_number = 42;
 };
+
+// The shared state of station `id` as WICKET starts it for a credit memo.
+inline SharedState credit_memo_state(const std::string& id) {
+  SharedState s;
+  s.station_id = id;
+  s.caller_id = "TURNPIKE";
+  s.return_program = "WICKET";
+  return s;
+}
 
 struct Employee {
   std::string initials, name, code;

@@ -15,9 +15,10 @@
 
 namespace till::posting_flow {
 
-// Station `s.station_id` started with the keys; its screen in screenN.txt, its output
-// in outN.txt, its printer LPTN.PRN (unless `env` says otherwise).
-inline pid_t launch(PostingData& d, const SharedState& s, const std::string& keys,
+// Station `s.station_id` started with the keys on any data set of the flow harness; its
+// screen in screenN.txt, its output in outN.txt, its printer LPTN.PRN (unless `env` says
+// otherwise: a variable of `env` with an empty value is unset).
+inline pid_t launch(station_flow::DataSet& d, const SharedState& s, const std::string& keys,
                     const std::map<std::string, std::string>& env = {},
                     const std::string& program = "tillmain") {
   const std::string id = s.station_id;
@@ -37,7 +38,12 @@ inline pid_t launch(PostingData& d, const SharedState& s, const std::string& key
   ::setenv("TILL_NOW", "01-15-2024 10:30:00", 1);
   ::setenv("TILL_CHAIN", "stop", 1);
   ::setenv("TILL_SUITE_DIR", TILL_BIN_DIR, 1);
-  for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+  for (const auto& [k, v] : env) {
+    if (v.empty())
+      ::unsetenv(k.c_str());
+    else
+      ::setenv(k.c_str(), v.c_str(), 1);
+  }
   const std::string path = std::string(TILL_BIN_DIR) + "/" + program;
   ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
   ::_exit(127);
@@ -45,7 +51,7 @@ inline pid_t launch(PostingData& d, const SharedState& s, const std::string& key
 
 // The environment of station `id` whose printer takes two seconds before it takes the
 // job (into LPTid.PRN): long enough for what a test does while the station waits there.
-inline std::map<std::string, std::string> slow_printer(PostingData& d, const std::string& id) {
+inline std::map<std::string, std::string> slow_printer(station_flow::DataSet& d, const std::string& id) {
   return {{"TILL_LPT1", "|sleep 2; cat >> " + (d.dir / ("LPT" + id + ".PRN")).string()}};
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 #include "flow/station_harness.h"
@@ -87,9 +86,7 @@ TEST_F(StationTrap, AWaitingStationTriesTheRecordAFewTimesASecond) {
     std::this_thread::sleep_until(started + hold);
     program_data->unlock(16);
     EXPECT_EQ(data.finish(pid).status, 3);
-    long long changes = 0, writes = 0, locks = 0;
-    std::istringstream(slurp(counted)) >> changes >> writes >> locks;
-    return locks;
+    return read_fault_counts(counted).locks;
   };
   const long long alone = lock_attempts(0ms);
   const long long waited = lock_attempts(2000ms) - alone;
@@ -114,8 +111,7 @@ TEST_F(StationTrap, AStartWithNothingPendingNeitherWaitsForNorWritesTheDailySale
   EXPECT_EQ(r.status, 3) << r.err;
   for (const Dump& d : r.log) EXPECT_FALSE(shows_retry_line(d));
   EXPECT_EQ(r.screen.cells(11, 3, 13), "Cust-Number");
-  long long changes = 0, writes = 0;
-  std::istringstream(slurp(counted)) >> changes >> writes;
+  const long long writes = read_fault_counts(counted).writes;
   EXPECT_EQ(writes, 1);
 }
 

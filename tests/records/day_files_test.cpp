@@ -13,12 +13,9 @@
 namespace till {
 namespace {
 
-using Bytes8 = std::vector<uint8_t>;
+using testing::Bytes8;
+using testing::slice;
 
-template <class R>
-Bytes8 slice(const R& r, size_t offset, size_t width) {
-  return Bytes8(r.raw.begin() + long(offset), r.raw.begin() + long(offset + width));
-}
 Bytes8 text(const std::string& s) {
   return Bytes8(s.begin(), s.end());
 }

@@ -15,12 +15,8 @@
 namespace till {
 namespace {
 
-using Bytes8 = std::vector<uint8_t>;
-
-template <class R>
-Bytes8 slice(const R& r, size_t offset, size_t width) {
-  return Bytes8(r.raw.begin() + long(offset), r.raw.begin() + long(offset + width));
-}
+using testing::Bytes8;
+using testing::slice;
 
 TEST(Layout, NumbersInWiderFieldsAreFollowedByBlanks) {
   SalesHeader h;

@@ -1,6 +1,7 @@
 // An in-memory record file for the records tests: records as byte vectors, and every
 // lock, read, write and unlock written to a log, so that the order of an append's steps
-// can be checked line by line.
+// can be checked line by line. Also the bytes of a record's field, as the layout tests
+// compare them with bytes worked out by hand.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,14 @@
 #include "platform/record_file.h"
 
 namespace till::testing {
+
+using Bytes8 = std::vector<uint8_t>;
+
+// The `width` bytes of record `r` from `offset` on.
+template <class R>
+Bytes8 slice(const R& r, size_t offset, size_t width) {
+  return Bytes8(r.raw.begin() + long(offset), r.raw.begin() + long(offset + width));
+}
 
 class MemoryRecords : public RecordFile {
  public:
