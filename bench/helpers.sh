@@ -54,6 +54,9 @@ write_state() {  # FILE FIELD=VALUE...
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# The median of whole numbers (microseconds), as a whole number, for shell arithmetic
+# (an even count of runs has a half in its median).
+imedian() { median "$@" | awk '{printf "%.0f", $1}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 # verdict FIGURE TARGET: "met" when the figure is at most the target.
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t) ? "met" : "MISSED"}'; }
