@@ -681,27 +681,14 @@ std::string void_rows(Tool& tool, const DateRange& range, bool json) {
     const std::string day = iso_date(void_business_date(v));
     if ((!range.from.empty() && day < range.from) || (!range.to.empty() && day > range.to))
       continue;
-    auto csv = [](const std::string& f) {
-      if (f.find_first_of(",\"\n") == std::string::npos) return f;
-      std::string out = "\"";
-      for (char c : f) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-      return out + "\"";
-    };
-    auto js = [](const std::string& f) {
-      std::string out = "\"";
-      for (char c : f) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-      }
-      return out + "\"";
-    };
     if (json) {
-      text << (first ? "\n" : ",\n") << "{\"time\":" << js(when) << ",\"station\":" << js(v.station_id)
-           << ",\"invoice\":" << v.invoice_number << ",\"reason\":" << js(v.reason)
-           << ",\"business_date\":" << (day.empty() ? std::string("null") : js(day)) << "}";
+      text << (first ? "\n" : ",\n") << "{\"time\":" << json_text(when)
+           << ",\"station\":" << json_text(v.station_id) << ",\"invoice\":" << v.invoice_number
+           << ",\"reason\":" << json_text(v.reason)
+           << ",\"business_date\":" << (day.empty() ? std::string("null") : json_text(day)) << "}";
     } else {
-      text << csv(when) << "," << csv(v.station_id) << "," << v.invoice_number << "," << csv(v.reason)
-           << "," << day << "\n";
+      text << csv_cell(when) << "," << csv_cell(v.station_id) << "," << v.invoice_number << ","
+           << csv_cell(v.reason) << "," << day << "\n";
     }
     first = false;
   }
