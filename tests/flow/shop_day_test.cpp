@@ -438,6 +438,23 @@ TEST_F(ShopDay, AReprintThatDoesNotPrintSaysWhyOnce) {
   EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << log;
 }
 
+// A close waits as long as the tool waits for any record a station holds (--wait), and
+// then refuses without closing the day.
+TEST_F(ShopDay, ACloseWaitsForASalePostingOnlyAsLongAsTheToolWaits) {
+  sell("1", "JQP", {kTwoBolts}, 0.6f, PostingData::sold(0, "CASH-SALE", true), "20{Enter}{Esc}");
+  {
+    const std::unique_ptr<RecordFile> sales = d.records("SALES.DAT", 128);
+    const RecordLock posting(*sales, 1);
+    const testing::CommandRun z = tilldata("--wait 0 day report --close");
+    EXPECT_EQ(z.status, 1) << z.out;
+    EXPECT_NE(z.out.find("SALES.DAT record 1 is in use at a station; nothing was written"),
+              std::string::npos)
+        << z.out;
+  }
+  EXPECT_EQ(tilldata("day report").out.find("closed"), std::string::npos) << "the day is open";
+  EXPECT_EQ(tilldata("--wait 0 day report --close").status, 0);
+}
+
 // A port that is no port is said so, before anything is done: never a file named after
 // it, and never a day closed whose Z then does not print.
 TEST_F(ShopDay, APrinterPortMistypedIsRefused) {

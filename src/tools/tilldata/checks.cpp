@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "station/calendar.h"
+
 namespace till::tilldata {
 
 namespace {
 
 int two_digits(std::string_view s, size_t at) {
   return (s[at] - '0') * 10 + (s[at + 1] - '0');
-}
-
-int days_in(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
 }
 
 }  // namespace
@@ -42,7 +39,7 @@ std::optional<std::string> date_refusal(std::string_view value, DateForm form) {
   if (form == DateForm::mmyy) return std::nullopt;
   const int day = two_digits(digits, 2);
   const int year = two_digits(digits, 4);
-  if (day < 1 || day > days_in(month, year)) {
+  if (day < 1 || day > station::days_in_month(month, year)) {
     return "'" + std::string(value) + "' is not a date: month " + std::to_string(month) +
            " has no day " + std::to_string(day);
   }
@@ -61,10 +58,7 @@ std::optional<std::string> iso_date_refusal(std::string_view value) {
   const int month = two_digits(v, 5);
   const int day = two_digits(v, 8);
   if (month < 1 || month > 12) return "'" + v + "' has no month " + std::to_string(month);
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  const int days = month == 2 && leap ? 29 : kDays[month - 1];
-  if (day < 1 || day > days)
+  if (day < 1 || day > station::days_in_month(month, year))
     return "'" + v + "' is not a date: month " + std::to_string(month) + " of " +
            std::to_string(year) + " has no day " + std::to_string(day);
   return std::nullopt;

@@ -3,9 +3,7 @@
 // report of the day so far, or with --close the Z report that closes it.
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <ostream>
-#include <thread>
 
 #include "foundation/config.h"
 #include "platform/device.h"
@@ -47,23 +45,6 @@ std::unique_ptr<RecordFile> program_data_file(Tool& tool) {
 
 std::unique_ptr<RecordFile> day_book(Tool& tool) {
   return tool.fs.open_records(tool.path(kDayBookFileName), kDayFileRecordLength);
-}
-
-// A lock another program holds is waited for a little while (a station takes it only to
-// write), then refused.
-RecordLock wait_for_lock(RecordFile& file, int64_t record, const std::string& what) {
-  for (int tries = 0;; ++tries) {
-    try {
-      return RecordLock(file, record);
-    } catch (const BasicError& e) {
-      if (e.code() != err::kAccessDenied || tries >= 50) {
-        if (e.code() == err::kAccessDenied)
-          throw ToolError(what + " is in use by a station: try again in a moment");
-        throw;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
 }
 
 int run_open(Tool& tool, const Args& args) {
@@ -148,13 +129,16 @@ bool close_day(Tool& tool, const std::string& d, const std::string& operator_ini
                std::optional<int64_t> counted) {
   const std::string sales_path = tool.path(kSalesFileName);
   std::unique_ptr<RecordFile> sales;
-  RecordLock hold;
+  HeldLocks hold;
+  // Before the day book is opened: a refused close makes no file. Taking the lock looks
+  // for a stopped station's pending sale once it holds it.
   if (tool.fs.exists(sales_path)) {
     sales = tool.fs.open_records(sales_path, kSalesRecordLength);
-    hold = wait_for_lock(*sales, 1, std::string(kSalesFileName) + " record 1");
+    hold = take_locks(
+        tool, {WantedLock{sales.get(), 1, 1, {}, std::string(kSalesFileName) + " record 1"}});
+  } else {
+    check_no_sale_is_pending(tool);
   }
-  // Before the day book is opened: a refused close makes no file.
-  check_no_sale_is_pending(tool);
   std::unique_ptr<RecordFile> book = day_book(tool);
   if (std::optional<FoundDay> found = find_day(*book, d); found && found->day.closed())
     return false;

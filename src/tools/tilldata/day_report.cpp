@@ -25,27 +25,15 @@ int64_t cents(double v) {
   return c == 0 ? 0 : c;
 }
 
-// Every data record of a file (records 2 up to its counter, or to its end), read in
-// batches; nothing when the file is not there.
-void each_record(Tool& tool, std::string_view name, int length, const FieldSpec* counter,
-                 const std::function<void(int64_t, ConstBytes)>& take) {
+// Every data record of a file (records 2 up to its counter, or to its end); nothing
+// when the file is not there.
+void each_record_of(Tool& tool, std::string_view name, int length, const FieldSpec* counter,
+                    const std::function<void(int64_t, ConstBytes)>& take) {
   const std::string path = tool.path(name);
   if (!tool.fs.exists(path)) return;
   std::unique_ptr<RecordFile> f = tool.fs.open_records_for_reading(path, length);
-  int64_t last = f->record_count();
-  if (counter) {
-    std::vector<uint8_t> header(static_cast<size_t>(length));
-    f->read(1, header);
-    last = std::min(read_next_record(header, *counter) - 1, last);
-  }
-  constexpr int64_t kBatch = 1024;
-  std::vector<uint8_t> buf(size_t(kBatch) * size_t(length));
-  for (int64_t first = 2; first <= last; first += kBatch) {
-    const int64_t count = std::min(kBatch, last - first + 1);
-    f->read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * size_t(length)));
-    for (int64_t i = 0; i < count; ++i)
-      take(first + i, ConstBytes(buf.data() + size_t(i) * size_t(length), size_t(length)));
-  }
+  const int64_t last = counter ? last_counted_record(*f, *counter) : f->record_count();
+  each_record(*f, size_t(length), last, take, [](int64_t) {});
 }
 
 // The card a stored terms text names by its first letters (the invoice report keeps 8
@@ -338,31 +326,31 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool c
   const std::string& d = out.business_date;
 
   std::vector<ReportRow> reports;
-  each_record(tool, kInvoiceReportFileName, 128, &InvoiceReportHeader::F::next_record,
-              [&](int64_t n, ConstBytes b) {
-                InvoiceReportRecord r(b);
-                if (rtrim(r.invoice_date()) == d) reports.push_back({n, r});
-              });
+  each_record_of(tool, kInvoiceReportFileName, 128, &InvoiceReportHeader::F::next_record,
+                 [&](int64_t n, ConstBytes b) {
+                   InvoiceReportRecord r(b);
+                   if (rtrim(r.invoice_date()) == d) reports.push_back({n, r});
+                 });
   std::vector<SummaryRow> summaries;
   std::map<int, int64_t> discounts;
-  each_record(tool, kHistoryFileName, 128, &HistoryHeader::F::next_record,
-              [&](int64_t n, ConstBytes b) {
-                HistoryRecord r(b);
-                if (rtrim(r.sale_date()) != d) return;
-                if (r.is_summary())
-                  summaries.push_back({n, r});
-                else if (r.part_number().starts_with("DISCOUNT"))
-                  // The price of a discount line is stored turned round.
-                  discounts[r.invoice_number()] -= cents(r.unit_price());
-              });
+  each_record_of(tool, kHistoryFileName, 128, &HistoryHeader::F::next_record,
+                 [&](int64_t n, ConstBytes b) {
+                   HistoryRecord r(b);
+                   if (rtrim(r.sale_date()) != d) return;
+                   if (r.is_summary())
+                     summaries.push_back({n, r});
+                   else if (r.part_number().starts_with("DISCOUNT"))
+                     // The price of a discount line is stored turned round.
+                     discounts[r.invoice_number()] -= cents(r.unit_price());
+                 });
   std::vector<TenderRow> tenders;
-  each_record(tool, kTenderFileName, kDayFileRecordLength, &DayFileHeader::F::next_record,
-              [&](int64_t n, ConstBytes b) {
-                TenderRecord r(b);
-                if (r.business_date() == d) tenders.push_back({n, r});
-              });
+  each_record_of(tool, kTenderFileName, kDayFileRecordLength, &DayFileHeader::F::next_record,
+                 [&](int64_t n, ConstBytes b) {
+                   TenderRecord r(b);
+                   if (r.business_date() == d) tenders.push_back({n, r});
+                 });
   DayTotals day;
-  each_record(tool, kSalesFileName, kSalesRecordLength, nullptr, [&](int64_t, ConstBytes b) {
+  each_record_of(tool, kSalesFileName, kSalesRecordLength, nullptr, [&](int64_t, ConstBytes b) {
     DailySalesRecord r(b);
     if (rtrim(r.day_date()) != d) return;
     ++day.records;
@@ -373,15 +361,15 @@ DayReport gather_day_report(Tool& tool, const BusinessDate& date, bool z, bool c
     day.credits += cents(r.credit_total());
   });
   JournalTotals journal;
-  each_record(tool, kJournalFileName, 128, &JournalHeader::F::next_record,
-              [&](int64_t, ConstBytes b) {
-                JournalRecord r(b);
-                if (rtrim(r.entry_date()) != d || rtrim(r.source()) != "POS" ||
-                    rtrim(r.description()) != "GROSS SALE")
-                  return;
-                ++journal.entries;
-                journal.gross += cents(std::atof(ltrim(r.debit_text()).c_str()));
-              });
+  each_record_of(tool, kJournalFileName, 128, &JournalHeader::F::next_record,
+                 [&](int64_t, ConstBytes b) {
+                   JournalRecord r(b);
+                   if (rtrim(r.entry_date()) != d || rtrim(r.source()) != "POS" ||
+                       rtrim(r.description()) != "GROSS SALE")
+                     return;
+                   ++journal.entries;
+                   journal.gross += cents(std::atof(ltrim(r.debit_text()).c_str()));
+                 });
   {
     const std::string path = tool.path(kDayBookFileName);
     if (tool.fs.exists(path)) {

@@ -81,6 +81,12 @@ double number_text(const std::string& text) {
 
 }  // namespace
 
+int64_t last_counted_record(RecordFile& file, const FieldSpec& counter) {
+  std::vector<uint8_t> header(size_t(file.record_length()));
+  file.read(1, header);
+  return std::min<int64_t>(read_next_record(header, counter) - 1, file.record_count());
+}
+
 // Shared with the day's reports (tool.h).
 std::string csv_cell(const std::string& v) {
   if (v.find_first_of(",\"\r\n") == std::string::npos &&
@@ -130,12 +136,8 @@ struct Export {
 };
 
 // Data records 2 to the counter of record 1, less one, and never past the end.
-template <class Header>
 std::function<int64_t(RecordFile&)> up_to_counter(const FieldSpec& counter) {
-  return [&counter](RecordFile& f) {
-    const Header h = read_record<Header>(f, 1);
-    return std::min<int64_t>(read_next_record(h.raw, counter) - 1, f.record_count());
-  };
+  return [&counter](RecordFile& f) { return last_counted_record(f, counter); };
 }
 
 Export daily_export() {
@@ -204,7 +206,7 @@ Export invoices_export() {
            {"cod_amount", Kind::money},
            {"customer_code", Kind::text},
            {"entry_code", Kind::text}},
-          up_to_counter<InvoiceReportHeader>(InvoiceReportHeader::F::next_record),
+          up_to_counter(InvoiceReportHeader::F::next_record),
           [](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
             InvoiceReportRecord r;
             std::copy(b.begin(), b.end(), r.raw.begin());
@@ -242,22 +244,6 @@ double line_amount(const HistoryRecord& r, bool memo) {
   if (!memo) return q * p;
   const double a = std::fabs(q) * p;
   return r.part_number().starts_with("DISCOUNT") ? -a : a;
-}
-
-// Records 2 to `last`, read in batches (a history of a million records is read in a
-// thousand calls): each to `take(n, bytes)`, and after each batch `batch_done` with the
-// number of the last record read.
-template <class Take, class BatchDone>
-void each_record(RecordFile& f, size_t len, int64_t last, Take take, BatchDone batch_done) {
-  constexpr int64_t kBatch = 1024;
-  std::vector<uint8_t> buf(size_t(kBatch) * len);
-  for (int64_t first = 2; first <= last; first += kBatch) {
-    const int64_t count = std::min(kBatch, last - first + 1);
-    f.read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * len));
-    for (int64_t i = 0; i < count; ++i)
-      take(first + i, ConstBytes(buf.data() + size_t(i) * len, len));
-    batch_done(first + count - 1);
-  }
 }
 
 // The history records that are lines of a credit memo: an invoice's lines come before
@@ -298,7 +284,7 @@ Export history_export() {
             {"invoice_total", Kind::money},   {"sales_tax", Kind::money},
             {"shipping", Kind::money},        {"labor_total", Kind::money},
             {"sublet_total", Kind::money},    {"credited", Kind::text}},
-           up_to_counter<HistoryHeader>(HistoryHeader::F::next_record),
+           up_to_counter(HistoryHeader::F::next_record),
            [memo_lines](ConstBytes b, int64_t n, std::string& date) -> std::optional<Row> {
              HistoryRecord r;
              std::copy(b.begin(), b.end(), r.raw.begin());
@@ -349,7 +335,7 @@ Export aging_export() {
            {"amount_paid", Kind::money},
            {"order_number", Kind::text},
            {"po_number", Kind::text}},
-          up_to_counter<AgingHeader>(AgingHeader::F::next_record),
+          up_to_counter(AgingHeader::F::next_record),
           [](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
             AgingRecord r;
             std::copy(b.begin(), b.end(), r.raw.begin());
@@ -386,7 +372,7 @@ struct JournalContext {
     const std::string rpt = tool.path(kInvoiceReportFileName);
     if (!tool.fs.exists(rpt)) return;
     auto f = tool.fs.open_records_for_reading(rpt, 128);
-    const int64_t last = up_to_counter<InvoiceReportHeader>(InvoiceReportHeader::F::next_record)(*f);
+    const int64_t last = up_to_counter(InvoiceReportHeader::F::next_record)(*f);
     each_record(
         *f, 128, last,
         [&](int64_t, ConstBytes b) {
@@ -427,7 +413,7 @@ Export journal_export() {
             {"account_name", Kind::text},
             {"customer_number", Kind::whole},
             {"transaction", Kind::text}},
-           up_to_counter<JournalHeader>(JournalHeader::F::next_record),
+           up_to_counter(JournalHeader::F::next_record),
            [context](ConstBytes b, int64_t, std::string& date) -> std::optional<Row> {
              const JournalRecord r(b);
              date = iso_date(r.entry_date());
@@ -695,27 +681,14 @@ std::string void_rows(Tool& tool, const DateRange& range, bool json) {
     const std::string day = iso_date(void_business_date(v));
     if ((!range.from.empty() && day < range.from) || (!range.to.empty() && day > range.to))
       continue;
-    auto csv = [](const std::string& f) {
-      if (f.find_first_of(",\"\n") == std::string::npos) return f;
-      std::string out = "\"";
-      for (char c : f) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-      return out + "\"";
-    };
-    auto js = [](const std::string& f) {
-      std::string out = "\"";
-      for (char c : f) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-      }
-      return out + "\"";
-    };
     if (json) {
-      text << (first ? "\n" : ",\n") << "{\"time\":" << js(when) << ",\"station\":" << js(v.station_id)
-           << ",\"invoice\":" << v.invoice_number << ",\"reason\":" << js(v.reason)
-           << ",\"business_date\":" << (day.empty() ? std::string("null") : js(day)) << "}";
+      text << (first ? "\n" : ",\n") << "{\"time\":" << json_text(when)
+           << ",\"station\":" << json_text(v.station_id) << ",\"invoice\":" << v.invoice_number
+           << ",\"reason\":" << json_text(v.reason)
+           << ",\"business_date\":" << (day.empty() ? std::string("null") : json_text(day)) << "}";
     } else {
-      text << csv(when) << "," << csv(v.station_id) << "," << v.invoice_number << "," << csv(v.reason)
-           << "," << day << "\n";
+      text << csv_cell(when) << "," << csv_cell(v.station_id) << "," << v.invoice_number << ","
+           << csv_cell(v.reason) << "," << day << "\n";
     }
     first = false;
   }

@@ -188,7 +188,7 @@ void finish_stopped_replacement(Tool& tool, const std::string& dir) {
     }
     const std::vector<std::string> lines = lines_of(tool.fs.read_file(record));
     const bool renaming = !lines.empty() && lines[0] == std::string(1, kRenaming);
-    std::vector<std::string> names, acted;
+    std::vector<std::string> names;
     for (size_t i = 1; i < lines.size(); ++i) {
       if (lines[i].empty()) continue;
       names.push_back(lines[i]);
@@ -198,7 +198,6 @@ void finish_stopped_replacement(Tool& tool, const std::string& dir) {
         tool.fs.rename_file(staged, path_in(dir, lines[i]));
       else
         tool.fs.remove_file(staged);
-      acted.push_back(lines[i]);
     }
     tool.fs.sync_directory(dir);
     tool.fs.remove_file(record);

@@ -88,14 +88,13 @@ std::string today_mmddyy(Clock& clock) {
 
 // The last data record of a growing file (by its counter, never past the end), read
 // read-only; nothing when the file is missing or holds none.
-template <class Header, class R>
+template <class R>
 std::optional<R> last_record(Tool& tool, const std::string& dir, std::string_view name,
                              const FieldSpec& counter) {
   const std::string path = path_in(dir, std::string(name));
   if (!tool.fs.exists(path)) return std::nullopt;
   auto file = tool.fs.open_records_for_reading(path, int(R::kLength));
-  const int64_t last = std::min<int64_t>(
-      read_next_record(read_record<Header>(*file, 1).raw, counter) - 1, file->record_count());
+  const int64_t last = last_counted_record(*file, counter);
   if (last < 2) return std::nullopt;
   return read_record<R>(*file, last);
 }
@@ -170,14 +169,14 @@ std::vector<LatestInvoice> register_numbers(Tool& tool, const std::string& dir) 
 // are behind in the counter's cycle.
 std::optional<LatestInvoice> latest_invoice(Tool& tool, const std::string& dir) {
   std::vector<LatestInvoice> seen;
-  if (auto r = last_record<InvoiceReportHeader, InvoiceReportRecord>(
-          tool, dir, kInvoiceReportFileName, InvoiceReportHeader::F::next_record))
+  if (auto r = last_record<InvoiceReportRecord>(tool, dir, kInvoiceReportFileName,
+                                                InvoiceReportHeader::F::next_record))
     seen.push_back({r->invoice_number(), std::string(kInvoiceReportFileName)});
-  if (auto r = last_record<HistoryHeader, HistoryRecord>(tool, dir, kHistoryFileName,
-                                                         HistoryHeader::F::next_record))
+  if (auto r =
+          last_record<HistoryRecord>(tool, dir, kHistoryFileName, HistoryHeader::F::next_record))
     seen.push_back({r->invoice_number(), std::string(kHistoryFileName)});
-  if (auto r = last_record<JournalHeader, JournalRecord>(tool, dir, kJournalFileName,
-                                                         JournalHeader::F::next_record)) {
+  if (auto r =
+          last_record<JournalRecord>(tool, dir, kJournalFileName, JournalHeader::F::next_record)) {
     int n = 0;
     const std::string ref = rtrim(ltrim(r->reference()));
     std::from_chars(ref.data(), ref.data() + ref.size(), n);
@@ -214,8 +213,7 @@ SideFiles sales_the_lost_register_held(Tool& tool, const std::string& dir) {
 
 // The order number of the last receivable on file: the only file that keeps one.
 std::optional<int> latest_order_number(Tool& tool, const std::string& dir) {
-  const auto r = last_record<AgingHeader, AgingRecord>(tool, dir, kAgingFileName,
-                                                       AgingHeader::F::next_record);
+  const auto r = last_record<AgingRecord>(tool, dir, kAgingFileName, AgingHeader::F::next_record);
   if (!r) return std::nullopt;
   const std::string text = rtrim(ltrim(r->order_number()));
   int n = 0;

@@ -3,6 +3,8 @@
 // programs. Each subcommand lives in its own file and is listed once in commands.cpp.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <iosfwd>
 #include <span>
 #include <stdexcept>
@@ -13,6 +15,7 @@
 #include "foundation/business_day.h"
 #include "platform/clock.h"
 #include "platform/record_file.h"
+#include "records/layout.h"
 
 namespace till::tilldata {
 
@@ -141,6 +144,26 @@ void require_file(Tool& tool, const std::string& path);
 // The whole of an input file the user named (a CSV file), relative to the working
 // folder; a ToolError naming it when it cannot be read.
 std::string read_input_file(Tool& tool, const std::string& name);
+
+// Records 2 to `last` of `file`, read in batches (a history of a million records is read
+// in a thousand calls): each to `take(n, bytes)`, and after each batch `batch_done` with
+// the number of the last record read.
+template <class Take, class BatchDone>
+void each_record(RecordFile& file, size_t length, int64_t last, Take take, BatchDone batch_done) {
+  constexpr int64_t kBatch = 1024;
+  std::vector<uint8_t> buf(size_t(kBatch) * length);
+  for (int64_t first = 2; first <= last; first += kBatch) {
+    const int64_t count = std::min(kBatch, last - first + 1);
+    file.read_range(first, count, std::span<uint8_t>(buf.data(), size_t(count) * length));
+    for (int64_t i = 0; i < count; ++i)
+      take(first + i, ConstBytes(buf.data() + size_t(i) * length, length));
+    batch_done(first + count - 1);
+  }
+}
+
+// The last data record of a file whose record 1 counts them: the counter (the next
+// record to write) less one, and never past the end (export.cpp).
+int64_t last_counted_record(RecordFile& file, const FieldSpec& counter);
 
 // A CSV cell, quoted where it must be, and a JSON string, as the exports write them
 // (export.cpp).
