@@ -190,8 +190,7 @@ std::optional<LatestInvoice> latest_invoice(Tool& tool, const std::string& dir) 
   });
   if (seen.empty()) return std::nullopt;
   auto behind = [](int a, int b) {  // b is a or before it
-    return ((a - b) % kLastInvoiceNumber + kLastInvoiceNumber) % kLastInvoiceNumber <
-           kLastInvoiceNumber / 2;
+    return invoice_numbers_ahead(b, a) < kLastInvoiceNumber / 2;
   };
   for (const LatestInvoice& a : seen) {
     if (std::all_of(seen.begin(), seen.end(), [&](const LatestInvoice& b) { return behind(a.number, b.number); }))
