@@ -51,6 +51,21 @@ std::string encode_shared_state(const SharedState& state, ProgramKind kind = Pro
 // empty text or 0; a bad number reads as 0; "\xHH" escapes are undone.
 SharedState decode_shared_state(std::string_view text);
 
+// The cards a sale may be paid with, each with the letter the payment prompts take for it:
+// the card_type a hand-over carries is one of these names.
+struct CardType {
+  char key;
+  std::string_view name;
+};
+inline constexpr CardType kCardTypes[] = {
+    {'V', "VISA-CARD"}, {'M', "MASTER-CARD"}, {'A', "AMERICAN-EXPRESS"}, {'D', "DISCOVER-CARD"}};
+// The card a payment prompt's answer names ("V" ...); empty for any other answer.
+inline std::string_view card_type_of_key(std::string_view key) {
+  for (const CardType& c : kCardTypes)
+    if (key.size() == 1 && key[0] == c.key) return c.name;
+  return {};
+}
+
 // Where this chain keeps its state.
 struct SharedStateFile {
   std::string path;    // absolute

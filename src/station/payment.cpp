@@ -192,11 +192,7 @@ class PaymentScreen {
     if (entry == "C") word = "CASH-SALE";
     if (entry == "H") word = "CHECK";
     if (entry.empty()) word = st_.payment_type;
-    st_.card_type.clear();
-    if (entry == "M") st_.card_type = "MASTER-CARD";
-    if (entry == "V") st_.card_type = "VISA-CARD";
-    if (entry == "A") st_.card_type = "AMERICAN-EXPRESS";
-    if (entry == "D") st_.card_type = "DISCOVER-CARD";
+    st_.card_type = std::string(card_type_of_key(entry));
     if (!st_.card_type.empty()) {
       word = st_.card_type;
       st_.paid_at_sale = true;

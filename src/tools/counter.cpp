@@ -238,9 +238,8 @@ bool take_payment(Entry& e) {
     } else if (k == "N" && e.record > 1) {
       st.payment_type = "NET-30";
       st.paid_at_sale = false;
-    } else if (k == "V" || k == "M" || k == "A" || k == "D") {
-      const char* names[] = {"VISA-CARD", "MASTER-CARD", "AMERICAN-EXPRESS", "DISCOVER-CARD"};
-      st.card_type = names[std::string("VMAD").find(k[0])];
+    } else if (!card_type_of_key(k).empty()) {
+      st.card_type = std::string(card_type_of_key(k));
       st.payment_type = st.card_type;
       if (!ask(e, kPromptRow + 1, "Card number: ", CharClass::digits, 19)) continue;
       if (e.c.input.entry_text.size() < 12) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "foundation/config.h"
+#include "foundation/shared_state.h"
 #include "records/accounting.h"
 #include "records/sales.h"
 #include "tools/tilldata/program_data.h"
@@ -39,12 +40,10 @@ void each_record_of(Tool& tool, std::string_view name, int length, const FieldSp
 // The card a stored terms text names by its first letters (the invoice report keeps 8
 // of them, the history 10): "VISA-CAR" is the VISA-CARD.
 std::string card_of_terms(std::string_view terms) {
-  static constexpr std::string_view kCards[] = {"VISA-CARD", "MASTER-CARD", "AMERICAN-EXPRESS",
-                                                "DISCOVER-CARD"};
   if (terms.size() < 4) return {};
-  for (std::string_view card : kCards)
-    if (card.starts_with(terms.substr(0, std::min(terms.size(), card.size()))))
-      return std::string(card);
+  for (const CardType& card : kCardTypes)
+    if (card.name.starts_with(terms.substr(0, std::min(terms.size(), card.name.size()))))
+      return std::string(card.name);
   return {};
 }
 
