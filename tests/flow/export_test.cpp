@@ -199,11 +199,7 @@ TEST_F(ExportBooks, AHistoryLinesAmountIsWhatItsInvoiceCharged) {
              0.12f);
   ASSERT_EQ(data.sell(PostingData::sold(kInState, "NET-30", false), "{Esc}").next_program,
             "TILLMAIN");
-  SharedState memo;
-  memo.station_id = "1";
-  memo.caller_id = "TURNPIKE";
-  memo.return_program = "WICKET";
-  data.state(memo);
+  data.state(station_flow::credit_memo_state("1"));
   ASSERT_EQ(data.run("tillmain", "1{Enter}Y{Enter}{Enter}{Esc}").next_program, "WICKET");
 
   const Table history = exported("history");

@@ -104,11 +104,7 @@ class LedgerBooks : public ::testing::Test {
     ASSERT_EQ(data.sell(PostingData::sold(kOutState, "NET-30", false), "{Esc}").next_program,
               "TILLMAIN");
     // 4: a credit memo of invoice 1.
-    SharedState memo;
-    memo.station_id = "1";
-    memo.caller_id = "TURNPIKE";
-    memo.return_program = "WICKET";
-    data.state(memo);
+    data.state(station_flow::credit_memo_state("1"));
     ASSERT_EQ(data.run("tillmain", "1{Enter}Y{Enter}{Enter}{Esc}").next_program, "WICKET");
   }
 

@@ -80,11 +80,8 @@ class ShopDay : public ::testing::Test {
   // A credit memo made at `station` from invoice `credited`.
   void credit(const std::string& station, const std::string& op, int credited,
               const std::string& payment_keys) {
-    SharedState s;
-    s.station_id = station;
+    SharedState s = station_flow::credit_memo_state(station);
     s.salesperson_code = op;
-    s.caller_id = "TURNPIKE";
-    s.return_program = "WICKET";
     d.state(s);
     const RunResult r =
         d.run("tillmain", std::to_string(credited) + "{Enter}Y" + payment_keys + "{Esc}",
